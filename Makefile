@@ -1,0 +1,32 @@
+# The two commands of the README: `make run` and `make test`.
+MAKEFLAGS += --no-print-directory
+BUILD  ?= build
+JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
+DEMO   ?= demo
+
+.PHONY: all deps configure build run test clean
+
+all: build
+
+deps:
+	@sh scripts/install-deps.sh
+
+$(BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+configure: $(BUILD)/CMakeCache.txt
+
+build: deps configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Builds a demo EleBBS installation under demo/ and runs the door on it at
+# this terminal, as a sysop trying it with -local would.
+run: build
+	@$(BUILD)/mkdemo $(DEMO) >/dev/null
+	cd $(DEMO)/node1 && ../../$(BUILD)/brovex -local -sys=../bbs
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(DEMO)

@@ -1,0 +1,31 @@
+// Start-up and shutdown: the command line, the drop file, the BBS
+// installation, the caller's area and tag list, the caller link, and the
+// browser, in that order. run() returns the process's exit code: 0 after
+// the browser ran, 1 after a start-up failure, 2 for a malformed command
+// line.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "comm/stream.h"
+#include "door32/door32.h"
+
+namespace door {
+
+int run(const std::vector<std::string>& args);
+
+struct OpenedStream {
+  std::unique_ptr<comm::Stream> stream;
+  std::function<void()> close;
+};
+
+// The console when local (or the drop says so), else the inherited socket.
+Result<OpenedStream> openStream(const door32::Drop& drop, bool local, bool ws);
+// Shows a start-up failure to the caller, waits for a key, returns 1.
+int doorError(const door32::Drop& drop, bool ws, bool local, const std::string& message);
+
+}  // namespace door

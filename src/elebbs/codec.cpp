@@ -1,0 +1,71 @@
+#include "elebbs/codec.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "elebbs/cp437.h"
+
+namespace elebbs {
+
+std::string pascalString(std::string_view field) {
+  if (field.empty()) return {};
+  size_t n = static_cast<unsigned char>(field[0]);
+  // A damaged length byte must never read past the field.
+  n = std::min(n, field.size() - 1);
+  return cp437ToString(field.substr(1, n));
+}
+
+void putPascal(char* field, size_t fieldLen, std::string_view text) {
+  if (fieldLen == 0) return;
+  std::string enc = stringToCP437(text);
+  size_t n = std::min(enc.size(), fieldLen - 1);
+  field[0] = static_cast<char>(n);
+  std::memcpy(field + 1, enc.data(), n);
+  std::memset(field + 1 + n, 0, fieldLen - 1 - n);
+}
+
+std::string filterDesc(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    if (c == 0) break;
+    if (c != '\r') out += c;
+  }
+  return out;
+}
+
+std::string readCString(std::string_view buffer) {
+  size_t end = buffer.find('\0');
+  if (end == std::string_view::npos) end = buffer.size();
+  std::string kept = filterDesc(buffer.substr(0, end));
+  if (kept.empty()) return {};
+  return cp437ToString(kept);
+}
+
+std::string truncateCP437(std::string_view bytes, int width, char mark) {
+  if (width < 1) return {};
+  auto w = static_cast<size_t>(width);
+  if (bytes.size() > w) {
+    std::string out(bytes.substr(0, w));
+    out.back() = mark;
+    return out;
+  }
+  std::string out(bytes);
+  out.resize(w, ' ');
+  return out;
+}
+
+std::string PadCP437(std::string_view text, int width) {
+  return truncateCP437(stringToCP437(text), width, '.');
+}
+
+std::string PadName(std::string_view text, int width) {
+  return truncateCP437(stringToCP437(text), width, '>');
+}
+
+int indexByte(std::string_view buffer, char b) {
+  size_t i = buffer.find(b);
+  return i == std::string_view::npos ? -1 : static_cast<int>(i);
+}
+
+}  // namespace elebbs

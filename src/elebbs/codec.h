@@ -1,0 +1,57 @@
+// Field codecs for the BBS's packed records: length-prefixed CP437 text,
+// zero-terminated descriptions, fixed-width screen cells and little-endian
+// integers at any offset. Records and byte buffers are std::string /
+// std::string_view; none of these fail, bad or short input has a defined
+// result.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace elebbs {
+
+// A text field of 1 + capacity bytes: length byte, then CP437 text.
+std::string pascalString(std::string_view field);
+// Rewrites the whole field: length, text cut to capacity, zero fill.
+void putPascal(char* field, size_t fieldLen, std::string_view text);
+inline void putPascal(std::string& record, size_t off, size_t fieldLen, std::string_view text) {
+  putPascal(record.data() + off, fieldLen, text);
+}
+
+// The bytes up to the first zero byte, with every CR left out.
+std::string filterDesc(std::string_view bytes);
+// Zero-terminated CP437 text as UTF-8; CR LF line ends come out as LF.
+std::string readCString(std::string_view buffer);
+
+// Exactly width bytes: cut with the last byte replaced by mark, or padded
+// with spaces. Empty for a width below 1.
+std::string truncateCP437(std::string_view bytes, int width, char mark);
+// UTF-8 text as CP437 of exactly width columns; a cut ends in ".".
+std::string PadCP437(std::string_view text, int width);
+// As PadCP437 for file names: a cut ends in ">".
+std::string PadName(std::string_view text, int width);
+
+// Position of the first b in buffer, or -1.
+int indexByte(std::string_view buffer, char b);
+
+inline uint16_t u16(std::string_view rec, size_t off) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(rec[off]) |
+                               static_cast<unsigned char>(rec[off + 1]) << 8);
+}
+inline uint32_t u32(std::string_view rec, size_t off) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(rec[off])) |
+         static_cast<uint32_t>(static_cast<unsigned char>(rec[off + 1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(rec[off + 2])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(rec[off + 3])) << 24;
+}
+inline int32_t i32(std::string_view rec, size_t off) { return static_cast<int32_t>(u32(rec, off)); }
+inline void putU16(std::string& rec, size_t off, uint16_t v) {
+  rec[off] = static_cast<char>(v & 0xFF);
+  rec[off + 1] = static_cast<char>(v >> 8);
+}
+inline void putU32(std::string& rec, size_t off, uint32_t v) {
+  for (int k = 0; k < 4; ++k) rec[off + static_cast<size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
+}
+
+}  // namespace elebbs

@@ -1,0 +1,41 @@
+#include "elebbs/ini.h"
+
+#include "base/text.h"
+#include "elebbs/sysfiles.h"
+#include "sys/fs.h"
+#include "sys/winpath.h"
+
+namespace elebbs {
+
+Settings ParseINI(std::string_view content) {
+  Settings s;
+  // An over-long line ends the reading; the lines before it still count.
+  text::Lines split = text::SplitLines(content);
+  bool haveCmd = false;
+  for (const std::string& raw : split.lines) {
+    std::string_view line = text::TrimSpace(raw);
+    if (!haveCmd) {
+      if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+      s.viewCmd = std::string(line);
+      haveCmd = true;
+      continue;
+    }
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos || eq == 0) continue;
+    std::string key = text::ToLower(text::TrimSpace(line.substr(0, eq)));
+    s.values[key] = std::string(text::TrimSpace(line.substr(eq + 1)));
+  }
+  return s;
+}
+
+Settings LoadINI(const std::string& exeDir) {
+  for (const std::string& p : {winpath::Join(exeDir, "brovex.ini"), std::string("brovex.ini")}) {
+    if (!fileExists(p)) continue;
+    auto data = sys::ReadFile(p);
+    if (!data) return {};
+    return ParseINI(*data);
+  }
+  return {};
+}
+
+}  // namespace elebbs

@@ -1,0 +1,76 @@
+// The file system as the door sees it. Paths given here follow the door's
+// internal Windows rules (backslashes); the platform implementation turns
+// them into native paths at the call. Byte contents travel in std::string.
+//
+// Every call goes through the current FileSystem, which tests may replace to
+// inject failures (a write that fails half way, a directory that cannot be
+// listed).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+
+namespace sys {
+
+struct FileInfo {
+  bool isDir = false;
+  uint64_t size = 0;
+};
+
+struct DirEntry {
+  std::string name;
+  bool isDir = false;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Follows symbolic links. A missing path is an error whose Is(ErrNotExist()).
+  virtual Result<FileInfo> Stat(const std::string& path) = 0;
+  virtual Result<std::string> ReadFile(const std::string& path) = 0;
+  // Creates or truncates, permissions rw for everyone (less the umask).
+  virtual Status WriteFile(const std::string& path, std::string_view data) = 0;
+  // Writes a temporary file beside path, flushes it to disk and renames it
+  // over path, so readers see the old content or the new, never a torn one.
+  virtual Status WriteFileAtomic(const std::string& path, std::string_view data) = 0;
+  virtual Status Remove(const std::string& path) = 0;
+  // Entries in the order the platform gives them, without "." and "..".
+  virtual Result<std::vector<DirEntry>> ListDir(const std::string& path) = 0;
+};
+
+// The file system in use; the platform's own unless a test replaced it.
+FileSystem& FS();
+// Replaces the file system in use (nullptr puts the platform's back) and
+// returns the previous one.
+FileSystem* SetFS(FileSystem* fs);
+// The platform's own file system.
+FileSystem& PlatformFS();
+
+inline Result<FileInfo> Stat(const std::string& path) { return FS().Stat(path); }
+inline Result<std::string> ReadFile(const std::string& path) { return FS().ReadFile(path); }
+inline Status WriteFile(const std::string& path, std::string_view data) {
+  return FS().WriteFile(path, data);
+}
+inline Status WriteFileAtomic(const std::string& path, std::string_view data) {
+  return FS().WriteFileAtomic(path, data);
+}
+inline Status Remove(const std::string& path) { return FS().Remove(path); }
+inline Result<std::vector<DirEntry>> ListDir(const std::string& path) {
+  return FS().ListDir(path);
+}
+
+// Names in dir that match pattern under GlobMatch, in directory order. A
+// directory that cannot be listed gives an empty list.
+std::vector<std::string> Glob(const std::string& dir, std::string_view pattern);
+
+// The sentinel for "no such file or directory".
+const Error& ErrNotExist();
+
+// The path as the platform spells it: on POSIX every backslash becomes "/".
+std::string Native(std::string_view path);
+
+}  // namespace sys
