@@ -52,15 +52,13 @@ TEST(Session, SearchPassesOverImplausibleAreaWords) {
     uint16_t want;
   } cases[] = {{0, 7}, {65000, 7}, {65535, 7}, {64999, 64999}, {1, 1}};
   for (const auto& c : cases) {
-    std::string blob = testsupport::UsersBBS({{"Other", "", 9, 9},
-                                              {"Jane Doe", "", c.firstArea, 2},
-                                              {"Jane Doe", "", 7, 4}});
+    std::string blob = testsupport::UsersBBS(
+        {{"Other", "", 9, 9}, {"Jane Doe", "", c.firstArea, 2}, {"Jane Doe", "", 7, 4}});
     auto off = findUserRecOffset(blob, "jane doe", "");
     ASSERT_TRUE(off.has_value()) << c.firstArea;
     UserArea a = fileAreaFromUserBlob(blob, "jane doe", "");
     EXPECT_EQ(a.Area, c.want) << c.firstArea;
-    EXPECT_EQ(*off, c.want == 7 ? 2 * testsupport::kUsersRecordSize
-                                : testsupport::kUsersRecordSize)
+    EXPECT_EQ(*off, c.want == 7 ? 2 * testsupport::kUsersRecordSize : testsupport::kUsersRecordSize)
         << c.firstArea;
   }
 }
@@ -73,12 +71,12 @@ TEST(Session, SearchByNameOrHandle) {
     const char* handle;
     uint16_t area;
   } cases[] = {
-      {"Jane Doe", "", 12},       // real name in the name field
-      {"", "zorro", 12},          // handle in the handle field
-      {"nobody", "jane doe", 12}, // handle found in a name field: the first match wins
-      {"Boss", "", 1},            // real name found in a handle field
+      {"Jane Doe", "", 12},        // real name in the name field
+      {"", "zorro", 12},           // handle in the handle field
+      {"nobody", "jane doe", 12},  // handle found in a name field: the first match wins
+      {"Boss", "", 1},             // real name found in a handle field
       {"nobody", "nothing", 0},
-      {"", "", 0},                // empty names are never searched for
+      {"", "", 0},  // empty names are never searched for
       {"  ", "\t", 0},
   };
   for (const auto& c : cases) {
@@ -103,9 +101,9 @@ TEST(Session, NamesMatchUser) {
     const char* handle;
     bool want;
   } cases[] = {
-      {"jane doe", "", true},   {" JANE DOE ", "x", true}, {"zorro", "", true},
-      {"x", "jane doe", true},  {"x", "ZORRO", true},      {"x", "y", false},
-      {"", "", true},           {"", "y", false},          {"jane", "", false},
+      {"jane doe", "", true},  {" JANE DOE ", "x", true}, {"zorro", "", true},
+      {"x", "jane doe", true}, {"x", "ZORRO", true},      {"x", "y", false},
+      {"", "", true},          {"", "y", false},          {"jane", "", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(namesMatchUser(rec, c.real, c.handle), c.want) << c.real << "/" << c.handle;
@@ -155,16 +153,15 @@ TEST(Session, UsersBBSRecordNumberEdges) {
   TempDir t;
   // Record 2 from 1 has area 0: with an empty real name it is accepted but
   // gives nothing, and record 2 from 0 must still match by name.
-  t.Write("a/USERS.BBS", testsupport::UsersBBS({{"Sysop", "", 1, 1},
-                                                {"Jane Doe", "", 0, 0},
-                                                {"Jane Doe", "", 8, 2}}));
+  t.Write(
+      "a/USERS.BBS",
+      testsupport::UsersBBS({{"Sysop", "", 1, 1}, {"Jane Doe", "", 0, 0}, {"Jane Doe", "", 8, 2}}));
   EXPECT_EQ(readUsersBBS(dirOf(t.Join("a")), "", "", 2).Area, 8);  // empty names match all
   EXPECT_EQ(readUsersBBS(dirOf(t.Join("a")), "", "Zed", 2).Area, 0);
   EXPECT_EQ(readUsersBBS(dirOf(t.Join("a")), "Jane Doe", "", 2).Area, 8);
 
   // A file shorter than one record is not read at all.
-  t.Write("short/users.bbs",
-          testsupport::UserRecord({"Jane Doe", "", 4, 4}).substr(0, 1015));
+  t.Write("short/users.bbs", testsupport::UserRecord({"Jane Doe", "", 4, 4}).substr(0, 1015));
   EXPECT_FALSE(readUsersBBS(dirOf(t.Join("short")), "Jane Doe", "", 1).Found);
 
   // Not in the directory: its parent is tried.
@@ -202,15 +199,16 @@ TEST(Session, DoorSysLines) {
 
   // A line beyond 64 KiB spoils the whole file.
   std::string node = t.Mkdir("long");
-  t.Write("long/door.sys",
-          std::string(70000, 'x') + "\r\n" + testsupport::DoorSys("7", msgs));
+  t.Write("long/door.sys", std::string(70000, 'x') + "\r\n" + testsupport::DoorSys("7", msgs));
   EXPECT_EQ(ParseDoorSysUserRec(node), 0);
   EXPECT_FALSE(readLines(t.Join("long/door.sys")).has_value());
   EXPECT_FALSE(readLines(t.Join("long/none")).has_value());
 }
 
 TEST(Session, ScanExistingDir) {
-  auto pascal = [](const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; };
+  auto pascal = [](const std::string& s) {
+    return std::string(1, static_cast<char>(s.size())) + s;
+  };
   auto pad = [](std::string s) { return s + std::string(80, '\0'); };
   auto is = [](const std::string& want) {
     return [want](const std::string& d) { return d == want; };
@@ -273,8 +271,8 @@ TEST(Session, ExitInfoByNameOrFixedWords) {
       {"name at 300", std::string(59, '\x01') + testsupport::ExitInfo(jane), 12, 3},
       {"no name match, 1201 bytes: fixed words", testsupport::ExitInfo(stranger, 1201), 21, 4},
       {"no name match, 1200 bytes", testsupport::ExitInfo(stranger, 1200), 0, 0},
-      {"name match with area 0, fixed words are 0 too", testsupport::ExitInfo({"Jane Doe", "", 0, 3}),
-       0, 0},
+      {"name match with area 0, fixed words are 0 too",
+       testsupport::ExitInfo({"Jane Doe", "", 0, 3}), 0, 0},
   };
   for (const auto& c : cases) {
     TempDir t;

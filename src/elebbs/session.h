@@ -59,8 +59,7 @@ struct UserArea {
 
 // Never fails: an Area of 0 means no area could be worked out.
 Session ResolveSession(const std::string& nodePath, const std::string& sysPath,
-                       const std::string& realName, const std::string& handleName,
-                       int32_t userRec);
+                       const std::string& realName, const std::string& handleName, int32_t userRec);
 // DOOR.SYS line 26, or 0.
 int32_t ParseDoorSysUserRec(const std::string& nodePath);
 

@@ -123,9 +123,7 @@ Status SaveTagList(const std::string& nodePath, const std::vector<TagRecord>& ta
   return sys::WriteFileAtomic(TagListPath(nodePath), out);
 }
 
-std::string normalizeName(std::string_view s) {
-  return text::ToUpper(text::TrimSpace(trimNUL(s)));
-}
+std::string normalizeName(std::string_view s) { return text::ToUpper(text::TrimSpace(trimNUL(s))); }
 
 std::string tagName(const TagRecord& t) {
   std::string n = normalizeName(t.Name);

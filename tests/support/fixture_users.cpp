@@ -61,15 +61,33 @@ std::string DoorSys(const std::string& userRec, const std::string& msgBase, int 
   for (int n = 1; n <= lines; ++n) {
     std::string line;
     switch (n) {
-      case 1: line = "COM0:"; break;
-      case 2: line = "38400"; break;
-      case 4: line = "1"; break;
-      case 10: line = "Jane Caller"; break;
-      case 11: line = "Springfield"; break;
-      case 15: line = "10"; break;
-      case 26: line = userRec; break;
-      case 33: line = msgBase; break;
-      default: line = "0"; break;
+      case 1:
+        line = "COM0:";
+        break;
+      case 2:
+        line = "38400";
+        break;
+      case 4:
+        line = "1";
+        break;
+      case 10:
+        line = "Jane Caller";
+        break;
+      case 11:
+        line = "Springfield";
+        break;
+      case 15:
+        line = "10";
+        break;
+      case 26:
+        line = userRec;
+        break;
+      case 33:
+        line = msgBase;
+        break;
+      default:
+        line = "0";
+        break;
     }
     out += line + "\r\n";
   }

@@ -18,11 +18,12 @@ constexpr size_t kUsersRecordSize = 1016;
 constexpr size_t kExitInfoUserOffset = 241;
 
 struct UserFields {
-  std::string name;    // offset 0, Pascal string of capacity 35
-  std::string handle;  // offset 266, Pascal string of capacity 35
+  std::string name{};      // offset 0, Pascal string of capacity 35
+  std::string handle{};    // offset 266, Pascal string of capacity 35
   uint16_t fileArea = 0;   // offset 955
   uint16_t fileGroup = 0;  // offset 958
-  std::string location = "Springfield";  // offset 36: a text field the door must not take for a name
+  std::string location =
+      "Springfield";  // offset 36: a text field the door must not take for a name
 };
 
 // One user record. The fields the door does not read hold plausible
@@ -40,9 +41,9 @@ std::string ExitInfo(const UserFields& u, size_t size = 2100);
 std::string DoorSys(const std::string& userRec, const std::string& msgBase, int lines = 52);
 
 struct TagFields {
-  std::string name;       // encoded into the 13-byte name field
-  std::string nameField;  // when not empty: the 13 name-field bytes exactly
-  std::string password;   // 16-byte field
+  std::string name{};       // encoded into the 13-byte name field
+  std::string nameField{};  // when not empty: the 13 name-field bytes exactly
+  std::string password{};   // 16-byte field
   uint8_t attrib = 0;
   uint16_t area = 0;
   uint16_t record = 0;
