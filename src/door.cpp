@@ -13,6 +13,7 @@
 #include "elebbs/sysfiles.h"
 #include "elebbs/taglist.h"
 #include "sys/env.h"
+#include "sys/fs.h"
 #include "sys/winpath.h"
 #include "ui/app.h"
 
@@ -133,7 +134,7 @@ int run(const std::vector<std::string>& args) {
     std::string msg = "could not read current file area from EXITINFO.BBS or USERS.BBS";
     if (local) {
       errLine(msg + "\n");
-      errLine("sys=" + sysPath + " node=" + drop.NodePath + "\n");
+      errLine("sys=" + sys::Native(sysPath) + " node=" + sys::Native(drop.NodePath) + "\n");
       return 1;
     }
     return doorError(drop, ws, false, msg);
@@ -145,7 +146,8 @@ int run(const std::vector<std::string>& args) {
     std::string msg = "file area " + std::to_string(session.Area) + ": " + ctx.error().Text();
     if (local) {
       errLine(msg + "\n");
-      errLine("sys=" + sysPath + " node=" + drop.NodePath + " area-src=" + session.AreaSrc +
+      errLine("sys=" + sys::Native(sysPath) + " node=" + sys::Native(drop.NodePath) +
+              " area-src=" + session.AreaSrc +
               " group-src=" + session.GroupSrc + " group=" + std::to_string(session.Group) +
               "\n");
       return 1;
