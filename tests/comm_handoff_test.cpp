@@ -17,6 +17,7 @@
 #include "comm/handoff.h"
 #include "comm/link.h"
 #include "support/doorproc.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -50,15 +51,6 @@ void expectDoorSettings(int fd, const char* when) {
 std::string selfExe() {
   return std::filesystem::read_symlink("/proc/self/exe").string();
 }
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char t[] = "/tmp/brovex-handoff-XXXXXX";
-    path = ::mkdtemp(t);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 std::string slurp(const std::string& p) {
   std::ifstream f(p);
@@ -112,8 +104,9 @@ TEST(Handoff, ChildThatCannotStart) {
 }
 
 TEST(Handoff, CommandsOnTheLocalConsole) {
-  TempDir t;
-  std::string backslashed = t.path;
+  testsupport::TempDir tmp;
+  const std::string& dir = tmp.path();
+  std::string backslashed = dir;
   for (char& c : backslashed) c = c == '/' ? '\\' : c;
   std::string cwd = std::filesystem::current_path().string();
   struct {
@@ -121,10 +114,10 @@ TEST(Handoff, CommandsOnTheLocalConsole) {
     std::string cmd, dir, file, want;
   } cases[] = {
       // The door waits for the child: the file is there when it returns.
-      {"given dir", "sleep 0.1; pwd > out", t.path, t.path + "/out", t.path + "\n"},
-      {"dir in the door's own form", "pwd > out2", backslashed, t.path + "/out2", t.path + "\n"},
-      {"door's own dir", "pwd > '" + t.path + "/out3'", "", t.path + "/out3", cwd + "\n"},
-      {"failing command", "echo ran > out4; exit 3", t.path, t.path + "/out4", "ran\n"},
+      {"given dir", "sleep 0.1; pwd > out", dir, dir + "/out", dir + "\n"},
+      {"dir in the door's own form", "pwd > out2", backslashed, dir + "/out2", dir + "\n"},
+      {"door's own dir", "pwd > '" + dir + "/out3'", "", dir + "/out3", cwd + "\n"},
+      {"failing command", "echo ran > out4; exit 3", dir, dir + "/out4", "ran\n"},
   };
   for (const auto& c : cases) {
     auto st = comm::RunInheritedConsole(c.cmd, c.dir, 0);

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include "support/doorproc.h"
+#include "support/tempdir.h"
 
 using namespace std::chrono_literals;
 using doorproc::Door;
@@ -23,16 +23,8 @@ const std::string kScreen =
 
 // A node directory and an empty BBS directory: no file area can be found.
 struct Install {
-  std::string root, node, bbs;
-  Install() {
-    char t[] = "/tmp/brovex-e2e-XXXXXX";
-    root = ::mkdtemp(t);
-    node = root + "/node1";
-    bbs = root + "/bbs";
-    std::filesystem::create_directories(node);
-    std::filesystem::create_directories(bbs);
-  }
-  ~Install() { std::filesystem::remove_all(root); }
+  testsupport::TempDir dir;
+  std::string node = dir.Mkdir("node1"), bbs = dir.Mkdir("bbs");
   doorproc::Options options(Link link) const {
     doorproc::Options o;
     o.nodeDir = node;
