@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/flags.h"
+#include "comm/keyboard.h"
 #include "comm/link.h"
 #include "elebbs/areas.h"
 #include "elebbs/filedb.h"
@@ -12,6 +13,7 @@
 #include "elebbs/sysfiles.h"
 #include "elebbs/taglist.h"
 #include "sys/env.h"
+#include "sys/fs.h"
 #include "sys/winpath.h"
 #include "ui/app.h"
 
@@ -38,7 +40,6 @@ Result<OpenedStream> openStream(const door32::Drop& drop, bool local, bool /*ws*
   if (local || drop.Local) {
     OpenedStream o;
     o.stream = comm::LocalStdio();
-    if (!o.stream) return Fail("console not available");
     comm::Stream* s = o.stream.get();
     o.close = [s] { (void)s->Close(); };
     return o;
@@ -60,6 +61,9 @@ int doorError(const door32::Drop& drop, bool ws, bool local, const std::string& 
     return 1;
   }
   (void)o->stream->Write("\r\n" + message + "\r\nPress a key to return...\r\n");
+  // Any event ends the wait: a key, an error, or the caller hanging up.
+  comm::Keyboard kbd = comm::NewKeyboard(o->stream.get());
+  (void)kbd.Next(sys::Duration::zero());
   o->close();
   return 1;
 }
@@ -130,7 +134,7 @@ int run(const std::vector<std::string>& args) {
     std::string msg = "could not read current file area from EXITINFO.BBS or USERS.BBS";
     if (local) {
       errLine(msg + "\n");
-      errLine("sys=" + sysPath + " node=" + drop.NodePath + "\n");
+      errLine("sys=" + sys::Native(sysPath) + " node=" + sys::Native(drop.NodePath) + "\n");
       return 1;
     }
     return doorError(drop, ws, false, msg);
@@ -142,7 +146,8 @@ int run(const std::vector<std::string>& args) {
     std::string msg = "file area " + std::to_string(session.Area) + ": " + ctx.error().Text();
     if (local) {
       errLine(msg + "\n");
-      errLine("sys=" + sysPath + " node=" + drop.NodePath + " area-src=" + session.AreaSrc +
+      errLine("sys=" + sys::Native(sysPath) + " node=" + sys::Native(drop.NodePath) +
+              " area-src=" + session.AreaSrc +
               " group-src=" + session.GroupSrc + " group=" + std::to_string(session.Group) +
               "\n");
       return 1;
@@ -168,7 +173,7 @@ int run(const std::vector<std::string>& args) {
   }
 
   // 15.-16. The browser.
-  comm::Keyboard kbd(opened->stream.get());
+  comm::Keyboard kbd = comm::NewKeyboard(opened->stream.get());
   ui::App app;
   app.out = opened->stream.get();
   app.kbd = &kbd;

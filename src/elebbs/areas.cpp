@@ -1,18 +1,143 @@
-// Placeholder until the file-area reader lands.
 #include "elebbs/areas.h"
+
+#include <optional>
+#include <unordered_set>
+
+#include "elebbs/codec.h"
+#include "elebbs/paths.h"
+#include "sys/fs.h"
 
 namespace elebbs {
 
-FilesArea parseFilesArea(std::string_view) { return {}; }
-Group parseGroup(std::string_view) { return {}; }
-Result<FilesArea> readFilesRA(const std::string& sysPath, uint16_t) {
-  return Fail("FILES.RA not found in " + sysPath);
+// FILES.RA record. Bytes 2..3, 120..127, the Flags and NotFlags (130..137),
+// ListFlags and ListNotFlags (140..147) and 155..167 are not read.
+namespace filesra {
+constexpr size_t AreaNum = 0, Name = 4, Attrib = 45, FilePath = 46, KillDaysDL = 87,
+                 KillDaysFD = 89, Password = 91, MoveArea = 107, Age = 109, ConvertExt = 110,
+                 Group = 111, Attrib2 = 113, DefCost = 114, UploadArea = 116, UploadSecurity = 118,
+                 Security = 128, ListSecurity = 138, AltGroup = 148, Device = 154;
+}  // namespace filesra
+
+// FGROUPS.RA record; bytes 45..152 are not read.
+namespace fgroups {
+constexpr size_t AreaNum = 0, Name = 2, Security = 43;
+}  // namespace fgroups
+
+FilesArea parseFilesArea(std::string_view rec) {
+  namespace o = filesra;
+  FilesArea a;
+  if (rec.size() < kFilesAreaSize) return a;
+  auto text = [&](size_t off, size_t cap) { return pascalString(rec.substr(off, cap + 1)); };
+  auto byte = [&](size_t off) { return static_cast<uint8_t>(rec[off]); };
+  a.AreaNum = u16(rec, o::AreaNum);
+  a.Name = text(o::Name, 40);
+  a.Attrib = byte(o::Attrib);
+  a.FilePath = text(o::FilePath, 40);
+  a.KillDaysDL = u16(rec, o::KillDaysDL);
+  a.KillDaysFD = u16(rec, o::KillDaysFD);
+  a.Password = text(o::Password, 15);
+  a.MoveArea = u16(rec, o::MoveArea);
+  a.Age = byte(o::Age);
+  a.ConvertExt = byte(o::ConvertExt);
+  a.Group = u16(rec, o::Group);
+  a.Attrib2 = byte(o::Attrib2);
+  a.DefCost = u16(rec, o::DefCost);
+  a.UploadArea = u16(rec, o::UploadArea);
+  a.UploadSecurity = u16(rec, o::UploadSecurity);
+  a.Security = u16(rec, o::Security);
+  a.ListSecurity = u16(rec, o::ListSecurity);
+  for (size_t k = 0; k < 3; ++k) a.AltGroup[k] = u16(rec, o::AltGroup + 2 * k);
+  a.Device = byte(o::Device);
+  return a;
 }
-Group readGroup(const std::string&, uint16_t) { return {}; }
-Group LookupGroup(const std::string&, uint16_t, bool& found) {
-  found = false;
-  return {};
+
+Group parseGroup(std::string_view rec) {
+  Group g;
+  if (rec.size() < kGroupSize) return g;
+  g.AreaNum = u16(rec, fgroups::AreaNum);
+  g.Name = pascalString(rec.substr(fgroups::Name, 41));
+  g.Security = u16(rec, fgroups::Security);
+  return g;
 }
-std::vector<FilesArea> ListFileAreas(const std::string&) { return {}; }
+
+namespace {
+
+// Calls f on every whole record of data; a partial record at the end is
+// ignored. f returns false to stop.
+template <typename F>
+void eachRecord(std::string_view data, size_t size, F f) {
+  for (size_t i = 0; (i + 1) * size <= data.size(); ++i) {
+    if (!f(i, data.substr(i * size, size))) return;
+  }
+}
+
+}  // namespace
+
+Result<FilesArea> readFilesRA(const std::string& sysPath, uint16_t area) {
+  std::string path = findRAFile(sysPath, {"files.ra", "FILES.RA"});
+  if (path.empty()) return Fail("FILES.RA not found in " + sysPath);
+  auto data = sys::ReadFile(path);
+  if (!data) return Fail(data.error());
+
+  // A door started without an area number opens the first area.
+  uint16_t n = area == 0 ? 1 : area;
+  FilesArea fallback;
+  std::optional<FilesArea> hit;
+  eachRecord(*data, kFilesAreaSize, [&](size_t i, std::string_view rec) {
+    FilesArea r = parseFilesArea(rec);
+    if (r.AreaNum == 0 && r.Name.empty()) return true;  // empty slot
+    if (r.AreaNum == n) {
+      hit = std::move(r);
+      return false;
+    }
+    // Failing the number, the record at position n wins over the first
+    // named one: BBSes that renumbered areas kept their order.
+    if (fallback.AreaNum == 0 && !r.Name.empty()) fallback = r;
+    if (static_cast<uint16_t>(i + 1) == n && r.AreaNum != 0) fallback = std::move(r);
+    return true;
+  });
+  if (hit) return *hit;
+  if (fallback.AreaNum == 0)
+    return Fail("file area " + std::to_string(n) + " not found in FILES.RA");
+  return fallback;
+}
+
+Group readGroup(const std::string& sysPath, uint16_t group) {
+  if (group == 0) return {};
+  std::string path = findRAFile(sysPath, {"fgroups.ra", "FGROUPS.RA"});
+  if (path.empty()) return {};
+  auto data = sys::ReadFile(path);
+  if (!data) return {};
+  Group found;
+  eachRecord(*data, kGroupSize, [&](size_t, std::string_view rec) {
+    if (u16(rec, fgroups::AreaNum) != group) return true;
+    found = parseGroup(rec);
+    return false;
+  });
+  return found;
+}
+
+Group LookupGroup(const std::string& sysPath, uint16_t group, bool& found) {
+  Group g = readGroup(sysPath, group);
+  found = g.AreaNum != 0 || !g.Name.empty();
+  return g;
+}
+
+std::vector<FilesArea> ListFileAreas(const std::string& sysPath) {
+  std::vector<FilesArea> out;
+  std::string path = findRAFile(sysPath, {"files.ra", "FILES.RA"});
+  if (path.empty()) return out;
+  auto data = sys::ReadFile(path);
+  if (!data) return out;
+  std::unordered_set<uint16_t> kept;
+  eachRecord(*data, kFilesAreaSize, [&](size_t, std::string_view rec) {
+    FilesArea a = parseFilesArea(rec);
+    if (a.AreaNum == 0 || a.Name.empty() || (a.Attrib & 0x20) != 0) return true;
+    if (!kept.insert(a.AreaNum).second) return true;
+    out.push_back(std::move(a));
+    return true;
+  });
+  return out;
+}
 
 }  // namespace elebbs

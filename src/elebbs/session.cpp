@@ -1,9 +1,219 @@
-// Placeholder until session resolution lands: no area is ever found.
+// Working out the caller's current file area from what the BBS left behind.
+// EXITINFO.BBS is the BBS's own snapshot of the caller for this node and is
+// trusted first; USERS.BBS is the fallback, addressed by the record number
+// that door32.sys or DOOR.SYS gives, or searched by name. None of the files
+// is required, so every failure here is quiet: the answer is just "no area".
 #include "elebbs/session.h"
+
+#include <utility>
+
+#include "base/text.h"
+#include "elebbs/areas.h"
+#include "elebbs/codec.h"
+#include "elebbs/cp437.h"
+#include "elebbs/paths.h"
+#include "elebbs/sysfiles.h"
+#include "sys/env.h"
+#include "sys/fs.h"
+#include "sys/winpath.h"
 
 namespace elebbs {
 
-Session ResolveSession(const std::string&, const std::string& sysPath,
+namespace {
+
+// Area words this large are not area numbers: the search by name would
+// otherwise accept a name-shaped run of bytes in some unrelated field.
+constexpr uint16_t kMaxSaneArea = 65000;
+
+std::string withoutTrailingBackslashes(std::string s) {
+  while (!s.empty() && s.back() == '\\') s.pop_back();
+  return s;
+}
+
+std::string findUsersBBS(const std::string& dir) {
+  return FindFile(dir, {"users.bbs", "USERS.BBS"});
+}
+
+std::string findDoorSys(const std::string& nodePath) {
+  return FindFile(nodePath, {"door.sys", "DOOR.SYS"});
+}
+
+// The record at off, if the whole of it lies within data.
+std::optional<std::string_view> recordAt(std::string_view data, uint64_t off) {
+  if (off > data.size() || data.size() - off < kUserRecSize) return std::nullopt;
+  return data.substr(static_cast<size_t>(off), kUserRecSize);
+}
+
+UserArea areaWords(std::string_view rec) {
+  UserArea a;
+  a.Area = u16(rec, kUserFileAreaOff);
+  if (a.Area == 0) return a;
+  a.Group = u16(rec, kUserFileGroupOff);
+  a.Found = true;
+  return a;
+}
+
+// EXITINFO.BBS in one directory: the caller's record by name, else the
+// fixed position of the embedded record.
+UserArea exitInfoIn(const std::string& dir, const std::string& realName,
+                    const std::string& handleName) {
+  std::string path = FindFile(dir, {"exitinfo.bbs", "EXITINFO.BBS"});
+  if (path.empty()) return {};
+  auto data = sys::ReadFile(path);
+  if (!data) return {};
+  UserArea a = fileAreaFromUserBlob(*data, realName, handleName);
+  if (a.Found) return a;
+  if (data->size() > kExitInfoGroupOff + 1) {
+    uint16_t area = u16(*data, kExitInfoAreaOff);
+    if (area != 0) return {area, u16(*data, kExitInfoGroupOff), true};
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string normName(std::string_view s) { return text::ToUpper(text::TrimSpace(s)); }
+
+bool matchPascal(std::string_view at, std::string_view name, size_t maxLen) {
+  if (at.size() < 2) return false;
+  size_t n = static_cast<unsigned char>(at[0]);
+  if (n < 1 || n > maxLen || at.size() - 1 < n) return false;
+  return normName(cp437ToString(at.substr(1, n))) == name;
+}
+
+UserArea fileAreaAt(std::string_view data, size_t off) {
+  if (off > data.size() || data.size() - off < kUserFileGroupOff + 2) return {};
+  return areaWords(data.substr(off));
+}
+
+std::optional<size_t> findUserRecOffset(std::string_view data, const std::string& realName,
+                                        const std::string& handleName) {
+  if (data.size() < kUserSearchSpan) return std::nullopt;
+  const size_t last = data.size() - kUserSearchSpan;
+  for (const std::string* raw : {&realName, &handleName}) {
+    std::string name = normName(*raw);
+    if (name.empty()) continue;
+    for (size_t j = 0; j <= last; ++j) {
+      // The area word is the cheap test, so it goes first; the result is
+      // the same as testing the name first.
+      uint16_t area = u16(data, j + kUserFileAreaOff);
+      if (area < 1 || area >= kMaxSaneArea) continue;
+      if (matchPascal(data.substr(j), name, kUserNameField - 1)) return j;
+      if (matchPascal(data.substr(j + kUserHandleOff), name, kUserNameField - 1)) return j;
+    }
+  }
+  return std::nullopt;
+}
+
+UserArea fileAreaFromUserBlob(std::string_view data, const std::string& realName,
+                              const std::string& handleName) {
+  auto off = findUserRecOffset(data, realName, handleName);
+  if (!off) return {};
+  return fileAreaAt(data, *off);
+}
+
+bool namesMatchUser(std::string_view rec, const std::string& realName,
+                    const std::string& handleName) {
+  if (rec.size() < kUserHandleOff + kUserNameField) return false;
+  std::string recName = normName(pascalString(rec.substr(kUserNameOff, kUserNameField)));
+  std::string recHandle = normName(pascalString(rec.substr(kUserHandleOff, kUserNameField)));
+  std::string real = normName(realName);
+  std::string handle = normName(handleName);
+  if (!real.empty() && (real == recName || real == recHandle)) return true;
+  if (!handle.empty() && (handle == recName || handle == recHandle)) return true;
+  return real.empty() && handle.empty();
+}
+
+UserArea readUsersBBS(const std::string& dir, const std::string& realName,
+                      const std::string& handleName, int32_t userRec) {
+  std::string path = findUsersBBS(dir);
+  if (path.empty() && !dir.empty()) {
+    path = findUsersBBS(winpath::Parent(withoutTrailingBackslashes(dir)));
+  }
+  if (path.empty()) return {};
+  auto data = sys::ReadFile(path);
+  if (!data || data->size() < kUserRecSize) return {};
+
+  if (userRec > 0) {
+    const uint64_t n = static_cast<uint64_t>(userRec);
+    // The BBS counts user records from 1, but some tools write the number
+    // counted from 0; the record from 0 must carry the caller's name.
+    if (auto rec = recordAt(*data, (n - 1) * kUserRecSize)) {
+      if (realName.empty() || namesMatchUser(*rec, realName, handleName)) {
+        UserArea a = areaWords(*rec);
+        if (a.Found) return a;
+      }
+    }
+    if (auto rec = recordAt(*data, n * kUserRecSize)) {
+      if (namesMatchUser(*rec, realName, handleName)) {
+        UserArea a = areaWords(*rec);
+        if (a.Found) return a;
+      }
+    }
+  }
+  return fileAreaFromUserBlob(*data, realName, handleName);
+}
+
+Result<std::vector<std::string>> readLines(const std::string& path) {
+  auto data = sys::ReadFile(path);
+  if (!data) return Fail(data.error());
+  text::Lines l = text::SplitLines(*data);
+  if (l.tooLong) return Fail(Wrap("read " + path, text::ErrLineTooLong()));
+  return std::move(l.lines);
+}
+
+int32_t ParseDoorSysUserRec(const std::string& nodePath) {
+  std::string path = findDoorSys(nodePath);
+  if (path.empty()) return 0;
+  auto lines = readLines(path);
+  if (!lines || lines->size() < 26) return 0;
+  return text::ParseInt32Clamped(text::TrimSpace((*lines)[25]));
+}
+
+std::string doorSysMsgBase(const std::string& nodePath) {
+  std::string path = findDoorSys(nodePath);
+  if (path.empty()) return "";
+  auto lines = readLines(path);
+  if (!lines || lines->size() < 33) return "";
+  std::string_view dir = text::TrimSpace((*lines)[32]);
+  if (dir.empty() || !dirExists(std::string(dir))) return "";
+  return forceBack(dir);
+}
+
+std::string scanExistingDir(std::string_view data,
+                            const std::function<bool(const std::string&)>& test) {
+  constexpr size_t kMaxLen = 60;
+  if (data.size() < kMaxLen + 1) return "";
+  const size_t last = data.size() - (kMaxLen + 1);
+  for (size_t i = 0; i <= last; ++i) {
+    size_t n = static_cast<unsigned char>(data[i]);
+    if (n < 1 || n > kMaxLen) continue;
+    std::string s = cp437ToString(data.substr(i + 1, n));
+    std::string_view t = text::TrimSpace(s);
+    if (!looksLikePath(t)) continue;
+    std::string dir = forceBack(t);
+    if (test(dir)) return dir;
+  }
+  return "";
+}
+
+std::string findMsgBasePath(const std::string& sysPath, const std::string& nodePath) {
+  if (std::string d = doorSysMsgBase(nodePath); !d.empty()) return d;
+  auto holdsUsers = [](const std::string& dir) { return !findUsersBBS(dir).empty(); };
+  std::string config = FindFile(sysPath, {"config.ra", "CONFIG.RA"});
+  if (!config.empty()) {
+    if (auto data = sys::ReadFile(config)) {
+      if (std::string d = scanExistingDir(*data, holdsUsers); !d.empty()) return d;
+    }
+  }
+  for (const std::string& dir :
+       {winpath::Join(sysPath, "msgbase"), winpath::Join(sysPath, "msgs"), sysPath}) {
+    if (holdsUsers(dir)) return forceBack(dir);
+  }
+  return forceBack(sysPath);
+}
+
+Session ResolveSession(const std::string& nodePath, const std::string& sysPath,
                        const std::string& realName, const std::string& handleName,
                        int32_t userRec) {
   Session s;
@@ -11,8 +221,36 @@ Session ResolveSession(const std::string&, const std::string& sysPath,
   s.HandleName = handleName;
   s.UserRec = userRec;
   s.SysPath = sysPath;
+  s.MsgBasePath = findMsgBasePath(sysPath, nodePath);
+
+  std::vector<std::string> exitDirs{nodePath};
+  if (auto wd = sys::Getwd()) exitDirs.push_back(*wd);
+  exitDirs.push_back(".");
+  for (const std::string& dir : exitDirs) {
+    UserArea a = exitInfoIn(dir, realName, handleName);
+    if (!a.Found) continue;
+    s.Area = a.Area;
+    s.Group = a.Group;
+    s.AreaSrc = s.GroupSrc = "EXITINFO.BBS";
+    break;
+  }
+
+  for (const std::string* dir : {&std::as_const(s.MsgBasePath), &sysPath}) {
+    if (s.Area != 0) break;
+    UserArea a = readUsersBBS(*dir, realName, handleName, userRec);
+    if (!a.Found) continue;
+    s.Area = a.Area;
+    s.Group = a.Group;
+    s.AreaSrc = s.GroupSrc = "USERS.BBS";
+  }
+
+  if (s.Area != 0 && s.Group == 0) {
+    if (auto area = readFilesRA(sysPath, s.Area); area && area->Group != 0) {
+      s.Group = area->Group;
+      s.GroupSrc = "FILES.RA";
+    }
+  }
   return s;
 }
-int32_t ParseDoorSysUserRec(const std::string&) { return 0; }
 
 }  // namespace elebbs

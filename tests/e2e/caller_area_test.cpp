@@ -1,0 +1,55 @@
+// The door finds the caller's area from the files the BBS left for the node,
+// run as a sysop runs it with -local: the area that cannot be opened is
+// reported on standard error together with where it came from.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/fixture_users.h"
+#include "support/proc.h"
+#include "support/tempdir.h"
+
+namespace {
+
+using testsupport::RunProgram;
+using testsupport::TempDir;
+
+const std::vector<std::string> kCleanEnv = {"RA=", "RABBS=", "ELE=", "ELEBBS="};
+
+std::string native(const std::string& p) {
+  return std::filesystem::weakly_canonical(p).string();
+}
+
+TEST(CallerArea, FromExitInfoInTheNodeDirectory) {
+  TempDir t;
+  std::string bbs = t.Mkdir("bbs");
+  std::string node = t.Mkdir("bbs/node1");
+  t.Write("bbs/node1/EXITINFO.BBS", testsupport::ExitInfo({"Jane Doe", "", 12, 3}));
+  // door32.sys names the caller; comm type 0 keeps the door on the console.
+  t.Write("bbs/node1/door32.sys",
+          "0\r\n0\r\n38400\r\nEleBBS\r\n4\r\nJane Doe\r\nJD\r\n10\r\n60\r\n1\r\n1\r\n");
+  auto r = RunProgram(BROVEX_EXE, {"-local", "-sys=" + bbs}, node, kCleanEnv);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "file area 12: FILES.RA not found in " + bbs + "\nsys=" + bbs +
+                       " node=" + native(node) +
+                       " area-src=EXITINFO.BBS group-src=EXITINFO.BBS group=3\n");
+}
+
+TEST(CallerArea, FromUsersBBSByDoorSysRecordNumber) {
+  TempDir t;
+  std::string bbs = t.Mkdir("bbs");
+  std::string node = t.Mkdir("bbs/node1");
+  // No door32.sys: the local caller has no real name, so record 2 of
+  // USERS.BBS, named by DOOR.SYS, is taken as it is.
+  t.Write("bbs/msgbase/USERS.BBS", testsupport::UsersBBS({{"Sysop", "", 1, 1},
+                                                          {"Jane Doe", "", 7, 2},
+                                                          {"Zed", "", 9, 4}}));
+  t.Write("bbs/node1/DOOR.SYS", testsupport::DoorSys("2", ""));
+  auto r = RunProgram(BROVEX_EXE, {"-local", "-sys=" + bbs}, node, kCleanEnv);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "file area 7: FILES.RA not found in " + bbs + "\nsys=" + bbs +
+                       " node=" + native(node) +
+                       " area-src=USERS.BBS group-src=USERS.BBS group=2\n");
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// A scratch directory for one test, removed with everything in it when the
+// object goes out of scope. Paths are native (slashes).
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path()/rel, creating parent directories as needed.
+  std::string Mkdir(const std::string& rel) const;
+  std::string Write(const std::string& rel, const std::string& data) const;
+  std::string Join(const std::string& rel) const { return path_ + "/" + rel; }
+
+ private:
+  std::string path_;
+};
+
+// Reads a whole file; empty when it cannot be read.
+std::string ReadAll(const std::string& path);
+// mkdir -p.
+void MakeDirs(const std::string& path);
+
+}  // namespace testsupport
