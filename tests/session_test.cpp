@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fixture.h"
 #include "support/fixture_users.h"
 #include "support/tempdir.h"
 
@@ -329,6 +330,34 @@ TEST(Session, ResolveOrderAndFields) {
   EXPECT_EQ(s.Group, 0);
   EXPECT_EQ(s.AreaSrc, "");
   EXPECT_EQ(s.GroupSrc, "");
+}
+
+TEST(Session, GroupFromFilesRA) {
+  struct Case {
+    const char* what;
+    uint16_t userGroup;
+    uint16_t areaGroup;
+    uint16_t group;
+    const char* groupSrc;
+  } cases[] = {
+      {"user record has no group: the area's", 0, 5, 5, "FILES.RA"},
+      {"neither has one", 0, 0, 0, "USERS.BBS"},
+      {"the user record's group wins", 3, 5, 3, "USERS.BBS"},
+  };
+  for (const auto& c : cases) {
+    fixture::TempDir t;
+    fixture::Install in(t.Path("bbs"));
+    in.AddArea({.num = 4, .name = "Other", .group = 9});
+    in.AddArea({.num = 12, .name = "Utilities", .group = c.areaGroup});
+    ASSERT_TRUE(in.Write());
+    ASSERT_TRUE(fixture::WriteBytes(t.Path("bbs/msgbase/USERS.BBS"),
+                                    testsupport::UsersBBS({{"Jane Doe", "", 12, c.userGroup}})));
+    Session s = ResolveSession(t.Path("node"), t.Path("bbs"), "Jane Doe", "", 0);
+    EXPECT_EQ(s.Area, 12) << c.what;
+    EXPECT_EQ(s.AreaSrc, "USERS.BBS") << c.what;
+    EXPECT_EQ(s.Group, c.group) << c.what;
+    EXPECT_EQ(s.GroupSrc, c.groupSrc) << c.what;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "elebbs/areas.h"
 #include "elebbs/codec.h"
 #include "elebbs/cp437.h"
+#include "elebbs/paths.h"
 #include "elebbs/sysfiles.h"
 #include "sys/env.h"
 #include "sys/fs.h"
@@ -23,30 +24,6 @@ namespace {
 // Area words this large are not area numbers: the search by name would
 // otherwise accept a name-shaped run of bytes in some unrelated field.
 constexpr uint16_t kMaxSaneArea = 65000;
-
-// Directories are handed around ending in one backslash.
-std::string forceBack(std::string_view p) {
-  std::string out(text::TrimSpace(p));
-  for (char& c : out) {
-    if (c == '/') c = '\\';
-  }
-  if (!out.empty() && out.back() != '\\') out += '\\';
-  return out;
-}
-
-bool isASCIILetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// A drive path, a UNC path or a rooted POSIX path; "\dir" alone names no
-// drive and is not taken.
-bool looksLikePath(std::string_view s) {
-  if (s.size() < 2) return false;
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) <= 5) return false;
-  }
-  if (isASCIILetter(s[0]) && s[1] == ':') return true;
-  if (s[0] == '\\' && s[1] == '\\') return true;
-  return s[0] == '/';
-}
 
 std::string withoutTrailingBackslashes(std::string s) {
   while (!s.empty() && s.back() == '\\') s.pop_back();
