@@ -12,11 +12,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <thread>
 
 #include "comm/consoletext.h"
+#include "comm/handoff.h"
 #include "comm/link.h"
+#include "support/tempdir.h"
 
 using namespace std::chrono_literals;
 
@@ -169,6 +174,28 @@ TEST(Console, CharacterSetFollowsTheLocale) {
     EXPECT_TRUE(c.waitFor("got:82c9|")) << tc.lang << ": " << c.seen;
     EXPECT_EQ(c.exitCode(), 0) << tc.lang;
   }
+}
+
+TEST(Console, ChildOnTheLocalConsoleGetsTheSysopsMode) {
+  testsupport::TempDir tmp;
+  std::string out = tmp.path() + "/stty";
+  PtyChild c;
+  runOnPty(c, "C", [&] {
+    auto s = comm::LocalStdio();
+    // What a viewer started from the console finds on its terminal.
+    auto st = comm::RunInheritedConsole("stty -a > stty", tmp.path(), 0);
+    if (!st) return 20;
+    struct termios t;
+    ::tcgetattr(0, &t);
+    if (t.c_lflag & (ECHO | ICANON | ISIG)) return 21;  // raw again for the door
+    (void)s->Close();
+    return 0;
+  });
+  EXPECT_EQ(c.exitCode(), 0);
+  std::ifstream f(out);
+  std::set<std::string> modes{std::istream_iterator<std::string>(f),
+                              std::istream_iterator<std::string>()};
+  for (const char* m : {"echo", "icanon", "isig"}) EXPECT_TRUE(modes.count(m)) << m;
 }
 
 TEST(ConsoleText, UTF8InputToCP437) {
