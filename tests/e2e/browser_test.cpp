@@ -58,7 +58,7 @@ TEST(Browser, FirstFrame) {
   EXPECT_EQ(s.At(2, 4).bg, 6);
   EXPECT_EQ(s.At(3, 4).fg, 6);
   EXPECT_TRUE(s.At(3, 4).bold);
-  EXPECT_EQ(s.Text(2, 33, 58), "Description of FILE00.ZIP");
+  EXPECT_EQ(s.Text(2, 33, 57), "Description of FILE00.ZIP");
   EXPECT_EQ(s.Text(18, 33, 64), "Size: 1,000 bytes   DLs: 0      ");
   EXPECT_EQ(s.Text(21, 33, 40), "Files: 0");
   EXPECT_EQ(d.Counters(), "1/3 P1/1 T:0");
@@ -73,6 +73,7 @@ TEST(Browser, FirstFrame) {
 TEST(Browser, EmptyArea) {
   DoorScreen d;
   d.bbs.AddArea({.num = 12, .name = ""});
+  d.bbs.files[12];  // an empty file database
   d.CallerIn(12);
   ASSERT_TRUE(d.Start());
   EXPECT_NE(d.screen.Row(1).find(" Area 12 "), std::string::npos) << d.screen.Row(1);
