@@ -1,10 +1,12 @@
-# The two commands of the README: `make run` and `make test`.
+# The two commands of the README: `make run` and `make test`; `make bench`
+# measures the door (a Release build of its own in build-bench).
 MAKEFLAGS += --no-print-directory
 BUILD  ?= build
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO   ?= demo
+BENCH  ?= build-bench
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test bench clean
 
 all: build
 
@@ -28,5 +30,12 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Generates its installations in a scratch directory under /tmp, runs every
+# scenario and prints one table; fails when a target is missed.
+bench: deps
+	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BENCH) -j $(JOBS) --target brovex door_bench
+	$(BENCH)/door_bench
+
 clean:
-	rm -rf $(BUILD) $(DEMO)
+	rm -rf $(BUILD) $(BENCH) $(DEMO)

@@ -26,6 +26,15 @@ void encode(std::string& out, char32_t c) {
   out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
 }
 
+// Most BBS text is ASCII, where every case mapping is the ASCII one; the
+// Unicode tables are consulted only for the rest.
+bool isASCII(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 template <typename F>
 std::string mapRunes(std::string_view s, F f) {
   std::string out;
@@ -84,18 +93,21 @@ std::string ToUpperASCII(std::string_view s) {
 }
 
 std::string ToUpper(std::string_view s) {
+  if (isASCII(s)) return ToUpperASCII(s);
   return mapRunes(s, [](char32_t c) {
     return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c)));
   });
 }
 
 std::string ToLower(std::string_view s) {
+  if (isASCII(s)) return ToLowerASCII(s);
   return mapRunes(s, [](char32_t c) {
     return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
   });
 }
 
 std::string Fold(std::string_view s) {
+  if (isASCII(s)) return ToLowerASCII(s);
   // Simple case folding maps every member of a case orbit to one
   // representative; lower-casing the upper case gets there for all but a
   // handful of letters, which utf8proc's own tables settle.

@@ -8,11 +8,18 @@
 namespace elebbs {
 
 std::string pascalString(std::string_view field) {
-  if (field.empty()) return {};
+  std::string out;
+  assignPascal(out, field);
+  return out;
+}
+
+void assignPascal(std::string& out, std::string_view field) {
+  out.clear();
+  if (field.empty()) return;
   size_t n = static_cast<unsigned char>(field[0]);
   // A damaged length byte must never read past the field.
   n = std::min(n, field.size() - 1);
-  return cp437ToString(field.substr(1, n));
+  appendCP437(out, field.substr(1, n));
 }
 
 void putPascal(char* field, size_t fieldLen, std::string_view text) {
@@ -35,11 +42,22 @@ std::string filterDesc(std::string_view bytes) {
 }
 
 std::string readCString(std::string_view buffer) {
+  std::string out;
+  assignCString(out, buffer);
+  return out;
+}
+
+void assignCString(std::string& out, std::string_view buffer) {
+  out.clear();
   size_t end = buffer.find('\0');
-  if (end == std::string_view::npos) end = buffer.size();
-  std::string kept = filterDesc(buffer.substr(0, end));
-  if (kept.empty()) return {};
-  return cp437ToString(kept);
+  if (end != std::string_view::npos) buffer = buffer.substr(0, end);
+  // The text between CRs goes over whole, not byte by byte.
+  for (;;) {
+    size_t cr = buffer.find('\r');
+    appendCP437(out, buffer.substr(0, cr));
+    if (cr == std::string_view::npos) return;
+    buffer.remove_prefix(cr + 1);
+  }
 }
 
 std::string truncateCP437(std::string_view bytes, int width, char mark) {

@@ -13,6 +13,8 @@ namespace elebbs {
 
 // A text field of 1 + capacity bytes: length byte, then CP437 text.
 std::string pascalString(std::string_view field);
+// pascalString into out, reusing its storage.
+void assignPascal(std::string& out, std::string_view field);
 // Rewrites the whole field: length, text cut to capacity, zero fill.
 void putPascal(char* field, size_t fieldLen, std::string_view text);
 inline void putPascal(std::string& record, size_t off, size_t fieldLen, std::string_view text) {
@@ -23,6 +25,8 @@ inline void putPascal(std::string& record, size_t off, size_t fieldLen, std::str
 std::string filterDesc(std::string_view bytes);
 // Zero-terminated CP437 text as UTF-8; CR LF line ends come out as LF.
 std::string readCString(std::string_view buffer);
+// readCString into out, reusing its storage.
+void assignCString(std::string& out, std::string_view buffer);
 
 // Exactly width bytes: cut with the last byte replaced by mark, or padded
 // with spaces. Empty for a width below 1.

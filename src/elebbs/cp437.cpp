@@ -101,8 +101,17 @@ char32_t DecodeUTF8(std::string_view s, size_t& i) {
 
 std::string cp437ToString(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size());
-  for (char ch : bytes) {
+  appendCP437(out, bytes);
+  return out;
+}
+
+void appendCP437(std::string& out, std::string_view bytes) {
+  size_t ascii = 0;
+  while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+  out.append(bytes.substr(0, ascii));
+  if (ascii == bytes.size()) return;
+  out.reserve(out.size() + 3 * (bytes.size() - ascii));
+  for (char ch : bytes.substr(ascii)) {
     auto b = static_cast<unsigned char>(ch);
     if (b < 0x80) {
       out += ch;
@@ -110,7 +119,20 @@ std::string cp437ToString(std::string_view bytes) {
       AppendUTF8(out, kHigh[b - 0x80]);
     }
   }
-  return out;
+}
+
+size_t cp437Len(std::string_view text) {
+  size_t n = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+    } else {
+      DecodeUTF8(text, i);
+    }
+    ++n;
+  }
+  return n;
 }
 
 std::string stringToCP437(std::string_view text) {

@@ -14,9 +14,16 @@ namespace elebbs {
 char32_t CP437High(int i);
 // One UTF-8 character per byte.
 std::string cp437ToString(std::string_view bytes);
+// As cp437ToString, appended to out: readers decoding many records into
+// the same strings keep their storage instead of allocating anew.
+void appendCP437(std::string& out, std::string_view bytes);
 // One byte per character; characters CP437 lacks and bytes that are not
 // valid UTF-8 (one per bad byte) become "?".
 std::string stringToCP437(std::string_view text);
+
+// The number of bytes stringToCP437 makes of text: its characters, with
+// each invalid byte counted as one.
+size_t cp437Len(std::string_view text);
 
 // UTF-8 helpers shared with the rest of the package.
 // Decodes the character at text[i], advancing i; an invalid byte gives

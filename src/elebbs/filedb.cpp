@@ -36,74 +36,111 @@ std::string withExt(const std::string& path, std::string_view ext) {
   return path.substr(0, dot) + std::string(ext);
 }
 
-std::string trimmed(std::string_view s) { return std::string(text::TrimSpace(s)); }
-
-std::string displayName(DirLongNames& disk, const FilesHdr& h, std::string_view text) {
-  std::string shortName = trimmed(h.Name);
-  std::string longName;
-  if (h.LfnPtr > 0 && static_cast<size_t>(h.LfnPtr) < text.size())
-    longName = readTxtName(text.substr(static_cast<size_t>(h.LfnPtr)));
-  // A text long name that adds nothing to the short one may be a stale
-  // copy of it; the directory knows better.
-  if (!longName.empty() && stringToCP437(longName).size() > stringToCP437(shortName).size())
-    return longName;
-  std::string onDisk = disk.Find(shortName, h.Size);
-  if (!onDisk.empty()) return onDisk;
-  if (!longName.empty()) return longName;
-  return shortName;
+// s without surrounding white space, in place.
+void trimInPlace(std::string& s) {
+  std::string_view t = text::TrimSpace(s);
+  if (t.size() == s.size()) return;
+  size_t from = static_cast<size_t>(t.data() - s.data());
+  s.erase(from + t.size());
+  s.erase(0, from);
 }
 
-}  // namespace
+// readTxtName into out, reusing its storage.
+void txtNameInto(std::string& out, std::string_view bytes) {
+  out.clear();
+  if (bytes.empty()) return;
+  assignCString(out, bytes);
+  trimInPlace(out);
+  if (!out.empty()) return;
+  // Some tools store the long name length-prefixed instead.
+  size_t len = static_cast<unsigned char>(bytes[0]);
+  if (len != 0 && len <= bytes.size() - 1) {
+    assignPascal(out, bytes.substr(0, len + 1));
+    trimInPlace(out);
+  }
+}
 
-FilesHdr parseFilesHdr(std::string_view rec, uint16_t recordNum) {
+// The name an entry is shown and opened under, into out. longName is
+// scratch storage that the caller keeps from one entry to the next.
+void displayNameInto(std::string& out, std::string& longName, DirLongNames& disk,
+                     const FilesHdr& h, std::string_view text) {
+  std::string_view shortName = text::TrimSpace(h.Name);
+  longName.clear();
+  if (h.LfnPtr > 0 && static_cast<size_t>(h.LfnPtr) < text.size())
+    txtNameInto(longName, text.substr(static_cast<size_t>(h.LfnPtr)));
+  // A text long name that adds nothing to the short one may be a stale
+  // copy of it; the directory knows better.
+  if (!longName.empty() && cp437Len(longName) > cp437Len(shortName)) {
+    out = longName;
+    return;
+  }
+  std::string_view onDisk = disk.Find(shortName, h.Size);
+  if (!onDisk.empty()) {
+    out = onDisk;
+  } else if (!longName.empty()) {
+    out = longName;
+  } else {
+    out = shortName;
+  }
+}
+
+// Comments (an empty name), deleted and unlisted records are not listed;
+// the test reads the raw bytes, so skipped records cost no decoding.
+bool listable(std::string_view rec) {
+  return rec[hdrrec::Name] != 0 && (static_cast<unsigned char>(rec[hdrrec::Attrib]) & 0x03) == 0;
+}
+
+// rec holds kFilesHdrSize bytes; h's strings keep their storage.
+void parseFilesHdrInto(std::string_view rec, uint16_t recordNum, FilesHdr& h) {
   namespace o = hdrrec;
-  FilesHdr h;
-  if (rec.size() < kFilesHdrSize) return h;
-  auto text = [&](size_t off, size_t cap) { return pascalString(rec.substr(off, cap + 1)); };
+  auto text = [&](std::string& out, size_t off, size_t cap) {
+    assignPascal(out, rec.substr(off, cap + 1));
+  };
   for (size_t k = 0; k < h.NameRaw.size(); ++k) h.NameRaw[k] = rec[o::Name + k];
-  h.Name = text(o::Name, 12);
+  text(h.Name, o::Name, 12);
   h.Size = u32(rec, o::Size);
   h.CRC32 = u32(rec, o::CRC32);
-  h.Uploader = text(o::Uploader, 35);
+  text(h.Uploader, o::Uploader, 35);
   h.UploadDate = u32(rec, o::UploadDate);
   h.FileDate = u32(rec, o::FileDate);
   h.LastDL = u32(rec, o::LastDL);
   h.TimesDL = u16(rec, o::TimesDL);
   h.Attrib = static_cast<uint8_t>(rec[o::Attrib]);
-  h.Password = text(o::Password, 15);
-  for (size_t k = 0; k < 5; ++k) h.Keywords[k] = text(o::Keywords + 16 * k, 15);
+  text(h.Password, o::Password, 15);
+  for (size_t k = 0; k < 5; ++k) text(h.Keywords[k], o::Keywords + 16 * k, 15);
   h.Cost = u16(rec, o::Cost);
   h.LongDescPtr = i32(rec, o::LongDescPtr);
   h.LfnPtr = i32(rec, o::LfnPtr);
   h.RecordNum = recordNum;
-  return h;
 }
 
-std::string fdbPath(std::string_view dir, std::string_view kind, uint16_t area) {
-  std::string k = text::ToLowerASCII(kind);
-  return winpath::Join({trimTrailingBack(dir), k, "fdb" + std::to_string(area) + "." + k});
-}
+// One area's database, read whole, and what turning its records into
+// entries needs: the area's directory listed at most once for the long
+// names, and scratch storage kept from one entry to the next.
+class fdbReader {
+ public:
+  explicit fdbReader(const FilesArea& area)
+      : area_(area), dir_(forceBack(area.FilePath)), disk_(dir_) {}
 
-std::string readTxtName(std::string_view bytes) {
-  if (bytes.empty()) return "";
-  std::string s = trimmed(readCString(bytes));
-  if (!s.empty()) return s;
-  // Some tools store the long name length-prefixed instead.
-  size_t len = static_cast<unsigned char>(bytes[0]);
-  if (len != 0 && len <= bytes.size() - 1) return trimmed(pascalString(bytes.substr(0, len + 1)));
-  return "";
-}
+  // Finds and reads the two files; may move ctx's FileBasePath.
+  Status open(AreaContext& ctx);
+  size_t count() const { return records_.size() / kFilesHdrSize; }
+  std::string_view record(size_t i) const {
+    return std::string_view(records_).substr(i * kFilesHdrSize, kFilesHdrSize);
+  }
+  // Fills e from record i, reusing e's storage.
+  void decode(size_t i, FileEntry& e);
 
-std::string diskLongName(const std::string& dir, const std::string& shortName, uint32_t size) {
-  return DirLongNames(dir).Find(shortName, size);
-}
+ private:
+  const FilesArea& area_;
+  const std::string dir_;
+  DirLongNames disk_;
+  std::string records_;
+  std::string text_;
+  std::string longName_;
+};
 
-std::string resolveDisplayName(const std::string& dir, const FilesHdr& h, std::string_view text) {
-  DirLongNames disk(dir);
-  return displayName(disk, h, text);
-}
-
-Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
+Status fdbReader::open(AreaContext& ctx) {
   const uint16_t n = ctx.Area.AreaNum;
   std::string hdr = fdbPath(ctx.FileBasePath, "hdr", n);
   std::string txt = fdbPath(ctx.FileBasePath, "txt", n);
@@ -133,34 +170,82 @@ Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
 
   auto records = sys::ReadFile(hdr);
   if (!records) return Fail(Wrap("open FDB header " + hdr, records.error()));
-  std::string text;
+  records_ = std::move(*records);
   if (fileExists(txt)) {
-    if (auto t = sys::ReadFile(txt)) text = std::move(*t);
+    if (auto t = sys::ReadFile(txt)) text_ = std::move(*t);
   }
+  return {};
+}
 
-  const std::string dir = forceBack(ctx.Area.FilePath);
+void fdbReader::decode(size_t i, FileEntry& e) {
+  parseFilesHdrInto(record(i), static_cast<uint16_t>(i + 1), e.Hdr);
+  e.ShortName = e.Hdr.Name;
+  e.AreaNum = area_.AreaNum;
+  e.AreaName = area_.Name;
+  e.AreaAttr = area_.Attrib;
+  e.Tagged = false;
+  displayNameInto(e.DisplayName, longName_, disk_, e.Hdr, text_);
+  e.FullPath.assign(dir_).append(e.DisplayName);
+  const int32_t desc = e.Hdr.LongDescPtr;
+  if (desc >= 0 && static_cast<size_t>(desc) < text_.size()) {
+    assignCString(e.Description, std::string_view(text_).substr(static_cast<size_t>(desc)));
+  } else {
+    e.Description.clear();
+  }
+}
+
+}  // namespace
+
+FilesHdr parseFilesHdr(std::string_view rec, uint16_t recordNum) {
+  FilesHdr h;
+  if (rec.size() < kFilesHdrSize) return h;
+  parseFilesHdrInto(rec, recordNum, h);
+  return h;
+}
+
+std::string fdbPath(std::string_view dir, std::string_view kind, uint16_t area) {
+  std::string k = text::ToLowerASCII(kind);
+  return winpath::Join({trimTrailingBack(dir), k, "fdb" + std::to_string(area) + "." + k});
+}
+
+std::string readTxtName(std::string_view bytes) {
+  std::string out;
+  txtNameInto(out, bytes);
+  return out;
+}
+
+std::string diskLongName(const std::string& dir, const std::string& shortName, uint32_t size) {
+  return std::string(DirLongNames(dir).Find(shortName, size));
+}
+
+std::string resolveDisplayName(const std::string& dir, const FilesHdr& h, std::string_view text) {
   DirLongNames disk(dir);
+  std::string out, longName;
+  displayNameInto(out, longName, disk, h, text);
+  return out;
+}
+
+Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
+  fdbReader r(ctx.Area);
+  if (Status s = r.open(ctx); !s) return Fail(s.error());
   std::vector<FileEntry> entries;
-  const size_t count = records->size() / kFilesHdrSize;
-  entries.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    FilesHdr h = parseFilesHdr(std::string_view(*records).substr(i * kFilesHdrSize, kFilesHdrSize),
-                               static_cast<uint16_t>(i + 1));
-    if (h.Comment() || h.Deleted() || h.Unlisted()) continue;
-    FileEntry e;
-    e.ShortName = h.Name;
-    e.AreaNum = ctx.Area.AreaNum;
-    e.AreaName = ctx.Area.Name;
-    e.AreaAttr = ctx.Area.Attrib;
-    e.DisplayName = displayName(disk, h, text);
-    e.FullPath = dir + e.DisplayName;
-    if (h.LongDescPtr >= 0 && static_cast<size_t>(h.LongDescPtr) < text.size())
-      e.Description =
-          readCString(std::string_view(text).substr(static_cast<size_t>(h.LongDescPtr)));
-    e.Hdr = std::move(h);
-    entries.push_back(std::move(e));
+  entries.reserve(r.count());
+  for (size_t i = 0; i < r.count(); ++i) {
+    if (listable(r.record(i))) r.decode(i, entries.emplace_back());
   }
   return entries;
+}
+
+Status eachFDBEntry(AreaContext& ctx, const std::function<void(const FileEntry&)>& visit) {
+  fdbReader r(ctx.Area);
+  if (Status s = r.open(ctx); !s) return s;
+  FileEntry e;
+  for (size_t i = 0; i < r.count(); ++i) {
+    if (!listable(r.record(i))) continue;
+    r.decode(i, e);
+    visit(e);
+  }
+  return {};
 }
 
 Result<std::unique_ptr<AreaContext>> LoadArea(const std::string& sysPath,

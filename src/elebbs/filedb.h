@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,6 +68,11 @@ struct AreaContext {
 Result<std::unique_ptr<AreaContext>> LoadArea(const std::string& sysPath,
                                               const std::string& nodePath, uint16_t area);
 Result<std::vector<FileEntry>> readFDB(AreaContext& ctx);
+// readFDB for a reader that keeps few of the entries: each listable entry,
+// in header-file order, is decoded into one entry whose storage is reused
+// and handed to visit, which copies what it keeps. Same files, same
+// failures, same change of FileBasePath.
+Status eachFDBEntry(AreaContext& ctx, const std::function<void(const FileEntry&)>& visit);
 std::string fdbPath(std::string_view dir, std::string_view kind, uint16_t area);
 FilesHdr parseFilesHdr(std::string_view rec, uint16_t recordNum);
 std::string resolveDisplayName(const std::string& dir, const FilesHdr& h, std::string_view text);

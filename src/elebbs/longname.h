@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace elebbs {
 
@@ -26,8 +27,8 @@ class DirLongNames {
   DirLongNames& operator=(const DirLongNames&) = delete;
 
   // The long name for a short name and size, or "" (also when the directory
-  // cannot be read).
-  std::string Find(const std::string& shortName, uint32_t size);
+  // cannot be read). The view stays valid as long as this object.
+  std::string_view Find(std::string_view shortName, uint32_t size);
 
  private:
   struct Impl;

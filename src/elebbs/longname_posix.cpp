@@ -34,6 +34,7 @@ struct DirLongNames::Impl {
   bool loaded = false;
   std::vector<Entry> entries;      // files only, in directory order
   std::vector<uint32_t> byFolded;  // indices of entries sorted by folded name
+  std::vector<uint32_t> hits;      // Find's scratch, kept to spare allocations
 
   void load() {
     loaded = true;
@@ -77,7 +78,7 @@ DirLongNames::DirLongNames(const std::string& dir) : impl_(std::make_unique<Impl
 
 DirLongNames::~DirLongNames() = default;
 
-std::string DirLongNames::Find(const std::string& shortName, uint32_t size) {
+std::string_view DirLongNames::Find(std::string_view shortName, uint32_t size) {
   std::string_view s = text::TrimSpace(shortName);
   if (s.empty() || impl_->dir.empty()) return "";
   if (!impl_->loaded) impl_->load();
@@ -89,21 +90,24 @@ std::string DirLongNames::Find(const std::string& shortName, uint32_t size) {
   auto first =
       std::lower_bound(impl_->byFolded.begin(), impl_->byFolded.end(), prefix,
                        [&](uint32_t i, const std::string& p) { return entries[i].folded < p; });
-  std::vector<uint32_t> hits;
+  std::vector<uint32_t>& hits = impl_->hits;
+  hits.clear();
   for (auto it = first; it != impl_->byFolded.end() && entries[*it].folded.starts_with(prefix);
        ++it)
     hits.push_back(*it);
+  if (hits.empty()) return "";
+  // A lone file is the answer whatever its size, so it needs no stat.
+  if (hits.size() == 1) return entries[hits.front()].name;
   std::sort(hits.begin(), hits.end());
+  if (hits.size() > kMaxCounted) hits.resize(kMaxCounted);
 
-  const std::string* choice = nullptr;
-  size_t counted = 0;
-  for (uint32_t i : hits) {
-    ++counted;
-    if (size != 0 && impl_->sizeOf(entries[i]) == size) choice = &entries[i].name;
-    if (counted == kMaxCounted) break;
+  // The search keeps the last file of the right size, so the sizes are
+  // asked from the back and the first match ends the walk.
+  if (size != 0) {
+    for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
+      if (impl_->sizeOf(entries[*it]) == size) return entries[*it].name;
+    }
   }
-  if (choice) return *choice;
-  if (counted == 1) return entries[hits.front()].name;
   return "";
 }
 

@@ -64,11 +64,12 @@ std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security
   AreaRestorer restore(*ctx);
   for (auto& area : chooseAreas(*ctx, scope, security)) {
     ctx->Area = std::move(area);
-    auto entries = readFDB(*ctx);
-    if (!entries) continue;  // an unreadable area is skipped without a word
-    for (auto& e : *entries) {
-      if (match(e)) found.push_back(std::move(e));
-    }
+    // Only the matches are kept, so the area's entries are decoded one at
+    // a time into the same storage and a match is copied out; an
+    // unreadable area is skipped without a word.
+    (void)eachFDBEntry(*ctx, [&](const FileEntry& e) {
+      if (match(e)) found.push_back(e);
+    });
   }
   return found;
 }

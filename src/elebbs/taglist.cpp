@@ -193,16 +193,25 @@ TagRecord TagFromHdr(const FilesHdr& h, uint16_t area, uint8_t areaAttr, const s
 
 std::vector<TagRecord> ToggleTag(std::vector<TagRecord> tags, const FileEntry& e,
                                  const FilesArea& area) {
+  std::optional<TagRecord> changed;
+  return ToggleTag(std::move(tags), e, area, changed);
+}
+
+std::vector<TagRecord> ToggleTag(std::vector<TagRecord> tags, const FileEntry& e,
+                                 const FilesArea& area, std::optional<TagRecord>& changed) {
+  changed.reset();
   uint16_t areaNum = entryArea(e, area.AreaNum);
   uint8_t areaAttr = e.AreaNum != 0 ? e.AreaAttr : area.Attrib;
   auto hit = std::find_if(tags.begin(), tags.end(),
                           [&](const TagRecord& t) { return tagMatches(t, e, areaNum); });
   if (hit != tags.end()) {
+    changed = std::move(*hit);
     tags.erase(hit);
     return tags;
   }
   if (tags.size() >= kMaxTags || e.Hdr.NotAvail()) return tags;
   tags.push_back(TagFromHdr(e.Hdr, areaNum, areaAttr, tagFileName(e)));
+  changed = tags.back();
   return tags;
 }
 

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,11 @@ Status SaveTagList(const std::string& nodePath, const std::vector<TagRecord>& ta
 // full or the file is not available).
 std::vector<TagRecord> ToggleTag(std::vector<TagRecord> tags, const FileEntry& e,
                                  const FilesArea& area);
+// ToggleTag that also gives the record it added or removed (none when the
+// list stayed as it was): only entries that record matches can have changed
+// their tagged state.
+std::vector<TagRecord> ToggleTag(std::vector<TagRecord> tags, const FileEntry& e,
+                                 const FilesArea& area, std::optional<TagRecord>& changed);
 bool IsTagged(const std::vector<TagRecord>& tags, const FileEntry& e, uint16_t area);
 
 TagRecord TagFromHdr(const FilesHdr& h, uint16_t area, uint8_t areaAttr, const std::string& lfn);

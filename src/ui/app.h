@@ -1,8 +1,10 @@
 // The browser: one App per door run, built by start-up and handed to Run,
 // which owns the caller's screen until the caller leaves. The list on screen
 // is always ctx->Entries: the area's own files, or a search result (a
-// "listing") while listing is set; the area's own list waits in
-// areaEntries.
+// "listing") while listing is set; the area's own list then waits in
+// areaEntries. It moves there and back rather than being copied: an area
+// of tens of thousands of files would otherwise be copied at start and on
+// every return from a listing.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +45,9 @@ struct App {
   std::vector<elebbs::FileEntry> areaEntries;
   std::string listing;
   int32_t sel = 0;
+  // The area's own list is in areaEntries (a listing is on screen) rather
+  // than in ctx->Entries.
+  bool areaAside = false;
 
   // State (browser.cpp).
   int n() const;

@@ -1,6 +1,7 @@
 // The browser's state and its one loop: a key in, the state changed, the
 // whole screen painted again.
 #include <algorithm>
+#include <optional>
 
 #include "ui/app.h"
 
@@ -57,10 +58,19 @@ void App::page(int d) {
 void App::toggle() {
   const elebbs::FileEntry* e = current();
   if (!e) return;
-  tags = elebbs::ToggleTag(std::move(tags), *e, ctx->Area);
+  std::optional<elebbs::TagRecord> changed;
+  tags = elebbs::ToggleTag(std::move(tags), *e, ctx->Area, changed);
   // Not reported: the list stays as toggled and is written again next time.
   (void)elebbs::SaveTagList(nodePath, tags);
-  syncTags();
+  if (!changed) return;
+  // An entry's flag can only have turned where the one record added or
+  // removed matches it; every other entry keeps the answer it had, so a
+  // toggle costs one cheap test per entry instead of a test per entry and
+  // tag.
+  const uint16_t area = ctx->Area.AreaNum;
+  for (auto& x : ctx->Entries) {
+    if (elebbs::tagMatches(*changed, x, area)) x.Tagged = elebbs::IsTagged(tags, x, area);
+  }
 }
 
 void App::syncTags() {
@@ -75,13 +85,21 @@ void App::tagTotals(int& count, uint64_t& total) const {
 }
 
 void App::restoreArea() {
-  ctx->Entries = areaEntries;
+  if (areaAside) {
+    ctx->Entries = std::move(areaEntries);
+    areaEntries = {};
+    areaAside = false;
+  }
   listing.clear();
   sel = 0;
   syncTags();
 }
 
 void App::applyListing(const std::string& title, std::vector<elebbs::FileEntry> entries) {
+  if (!areaAside) {
+    areaEntries = std::move(ctx->Entries);
+    areaAside = true;
+  }
   ctx->Entries = std::move(entries);
   listing = title;
   sel = 0;
@@ -99,7 +117,6 @@ bool App::doSearch(Status (App::*command)()) {
 
 Status Run(App& app) {
   if (!app.ctx) return Fail("no file area loaded");
-  app.areaEntries = app.ctx->Entries;
   app.syncTags();
   if (Status s = app.draw(); !s) return s;
 

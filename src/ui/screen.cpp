@@ -106,7 +106,8 @@ void App::leftFile(std::string& f, int row, int index, bool selected) const {
     colour = selected ? kBar : kFrame;
   } else {
     const elebbs::FileEntry& e = ctx->Entries[static_cast<size_t>(index)];
-    bool tagged = elebbs::IsTagged(tags, e, ctx->Area.AreaNum);
+    // Kept in step with tags by every change of the list or the tags.
+    bool tagged = e.Tagged;
     const std::string& name = e.DisplayName.empty() ? e.ShortName : e.DisplayName;
     text = std::string(1, tagged ? kTick : ' ') + " " + elebbs::PadName(cleanText(name, false), 28);
     colour = e.Hdr.Missing() ? kMissing : tagged ? kYellow : kUntagged;

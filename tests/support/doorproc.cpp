@@ -144,6 +144,7 @@ Result<std::unique_ptr<Door>> Door::Start(Options opt) {
   std::vector<std::string> envS = doorEnv(opt.env);
   std::vector<char*> argv = cstrs(argvS), envp = cstrs(envS);
 
+  d->forked_ = std::chrono::steady_clock::now();
   pid_t pid = ::fork();
   if (pid == 0) {
     if (opt.link == Link::Terminal) {

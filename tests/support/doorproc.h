@@ -81,12 +81,17 @@ class Door {
   const std::string& Stderr();
   // The caller's end: the socket, or the pseudo-terminal's master.
   int CallerFd() const { return caller_; }
+  // The door's process id, for reading its figures under /proc.
+  int Pid() const { return pid_; }
+  // The moment just before the door's process was forked.
+  std::chrono::steady_clock::time_point Forked() const { return forked_; }
 
  private:
   Door() = default;
   void drain(int timeoutMs);
 
   int pid_ = -1;
+  std::chrono::steady_clock::time_point forked_{};
   int status_ = -1;
   bool exited_ = false;
   int caller_ = -1;

@@ -1,0 +1,168 @@
+// Measuring kit for the door benchmarks: wall-clock timing, outside
+// programs run as the floors' yardsticks, medians and percentiles, the
+// door's own figures from /proc, and a reader that knows when the door has
+// sent a whole frame.
+#pragma once
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace benchkit {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The value below which a share p (0..1) of the samples lie (nearest rank).
+inline double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t k = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(k, v.size() - 1)];
+}
+inline double Median(const std::vector<double>& v) { return Percentile(v, 0.5); }
+
+// Runs argv[0] (found on PATH) with its output thrown away and returns the
+// milliseconds from fork to its end, or a negative value when it failed.
+inline double RunMs(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  auto t0 = Clock::now();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  if (pid < 0) return -1;
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  double ms = Ms(Clock::now() - t0);
+  return WIFEXITED(st) && WEXITSTATUS(st) == 0 ? ms : -1;
+}
+
+// A field of /proc/<pid>/status in kB ("VmHWM", "VmRSS"), -1 when unknown.
+inline long StatusKB(int pid, std::string_view field) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(f, line)) {
+    if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
+      return std::stol(line.substr(field.size() + 1));
+    }
+  }
+  return -1;
+}
+
+// CPU time the process has run, in nanoseconds (scheduler accounting, finer
+// than the clock ticks of /proc/<pid>/stat), -1 when unknown.
+inline int64_t CpuNs(int pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/schedstat");
+  int64_t ns = -1;
+  if (!(f >> ns)) return -1;
+  return ns;
+}
+
+// Everything the door sends on the caller's end, with the moments at which
+// each whole frame arrived. A frame ends with the status row: its position
+// and colour, 79 cells, and the colour reset.
+class FrameReader {
+ public:
+  explicit FrameReader(int fd) : fd_(fd) {}
+
+  // Reads until a whole frame has arrived that began after mark (a byte
+  // count from Bytes()); false on timeout or when the door hung up.
+  bool WaitFrame(size_t mark, std::chrono::milliseconds timeout) {
+    auto end = Clock::now() + timeout;
+    for (;;) {
+      if (hasFrameAfter(mark)) return true;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+      if (left.count() <= 0 || !readSome(static_cast<int>(left.count()) + 1)) return false;
+    }
+  }
+  // Reads until text has arrived after mark.
+  bool WaitText(size_t mark, std::string_view text, std::chrono::milliseconds timeout) {
+    auto end = Clock::now() + timeout;
+    for (;;) {
+      if (buf_.find(text, mark) != std::string::npos) return true;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+      if (left.count() <= 0 || !readSome(static_cast<int>(left.count()) + 1)) return false;
+    }
+  }
+  size_t Bytes() const { return buf_.size(); }
+  // When the byte that completed the last frame found arrived.
+  Clock::time_point FrameEnd() const { return frameEnd_; }
+  const std::string& Received() const { return buf_; }
+
+ private:
+  static constexpr std::string_view kStatus = "\x1b[24;1H\x1b[0;30;47m";
+  static constexpr size_t kTail = 79 + 4;  // the cells and "\x1b[0m"
+
+  bool hasFrameAfter(size_t mark) {
+    size_t from = std::max(mark, scanned_);
+    size_t at = buf_.find(kStatus, from);
+    if (at == std::string::npos) {
+      // The marker may straddle what has arrived so far.
+      scanned_ = buf_.size() >= kStatus.size() ? std::max(from, buf_.size() - kStatus.size()) : from;
+      return false;
+    }
+    scanned_ = at;
+    if (buf_.size() < at + kStatus.size() + kTail) return false;
+    scanned_ = at + kStatus.size() + kTail;
+    frameEnd_ = lastRead_;
+    return true;
+  }
+
+  bool readSome(int timeoutMs) {
+    struct pollfd p = {fd_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) return true;  // the caller re-checks the clock
+    char chunk[65536];
+    ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (n <= 0) return false;
+    lastRead_ = Clock::now();
+    buf_.append(chunk, static_cast<size_t>(n));
+    return true;
+  }
+
+  int fd_;
+  std::string buf_;
+  size_t scanned_ = 0;
+  Clock::time_point lastRead_{};
+  Clock::time_point frameEnd_{};
+};
+
+// The machine, for the table's heading.
+inline std::string CpuModel() {
+  std::ifstream f("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(f, line)) {
+    if (line.starts_with("model name")) {
+      size_t c = line.find(':');
+      return c == std::string::npos ? line : line.substr(c + 2);
+    }
+  }
+  return "unknown CPU";
+}
+
+inline std::string LoadAverage() {
+  std::ifstream f("/proc/loadavg");
+  std::string a, b, c;
+  f >> a >> b >> c;
+  return a + " " + b + " " + c;
+}
+
+}  // namespace benchkit

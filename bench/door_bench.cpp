@@ -1,0 +1,274 @@
+// The door's benchmarks, run by `make bench`: the real door started as the
+// BBS starts it (door32.sys naming an inherited loopback socket) on
+// generated installations, timed from the caller's end. Every time is set
+// against a floor measured in the same run on the same data (the least the
+// machine needs to read those files, or to carry a byte over loopback), so
+// the ratios hold on a busy machine. Prints one table; exits 1 when a target
+// is missed.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_installs.h"
+#include "benchkit.h"
+#include "support/doorproc.h"
+
+using namespace std::chrono_literals;
+using benchkit::Clock;
+using benchkit::Median;
+using benchkit::Ms;
+
+namespace {
+
+constexpr int kBigArea = 20000;
+constexpr int kAreas = 300;
+constexpr int kPerArea = 1000;
+constexpr int kOpenRuns = 11;
+constexpr int kSearchRuns = 7;
+constexpr int kKeys = 2000;
+constexpr auto kIdle = 10s;
+
+struct Row {
+  std::string name;
+  std::string figure;
+  std::string floor;
+  std::string ratio;
+  std::string target;
+  int pass;  // 1 pass, 0 fail, -1 reported only
+};
+
+std::string fmt(const char* f, double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, f, v);
+  return b;
+}
+
+[[noreturn]] void die(const std::string& what) {
+  std::fprintf(stderr, "door_bench: %s\n", what.c_str());
+  std::exit(2);
+}
+
+struct Site {
+  fixture::Install in;
+  std::string node;
+};
+
+std::unique_ptr<doorproc::Door> startDoor(const Site& s) {
+  doorproc::Options opt;
+  opt.nodeDir = s.node;
+  auto d = doorproc::Door::Start(opt);
+  if (!d) die("start the door: " + d.error().Text());
+  return std::move(*d);
+}
+
+void quit(doorproc::Door& d, std::string_view keys) {
+  (void)d.Send(keys);
+  if (d.Wait(10s) != 0) die("the door did not end cleanly: " + d.Stderr());
+}
+
+// 1. Process start to the first whole frame, against reading the area's two
+// database files whole and listing its directory once.
+Row openBigArea(const Site& s) {
+  std::vector<double> door, floor;
+  const std::string dir = s.in.AreaDir(1);
+  for (int run = 0; run <= kOpenRuns; ++run) {
+    auto d = startDoor(s);
+    benchkit::FrameReader fr(d->CallerFd());
+    if (!fr.WaitFrame(0, 60s)) die("no first frame: " + d->Stderr());
+    double ms = Ms(fr.FrameEnd() - d->Forked());
+    quit(*d, "Q");
+    double cat = benchkit::RunMs({"cat", s.in.HdrPath(1), s.in.TxtPath(1)});
+    double ls = benchkit::RunMs({"ls", "-f", dir});
+    if (cat < 0 || ls < 0) die("cat or ls failed");
+    if (run == 0) continue;  // warms the caches
+    door.push_back(ms);
+    floor.push_back(cat + ls);
+  }
+  double f = Median(door), fl = Median(floor);
+  return {"1 open a 20,000-file area", fmt("%.1f ms", f), fmt("%.1f ms", fl), fmt("%.2f", f / fl),
+          "<= 3", f / fl <= 3 ? 1 : 0};
+}
+
+// 2. and 5. An All-groups keyword search: scope key to the whole listing
+// frame, against reading every database file whole; then the door's peak
+// memory per listed entry.
+std::pair<Row, Row> searchEverything(const Site& s) {
+  std::vector<std::string> catAll = {"cat"};
+  for (int a = 1; a <= kAreas; ++a) {
+    catAll.push_back(s.in.HdrPath(static_cast<uint16_t>(a)));
+    catAll.push_back(s.in.TxtPath(static_cast<uint16_t>(a)));
+  }
+  const std::string title = std::string("Key ") + benchinstall::kKeyword + " / All (" +
+                            std::to_string(kAreas * kPerArea / 10) + ")";
+  std::vector<double> door, floor, perEntry;
+  for (int run = 0; run <= kSearchRuns; ++run) {
+    auto d = startDoor(s);
+    benchkit::FrameReader fr(d->CallerFd());
+    if (!fr.WaitFrame(0, 60s)) die("no first frame: " + d->Stderr());
+    (void)d->Send("K");
+    if (!fr.WaitText(0, "Keyword", 10s)) die("no keyword prompt");
+    size_t mark = fr.Bytes();
+    (void)d->Send(std::string(benchinstall::kKeyword) + "\r");
+    if (!fr.WaitText(mark, "Scope:", 10s)) die("no scope prompt");
+    mark = fr.Bytes();
+    auto t0 = Clock::now();
+    (void)d->Send("L");
+    if (!fr.WaitFrame(mark, 300s)) die("no listing frame");
+    double ms = Ms(fr.FrameEnd() - t0);
+    if (fr.Received().find(title, mark) == std::string::npos) die("the listing is not " + title);
+    long hwm = benchkit::StatusKB(d->Pid(), "VmHWM");
+    quit(*d, "\x1bQ");
+    double cat = benchkit::RunMs(catAll);
+    if (cat < 0) die("cat failed");
+    if (run == 0) continue;
+    door.push_back(ms);
+    floor.push_back(cat);
+    perEntry.push_back(static_cast<double>(hwm) * 1024 / (kAreas * kPerArea / 10));
+  }
+  double f = Median(door), fl = Median(floor), mem = Median(perEntry);
+  return {{"2 search 300 x 1,000 files", fmt("%.1f ms", f), fmt("%.1f ms", fl),
+           fmt("%.2f", f / fl), "<= 2", f / fl <= 2 ? 1 : 0},
+          {"5 peak memory per listed entry", fmt("%.0f B", mem), "", "", "<= 1024 B",
+           mem <= 1024 ? 1 : 0}};
+}
+
+// A loopback echo in a process of its own, as the door is: the floor of a
+// key's round trip.
+struct Echo {
+  int fd = -1;
+  pid_t pid = -1;
+  Echo() {
+    auto p = doorproc::LoopbackPair();
+    if (!p) die("loopback: " + p.error().Text());
+    pid = ::fork();
+    if (pid == 0) {
+      // The caller's end stays with the parent alone, so closing it there
+      // ends this loop.
+      ::close(p->caller);
+      char b[64];
+      for (;;) {
+        ssize_t n = ::recv(p->door, b, sizeof b, 0);
+        if (n <= 0 || ::send(p->door, b, static_cast<size_t>(n), 0) != n) ::_exit(0);
+      }
+    }
+    ::close(p->door);
+    fd = p->caller;
+  }
+  ~Echo() {
+    ::close(fd);
+    ::waitpid(pid, nullptr, 0);
+  }
+  double RoundTripMs() {
+    char b[8];
+    auto t0 = Clock::now();
+    if (::send(fd, "\x1b[B", 3, 0) != 3) die("echo send");
+    size_t got = 0;
+    while (got < 3) {
+      ssize_t n = ::recv(fd, b + got, sizeof b - got, 0);
+      if (n <= 0) die("echo recv");
+      got += static_cast<size_t>(n);
+    }
+    return Ms(Clock::now() - t0);
+  }
+};
+
+// 3. and 6. Down keys one at a time in the big area, each waiting for its
+// frame, interleaved with echo round trips.
+std::vector<Row> keyLatency(const Site& s) {
+  auto d = startDoor(s);
+  benchkit::FrameReader fr(d->CallerFd());
+  if (!fr.WaitFrame(0, 60s)) die("no first frame: " + d->Stderr());
+  Echo echo;
+  std::vector<double> key, rtt;
+  size_t bytes = 0;
+  for (int i = 0; i < kKeys; ++i) {
+    rtt.push_back(echo.RoundTripMs());
+    size_t mark = fr.Bytes();
+    auto t0 = Clock::now();
+    (void)d->Send("\x1b[B");
+    if (!fr.WaitFrame(mark, 10s)) die("no frame after Down");
+    key.push_back(Ms(fr.FrameEnd() - t0));
+    bytes += fr.Bytes() - mark;
+  }
+  quit(*d, "Q");
+  double med = Median(key), p99 = benchkit::Percentile(key, 0.99), e = Median(rtt);
+  double perKey = static_cast<double>(bytes) / kKeys;
+  return {{"3 key to frame, median", fmt("%.3f ms", med), fmt("%.3f ms echo", e),
+           fmt("%.1f", med / e), "<= 1 ms", med <= 1 ? 1 : 0},
+          {"3 key to frame, 99th percentile", fmt("%.3f ms", p99), "", "", "<= 5 ms",
+           p99 <= 5 ? 1 : 0},
+          {"6 frame bytes per Down key", fmt("%.0f B", perKey), "", "", "report", -1}};
+}
+
+// 4. CPU time of a door waiting for a key.
+Row idleCost(const Site& s) {
+  auto d = startDoor(s);
+  benchkit::FrameReader fr(d->CallerFd());
+  if (!fr.WaitFrame(0, 60s)) die("no first frame: " + d->Stderr());
+  std::this_thread::sleep_for(200ms);
+  int64_t before = benchkit::CpuNs(d->Pid());
+  long wakeBefore = benchkit::StatusKB(d->Pid(), "voluntary_ctxt_switches");
+  std::this_thread::sleep_for(kIdle);
+  int64_t after = benchkit::CpuNs(d->Pid());
+  long wakeAfter = benchkit::StatusKB(d->Pid(), "voluntary_ctxt_switches");
+  quit(*d, "Q");
+  if (before < 0 || after < 0) die("no /proc/<pid>/schedstat");
+  double ms = static_cast<double>(after - before) / 1e6;
+  return {"4 idle CPU over 10 s", fmt("%.3f ms", ms),
+          fmt("%.0f wake-ups", static_cast<double>(wakeAfter - wakeBefore)), "", "< 10 ms",
+          ms < 10 ? 1 : 0};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // -keep DIR: write the installations into DIR and stop, for profiling
+  // the door on them by hand.
+  std::string keep = argc == 3 && std::string_view(argv[1]) == "-keep" ? argv[2] : "";
+  std::printf("brovex benchmarks: %u x %s, load average %s at start\n",
+              std::thread::hardware_concurrency(), benchkit::CpuModel().c_str(),
+              benchkit::LoadAverage().c_str());
+  std::fflush(stdout);
+  fixture::TempDir tmp;
+  const std::string root = keep.empty() ? tmp.path() : keep;
+  Site big{fixture::Install(root + "/a"), ""};
+  Site many{fixture::Install(root + "/m"), ""};
+  auto t0 = Clock::now();
+  if (Status st = benchinstall::BigArea(big.in, kBigArea); !st) die(st.error().Text());
+  if (Status st = benchinstall::WriteNode(big.in, big.node); !st) die(st.error().Text());
+  if (Status st = benchinstall::ManyAreas(many.in, kAreas, kPerArea); !st) die(st.error().Text());
+  if (Status st = benchinstall::WriteNode(many.in, many.node); !st) die(st.error().Text());
+  std::printf("installations written in %.1f s\n", Ms(Clock::now() - t0) / 1000);
+  if (!keep.empty()) return 0;
+  std::fflush(stdout);
+
+  std::vector<Row> rows;
+  rows.push_back(openBigArea(big));
+  auto [search, memory] = searchEverything(many);
+  rows.push_back(search);
+  for (Row& r : keyLatency(big)) rows.push_back(std::move(r));
+  rows.push_back(idleCost(big));
+  rows.push_back(memory);
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
+
+  std::printf("\n| %-32s | %-12s | %-16s | %-6s | %-10s | %-6s |\n", "scenario", "figure", "floor",
+              "ratio", "target", "result");
+  std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(34, '-').c_str(), std::string(14, '-').c_str(),
+              std::string(18, '-').c_str(), std::string(8, '-').c_str(),
+              std::string(12, '-').c_str(), std::string(8, '-').c_str());
+  bool ok = true;
+  for (const Row& r : rows) {
+    const char* res = r.pass == 1 ? "pass" : r.pass == 0 ? "FAIL" : "-";
+    ok = ok && r.pass != 0;
+    std::printf("| %-32s | %-12s | %-16s | %-6s | %-10s | %-6s |\n", r.name.c_str(),
+                r.figure.c_str(), r.floor.c_str(), r.ratio.c_str(), r.target.c_str(), res);
+  }
+  std::printf("\nload average %s at the end\n", benchkit::LoadAverage().c_str());
+  return ok ? 0 : 1;
+}
