@@ -5,6 +5,8 @@
 // machine needs to read those files, or to carry a byte over loopback), so
 // the ratios hold on a busy machine. Prints one table; exits 1 when a target
 // is missed.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +27,8 @@ using benchkit::Median;
 using benchkit::Ms;
 
 namespace {
+
+std::string self;  // this program, run again as the floor's reader
 
 constexpr int kBigArea = 20000;
 constexpr int kAreas = 300;
@@ -52,6 +56,33 @@ std::string fmt(const char* f, double v) {
 [[noreturn]] void die(const std::string& what) {
   std::fprintf(stderr, "door_bench: %s\n", what.c_str());
   std::exit(2);
+}
+
+// -read FILE...: a floor reader. Reads each file to its end through one
+// buffer kept for all of them. cat allocates and releases a buffer per
+// file, which on a virtual machine costs more than the reading when there
+// are hundreds of files; with few files its smaller start-up wins. The
+// floor is whichever of the two is faster in each round.
+int readAll(int n, char** files) {
+  static char buf[128 << 10];
+  for (int i = 0; i < n; ++i) {
+    int fd = ::open(files[i], O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 1;
+    while (::read(fd, buf, sizeof buf) > 0) {
+    }
+    ::close(fd);
+  }
+  return 0;
+}
+
+// The faster of cat and readAll over the same files, in milliseconds.
+double readFloor(const std::vector<std::string>& files) {
+  std::vector<std::string> cat = {"cat"}, own = {self, "-read"};
+  cat.insert(cat.end(), files.begin(), files.end());
+  own.insert(own.end(), files.begin(), files.end());
+  double a = benchkit::RunMs(cat), b = benchkit::RunMs(own);
+  if (a < 0 || b < 0) die("the floor's readers failed");
+  return std::min(a, b);
 }
 
 struct Site {
@@ -83,9 +114,9 @@ Row openBigArea(const Site& s) {
     if (!fr.WaitFrame(0, 60s)) die("no first frame: " + d->Stderr());
     double ms = Ms(fr.FrameEnd() - d->Forked());
     quit(*d, "Q");
-    double cat = benchkit::RunMs({"cat", s.in.HdrPath(1), s.in.TxtPath(1)});
+    double cat = readFloor({s.in.HdrPath(1), s.in.TxtPath(1)});
     double ls = benchkit::RunMs({"ls", "-f", dir});
-    if (cat < 0 || ls < 0) die("cat or ls failed");
+    if (ls < 0) die("ls failed");
     if (run == 0) continue;  // warms the caches
     door.push_back(ms);
     floor.push_back(cat + ls);
@@ -99,10 +130,10 @@ Row openBigArea(const Site& s) {
 // frame, against reading every database file whole; then the door's peak
 // memory per listed entry.
 std::pair<Row, Row> searchEverything(const Site& s) {
-  std::vector<std::string> catAll = {"cat"};
+  std::vector<std::string> all;
   for (int a = 1; a <= kAreas; ++a) {
-    catAll.push_back(s.in.HdrPath(static_cast<uint16_t>(a)));
-    catAll.push_back(s.in.TxtPath(static_cast<uint16_t>(a)));
+    all.push_back(s.in.HdrPath(static_cast<uint16_t>(a)));
+    all.push_back(s.in.TxtPath(static_cast<uint16_t>(a)));
   }
   const std::string title = std::string("Key ") + benchinstall::kKeyword + " / All (" +
                             std::to_string(kAreas * kPerArea / 10) + ")";
@@ -124,8 +155,7 @@ std::pair<Row, Row> searchEverything(const Site& s) {
     if (fr.Received().find(title, mark) == std::string::npos) die("the listing is not " + title);
     long hwm = benchkit::StatusKB(d->Pid(), "VmHWM");
     quit(*d, "\x1bQ");
-    double cat = benchkit::RunMs(catAll);
-    if (cat < 0) die("cat failed");
+    double cat = readFloor(all);
     if (run == 0) continue;
     door.push_back(ms);
     floor.push_back(cat);
@@ -228,6 +258,11 @@ Row idleCost(const Site& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string_view(argv[1]) == "-read") return readAll(argc - 2, argv + 2);
+  char exe[4096];
+  ssize_t len = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (len <= 0) die("where am I: /proc/self/exe");
+  self.assign(exe, static_cast<size_t>(len));
   // -keep DIR: write the installations into DIR and stop, for profiling
   // the door on them by hand.
   std::string keep = argc == 3 && std::string_view(argv[1]) == "-keep" ? argv[2] : "";

@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace text {
@@ -28,12 +30,7 @@ void encode(std::string& out, char32_t c) {
 
 // Most BBS text is ASCII, where every case mapping is the ASCII one; the
 // Unicode tables are consulted only for the rest.
-bool isASCII(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
+bool isASCII(std::string_view s) { return IsASCII(s); }
 
 template <typename F>
 std::string mapRunes(std::string_view s, F f) {
@@ -57,14 +54,29 @@ bool IsSpace(char32_t c) {
 }
 
 std::string_view TrimSpace(std::string_view s) {
+  // An ASCII byte is a whole character, so the common case needs no
+  // decoding.
+  auto asciiSpace = [](unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); };
   size_t start = 0;
   while (start < s.size()) {
+    auto b = static_cast<unsigned char>(s[start]);
+    if (b < 0x80) {
+      if (!asciiSpace(b)) break;
+      ++start;
+      continue;
+    }
     size_t i = start;
     if (!IsSpace(decode(s, i))) break;
     start = i;
   }
   size_t end = s.size();
   while (end > start) {
+    auto last = static_cast<unsigned char>(s[end - 1]);
+    if (last < 0x80) {
+      if (!asciiSpace(last)) break;
+      --end;
+      continue;
+    }
     // Step back to the start of the last character.
     size_t b = end - 1;
     while (b > start && (static_cast<unsigned char>(s[b]) & 0xC0) == 0x80 && end - b < 4) --b;
@@ -115,6 +127,97 @@ std::string Fold(std::string_view s) {
     auto u = utf8proc_toupper(static_cast<utf8proc_int32_t>(c));
     return static_cast<char32_t>(utf8proc_tolower(u));
   });
+}
+
+void AppendFold(std::string& out, std::string_view s) {
+  if (!isASCII(s)) {
+    out += Fold(s);
+    return;
+  }
+  for (char c : s) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool ContainsFoldASCII(std::string_view hay, std::string_view needle) {
+  if (needle.empty()) return true;
+  if (hay.size() < needle.size()) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const char lo = needle[0];
+  const char up = lo >= 'a' && lo <= 'z' ? static_cast<char>(lo - 'a' + 'A') : lo;
+  const size_t last = hay.size() - needle.size();
+  // The next places where the first byte matches, in each case; each is
+  // looked for again only once passed.
+  const std::string_view h = hay.substr(0, last + 1);
+  size_t a = h.find(lo), b = up == lo ? std::string_view::npos : h.find(up);
+  for (;;) {
+    size_t at = std::min(a, b);
+    if (at == std::string_view::npos) return false;
+    size_t k = 1;
+    while (k < needle.size() && lower(hay[at + k]) == needle[k]) ++k;
+    if (k == needle.size()) return true;
+    if (a == at) a = h.find(lo, at + 1);
+    if (b == at) b = h.find(up, at + 1);
+  }
+}
+
+namespace {
+
+char lowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+FoldSearcher::FoldSearcher(std::string_view needle) : needle_(needle) {}
+
+bool FoldSearcher::at(const char* p) const {
+  for (size_t k = 0; k < needle_.size(); ++k) {
+    if (lowerASCII(p[k]) != needle_[k]) return false;
+  }
+  return true;
+}
+
+bool FoldSearcher::In(std::string_view hay) const {
+  const size_t m = needle_.size();
+  if (m == 0) return true;
+  if (hay.size() < m) return false;
+  const char* h = hay.data();
+  const size_t places = hay.size() - m + 1;  // where the needle may start
+  // Candidates by the needle's first and last bytes with the case bit set:
+  // letters of either case then compare equal (so do a few other bytes,
+  // which the full comparison sorts out).
+  using V16 = unsigned char __attribute__((vector_size(16)));
+  const auto first = static_cast<unsigned char>(needle_[0] | 0x20);
+  const auto last = static_cast<unsigned char>(needle_[m - 1] | 0x20);
+  if (places < 16) {
+    for (size_t i = 0; i < places; ++i) {
+      if ((static_cast<unsigned char>(h[i]) | 0x20) == first &&
+          (static_cast<unsigned char>(h[i + m - 1]) | 0x20) == last && at(h + i))
+        return true;
+    }
+    return false;
+  }
+  V16 caseBit, wantFirst, wantLast;
+  for (int k = 0; k < 16; ++k) {
+    caseBit[k] = 0x20;
+    wantFirst[k] = first;
+    wantLast[k] = last;
+  }
+  // Blocks of sixteen places; the last block is moved back to end on the
+  // last place, so it may look at some places twice but never past the
+  // text.
+  for (size_t i = 0;; i += 16) {
+    if (i + 16 > places) i = places - 16;
+    V16 a, b;
+    std::memcpy(&a, h + i, 16);
+    std::memcpy(&b, h + i + m - 1, 16);
+    V16 hit = ((a | caseBit) == wantFirst) & ((b | caseBit) == wantLast);
+    uint64_t halves[2];
+    std::memcpy(halves, &hit, 16);
+    if ((halves[0] | halves[1]) != 0) {
+      for (size_t j = 0; j < 16; ++j) {
+        if (hit[j] && at(h + i + j)) return true;
+      }
+    }
+    if (i + 16 == places) return false;
+  }
 }
 
 bool EqualFold(std::string_view a, std::string_view b) { return Fold(a) == Fold(b); }

@@ -18,6 +18,14 @@ bool IsSpace(char32_t c);
 // s without leading and trailing Unicode white space (s is UTF-8).
 std::string_view TrimSpace(std::string_view s);
 
+// Every byte below 0x80. Written to be vectorised: the door asks this of
+// every name and description it searches.
+inline bool IsASCII(std::string_view s) {
+  unsigned char any = 0;
+  for (char c : s) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
 std::string ToLowerASCII(std::string_view s);
 std::string ToUpperASCII(std::string_view s);
 // Unicode case mapping of UTF-8 text (invalid bytes pass through as U+FFFD).
@@ -25,7 +33,28 @@ std::string ToUpper(std::string_view s);
 std::string ToLower(std::string_view s);
 // Unicode simple case folding; equal results mean equal ignoring case.
 std::string Fold(std::string_view s);
+// Fold(s) appended to out, for callers folding many names into one buffer.
+void AppendFold(std::string& out, std::string_view s);
 bool EqualFold(std::string_view a, std::string_view b);
+// needle (lower-case ASCII) occurs in hay with ASCII letters compared
+// ignoring case; a byte of hay from 0x80 up matches no byte of needle. For
+// text in which no character lower-cases to ASCII from outside it (only
+// U+0130 and U+212A do), this is ToLower(hay) containing needle, without
+// building the lower-cased copy.
+bool ContainsFoldASCII(std::string_view hay, std::string_view needle);
+
+// ContainsFoldASCII for one needle against many texts, sixteen places at
+// a time: a search runs over every name and description of a file base.
+class FoldSearcher {
+ public:
+  // needle: lower-case ASCII, not empty.
+  explicit FoldSearcher(std::string_view needle);
+  bool In(std::string_view hay) const;
+
+ private:
+  bool at(const char* p) const;
+  std::string needle_;
+};
 
 // A decimal integer with an optional sign. Empty or non-numeric text gives
 // 0; a value outside the 32-bit range gives the nearest limit.

@@ -49,15 +49,69 @@ std::string readCString(std::string_view buffer) {
 
 void assignCString(std::string& out, std::string_view buffer) {
   out.clear();
-  size_t end = buffer.find('\0');
-  if (end != std::string_view::npos) buffer = buffer.substr(0, end);
-  // The text between CRs goes over whole, not byte by byte.
-  for (;;) {
-    size_t cr = buffer.find('\r');
-    appendCP437(out, buffer.substr(0, cr));
-    if (cr == std::string_view::npos) return;
-    buffer.remove_prefix(cr + 1);
+  StoredText st = scanStored(buffer);
+  if (st.ascii && !st.cr) {
+    out.assign(st.text);
+    return;
   }
+  // Sized once: growing by appends would leave up to half of every
+  // description unused, and an area holds tens of thousands of them.
+  // (Dropping CRs only shortens ASCII text; a few bytes spare are fine.)
+  size_t size = st.text.size();
+  if (!st.ascii) {
+    size = utf8LenOfCP437(st.text) -
+           static_cast<size_t>(std::count(st.text.begin(), st.text.end(), '\r'));
+  }
+  out.reserve(size);
+  // The text between CRs goes over whole, not byte by byte.
+  std::string_view rest = st.text;
+  for (;;) {
+    size_t cr = rest.find('\r');
+    appendCP437(out, rest.substr(0, cr));
+    if (cr == std::string_view::npos) return;
+    rest.remove_prefix(cr + 1);
+  }
+}
+
+StoredText scanStored(std::string_view buffer) {
+  StoredText st;
+  st.text = buffer.substr(0, buffer.find('\0'));
+  const char* p = st.text.data();
+  const size_t n = st.text.size();
+  // Sixteen bytes at a time, each with the byte after it (for the CR run
+  // test), while that next byte is still inside the text.
+  using V16 = unsigned char __attribute__((vector_size(16)));
+  const V16 none = {};
+  const V16 cr = none + '\r', lf = none + '\n', top = none + 0x80;
+  V16 anyHigh = none, anyCR = none, anyJoin = none;
+  size_t i = 0;
+  for (; i + 16 < n; i += 16) {
+    V16 a, b;
+    std::memcpy(&a, p + i, 16);
+    std::memcpy(&b, p + i + 1, 16);
+    V16 isCR = a == cr;
+    anyHigh |= a & top;
+    anyCR |= isCR;
+    anyJoin |= isCR & (b != cr) & (b != lf);
+  }
+  uint64_t h[2], c[2], j[2];
+  std::memcpy(h, &anyHigh, 16);
+  std::memcpy(c, &anyCR, 16);
+  std::memcpy(j, &anyJoin, 16);
+  unsigned char high = 0;
+  st.cr = (c[0] | c[1]) != 0;
+  st.crJoins = (j[0] | j[1]) != 0;
+  for (; i < n; ++i) {
+    auto b = static_cast<unsigned char>(p[i]);
+    high |= b;
+    if (b == '\r') {
+      st.cr = true;
+      // The last CR of the text is followed by its end.
+      if (i + 1 < n && p[i + 1] != '\r' && p[i + 1] != '\n') st.crJoins = true;
+    }
+  }
+  st.ascii = (h[0] | h[1]) == 0 && high < 0x80;
+  return st;
 }
 
 std::string truncateCP437(std::string_view bytes, int width, char mark) {

@@ -28,6 +28,19 @@ std::string readCString(std::string_view buffer);
 // readCString into out, reusing its storage.
 void assignCString(std::string& out, std::string_view buffer);
 
+// What one pass over zero-terminated stored text finds, for readers that
+// look at many descriptions and names: the text (the bytes before the
+// first zero byte, or all of them), whether every byte of it is ASCII,
+// whether it holds a CR, and whether dropping its CRs would join two other
+// bytes (a run of CRs followed by a byte that is not an LF).
+struct StoredText {
+  std::string_view text;
+  bool ascii = true;
+  bool cr = false;
+  bool crJoins = false;
+};
+StoredText scanStored(std::string_view buffer);
+
 // Exactly width bytes: cut with the last byte replaced by mark, or padded
 // with spaces. Empty for a width below 1.
 std::string truncateCP437(std::string_view bytes, int width, char mark);

@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "base/text.h"
+
 namespace elebbs {
 
 namespace {
@@ -106,11 +108,14 @@ std::string cp437ToString(std::string_view bytes) {
 }
 
 void appendCP437(std::string& out, std::string_view bytes) {
+  if (text::IsASCII(bytes)) {
+    out.append(bytes);
+    return;
+  }
   size_t ascii = 0;
-  while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+  while (static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
   out.append(bytes.substr(0, ascii));
-  if (ascii == bytes.size()) return;
-  out.reserve(out.size() + 3 * (bytes.size() - ascii));
+  out.reserve(out.size() + utf8LenOfCP437(bytes.substr(ascii)));
   for (char ch : bytes.substr(ascii)) {
     auto b = static_cast<unsigned char>(ch);
     if (b < 0x80) {
@@ -121,14 +126,27 @@ void appendCP437(std::string& out, std::string_view bytes) {
   }
 }
 
-size_t cp437Len(std::string_view text) {
+size_t utf8LenOfCP437(std::string_view bytes) {
+  size_t n = bytes.size();
+  if (text::IsASCII(bytes)) return n;
+  for (char ch : bytes) {
+    auto b = static_cast<unsigned char>(ch);
+    // Every upper-half character lies below U+0800 (two bytes) or below
+    // U+10000 (three).
+    if (b >= 0x80) n += kHigh[b - 0x80] < 0x800 ? 1 : 2;
+  }
+  return n;
+}
+
+size_t cp437Len(std::string_view s) {
+  if (text::IsASCII(s)) return s.size();
   size_t n = 0;
   size_t i = 0;
-  while (i < text.size()) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
+  while (i < s.size()) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
       ++i;
     } else {
-      DecodeUTF8(text, i);
+      DecodeUTF8(s, i);
     }
     ++n;
   }

@@ -17,6 +17,8 @@ std::string cp437ToString(std::string_view bytes);
 // As cp437ToString, appended to out: readers decoding many records into
 // the same strings keep their storage instead of allocating anew.
 void appendCP437(std::string& out, std::string_view bytes);
+// The number of UTF-8 bytes appendCP437 makes of bytes.
+size_t utf8LenOfCP437(std::string_view bytes);
 // One byte per character; characters CP437 lacks and bytes that are not
 // valid UTF-8 (one per bad byte) become "?".
 std::string stringToCP437(std::string_view text);

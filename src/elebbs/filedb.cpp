@@ -1,5 +1,6 @@
 #include "elebbs/filedb.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "base/text.h"
@@ -9,6 +10,7 @@
 #include "elebbs/paths.h"
 #include "elebbs/sysfiles.h"
 #include "sys/fs.h"
+#include "sys/memory.h"
 #include "sys/winpath.h"
 
 namespace elebbs {
@@ -60,28 +62,49 @@ void txtNameInto(std::string& out, std::string_view bytes) {
   }
 }
 
-// The name an entry is shown and opened under, into out. longName is
-// scratch storage that the caller keeps from one entry to the next.
-void displayNameInto(std::string& out, std::string& longName, DirLongNames& disk,
-                     const FilesHdr& h, std::string_view text) {
-  std::string_view shortName = text::TrimSpace(h.Name);
-  longName.clear();
-  if (h.LfnPtr > 0 && static_cast<size_t>(h.LfnPtr) < text.size())
-    txtNameInto(longName, text.substr(static_cast<size_t>(h.LfnPtr)));
+// Most names are ASCII, which CP437 and UTF-8 spell alike: those are used
+// where they lie in the record or the text file, and only the others are
+// decoded, into scratch.
+
+// pascalString of the header's name field.
+std::string_view shortNameView(std::string_view rec, std::string& scratch) {
+  std::string_view field = rec.substr(hdrrec::Name, 13);
+  size_t n = std::min<size_t>(static_cast<unsigned char>(field[0]), 12);
+  std::string_view bytes = field.substr(1, n);
+  if (text::IsASCII(bytes)) return bytes;
+  assignPascal(scratch, field);
+  return scratch;
+}
+
+// readTxtName of bytes.
+std::string_view txtNameView(std::string_view bytes, std::string& scratch) {
+  StoredText stored = scanStored(bytes);
+  if (stored.ascii && !stored.cr) {
+    std::string_view t = text::TrimSpace(stored.text);
+    if (!t.empty()) return t;
+  }
+  txtNameInto(scratch, bytes);
+  return scratch;
+}
+
+// The text file's long name at lfnPtr, if that points into it.
+std::string_view longNameView(int32_t lfnPtr, std::string_view text, std::string& scratch) {
+  if (lfnPtr > 0 && static_cast<size_t>(lfnPtr) < text.size())
+    return txtNameView(text.substr(static_cast<size_t>(lfnPtr)), scratch);
+  return {};
+}
+
+// The name an entry is shown and opened under, from its trimmed short
+// name, the text file's long name and the area's directory.
+std::string_view displayNameView(std::string_view shortName, std::string_view longName,
+                                 DirLongNames& disk, uint32_t size) {
   // A text long name that adds nothing to the short one may be a stale
   // copy of it; the directory knows better.
-  if (!longName.empty() && cp437Len(longName) > cp437Len(shortName)) {
-    out = longName;
-    return;
-  }
-  std::string_view onDisk = disk.Find(shortName, h.Size);
-  if (!onDisk.empty()) {
-    out = onDisk;
-  } else if (!longName.empty()) {
-    out = longName;
-  } else {
-    out = shortName;
-  }
+  if (!longName.empty() && cp437Len(longName) > cp437Len(shortName)) return longName;
+  std::string_view onDisk = disk.Find(shortName, size);
+  if (!onDisk.empty()) return onDisk;
+  if (!longName.empty()) return longName;
+  return shortName;
 }
 
 // Comments (an empty name), deleted and unlisted records are not listed;
@@ -128,6 +151,7 @@ class fdbReader {
   std::string_view record(size_t i) const {
     return std::string_view(records_).substr(i * kFilesHdrSize, kFilesHdrSize);
   }
+  EntryPeek peek(size_t i) { return EntryPeek(record(i), text_, disk_, peekScratch_); }
   // Fills e from record i, reusing e's storage.
   void decode(size_t i, FileEntry& e);
 
@@ -138,13 +162,18 @@ class fdbReader {
   std::string records_;
   std::string text_;
   std::string longName_;
+  EntryPeek::Scratch peekScratch_;
 };
 
 Status fdbReader::open(AreaContext& ctx) {
   const uint16_t n = ctx.Area.AreaNum;
   std::string hdr = fdbPath(ctx.FileBasePath, "hdr", n);
   std::string txt = fdbPath(ctx.FileBasePath, "txt", n);
-  if (!fileExists(hdr)) {
+  // Read first and ask later: a search opens hundreds of databases, nearly
+  // all where the file base says, and a look before each read would cost
+  // as much as the read.
+  auto records = sys::ReadFile(hdr);
+  if (!records && !fileExists(hdr)) {
     // Installations moved by hand keep the database beside the system
     // directory, or flat in the file base without hdr\ and txt\.
     std::initializer_list<std::string> dirs = {ctx.FileBasePath,
@@ -166,14 +195,13 @@ Status fdbReader::open(AreaContext& ctx) {
         break;
       }
     }
+    records = sys::ReadFile(hdr);
   }
-
-  auto records = sys::ReadFile(hdr);
   if (!records) return Fail(Wrap("open FDB header " + hdr, records.error()));
   records_ = std::move(*records);
-  if (fileExists(txt)) {
-    if (auto t = sys::ReadFile(txt)) text_ = std::move(*t);
-  }
+  // A text file that is missing or cannot be read leaves the entries
+  // without descriptions and text long names; that is all.
+  if (auto t = sys::ReadFile(txt)) text_ = std::move(*t);
   return {};
 }
 
@@ -184,8 +212,11 @@ void fdbReader::decode(size_t i, FileEntry& e) {
   e.AreaName = area_.Name;
   e.AreaAttr = area_.Attrib;
   e.Tagged = false;
-  displayNameInto(e.DisplayName, longName_, disk_, e.Hdr, text_);
-  e.FullPath.assign(dir_).append(e.DisplayName);
+  e.DisplayName = displayNameView(text::TrimSpace(e.Hdr.Name),
+                                  longNameView(e.Hdr.LfnPtr, text_, longName_), disk_, e.Hdr.Size);
+  e.FullPath.clear();
+  e.FullPath.reserve(dir_.size() + e.DisplayName.size());
+  e.FullPath.append(dir_).append(e.DisplayName);
   const int32_t desc = e.Hdr.LongDescPtr;
   if (desc >= 0 && static_cast<size_t>(desc) < text_.size()) {
     assignCString(e.Description, std::string_view(text_).substr(static_cast<size_t>(desc)));
@@ -220,12 +251,30 @@ std::string diskLongName(const std::string& dir, const std::string& shortName, u
 
 std::string resolveDisplayName(const std::string& dir, const FilesHdr& h, std::string_view text) {
   DirLongNames disk(dir);
-  std::string out, longName;
-  displayNameInto(out, longName, disk, h, text);
-  return out;
+  std::string scratch;
+  return std::string(displayNameView(text::TrimSpace(h.Name),
+                                     longNameView(h.LfnPtr, text, scratch), disk, h.Size));
+}
+
+uint32_t EntryPeek::FileDate() const { return u32(rec_, hdrrec::FileDate); }
+uint32_t EntryPeek::UploadDate() const { return u32(rec_, hdrrec::UploadDate); }
+
+std::string_view EntryPeek::ShortName() { return shortNameView(rec_, scratch_.shortName); }
+
+std::string_view EntryPeek::DisplayName() {
+  return displayNameView(text::TrimSpace(ShortName()),
+                         longNameView(i32(rec_, hdrrec::LfnPtr), text_, scratch_.longName), disk_,
+                         u32(rec_, hdrrec::Size));
+}
+
+StoredText EntryPeek::RawDescription() const {
+  const int32_t desc = i32(rec_, hdrrec::LongDescPtr);
+  if (desc < 0 || static_cast<size_t>(desc) >= text_.size()) return {};
+  return scanStored(text_.substr(static_cast<size_t>(desc)));
 }
 
 Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
+  sys::AdviseHeap();
   fdbReader r(ctx.Area);
   if (Status s = r.open(ctx); !s) return Fail(s.error());
   std::vector<FileEntry> entries;
@@ -236,14 +285,21 @@ Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
   return entries;
 }
 
-Status eachFDBEntry(AreaContext& ctx, const std::function<void(const FileEntry&)>& visit) {
+Status appendFDBEntries(AreaContext& ctx, const Prefilter& mayMatch,
+                        const std::function<bool(const FileEntry&)>& keep,
+                        std::vector<FileEntry>& out) {
+  sys::AdviseHeap();
   fdbReader r(ctx.Area);
   if (Status s = r.open(ctx); !s) return s;
-  FileEntry e;
   for (size_t i = 0; i < r.count(); ++i) {
     if (!listable(r.record(i))) continue;
+    if (mayMatch) {
+      EntryPeek p = r.peek(i);
+      if (!mayMatch(p)) continue;
+    }
+    FileEntry& e = out.emplace_back();
     r.decode(i, e);
-    visit(e);
+    if (!keep(e)) out.pop_back();
   }
   return {};
 }

@@ -14,6 +14,7 @@
 
 #include "base/error.h"
 #include "elebbs/areas.h"
+#include "elebbs/codec.h"
 
 namespace elebbs {
 
@@ -68,11 +69,49 @@ struct AreaContext {
 Result<std::unique_ptr<AreaContext>> LoadArea(const std::string& sysPath,
                                               const std::string& nodePath, uint16_t area);
 Result<std::vector<FileEntry>> readFDB(AreaContext& ctx);
-// readFDB for a reader that keeps few of the entries: each listable entry,
-// in header-file order, is decoded into one entry whose storage is reused
-// and handed to visit, which copies what it keeps. Same files, same
-// failures, same change of FileBasePath.
-Status eachFDBEntry(AreaContext& ctx, const std::function<void(const FileEntry&)>& visit);
+
+class DirLongNames;
+
+// A listable record of an area's database before it is decoded, for a
+// search that can rule most records out from a few of its fields. The
+// views stay valid until the next record.
+class EntryPeek {
+ public:
+  // Scratch storage kept from one record to the next.
+  struct Scratch {
+    std::string shortName, longName;
+  };
+  EntryPeek(std::string_view record, std::string_view text, DirLongNames& disk, Scratch& scratch)
+      : rec_(record), text_(text), disk_(disk), scratch_(scratch) {}
+
+  uint32_t FileDate() const;
+  uint32_t UploadDate() const;
+  // The entry's ShortName and DisplayName, as decoding gives them.
+  std::string_view ShortName();
+  std::string_view DisplayName();
+  // The description as stored (CP437 up to its zero byte, CRs and all;
+  // empty when the entry has none), with what one pass over it tells.
+  StoredText RawDescription() const;
+
+ private:
+  std::string_view rec_, text_;
+  DirLongNames& disk_;
+  Scratch& scratch_;
+};
+
+// Whether an entry may match, from a peek; false only where the search's
+// own test on the decoded entry would be false as well. Empty: every entry
+// may.
+using Prefilter = std::function<bool(EntryPeek&)>;
+
+// readFDB for a search, which keeps few of the entries: appends to out
+// each listable entry of ctx.Area, in header-file order, that mayMatch lets
+// through and keep accepts. Entries are decoded straight into out; those
+// mayMatch refuses are never decoded. Same files, same failures, same
+// change of FileBasePath.
+Status appendFDBEntries(AreaContext& ctx, const Prefilter& mayMatch,
+                        const std::function<bool(const FileEntry&)>& keep,
+                        std::vector<FileEntry>& out);
 std::string fdbPath(std::string_view dir, std::string_view kind, uint16_t area);
 FilesHdr parseFilesHdr(std::string_view rec, uint16_t recordNum);
 std::string resolveDisplayName(const std::string& dir, const FilesHdr& h, std::string_view text);

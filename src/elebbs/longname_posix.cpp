@@ -4,8 +4,11 @@
 // stored in headers as Windows 8.3 aliases (LONGFI~1.ZIP) are not emulated:
 // their numeric tails depend on the order in which Windows created the
 // files, so no alias made up here could be trusted to name the same file.
+//
+// An area directory may hold tens of thousands of files, so the listing is
+// kept compact: the names and their folded forms back to back in two
+// buffers, a small record per file, and one index sorted by folded name.
 #include <algorithm>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -20,11 +23,11 @@ namespace {
 // The Windows search stops handing out entries after this many.
 constexpr size_t kMaxCounted = 33;
 
-struct Entry {
-  std::string name;
-  std::string folded;
-  std::optional<uint32_t> size;  // stat'ed on first need
-  bool statFailed = false;
+struct File {
+  uint32_t name = 0, folded = 0;  // offsets into the two buffers
+  uint16_t nameLen = 0, foldedLen = 0;
+  uint32_t size = 0;
+  enum : uint8_t { kUnknown, kKnown, kFailed } sized = kUnknown;  // stat'ed on first need
 };
 
 }  // namespace
@@ -32,38 +35,59 @@ struct Entry {
 struct DirLongNames::Impl {
   std::string dir;
   bool loaded = false;
-  std::vector<Entry> entries;      // files only, in directory order
-  std::vector<uint32_t> byFolded;  // indices of entries sorted by folded name
+  std::string names;
+  std::string folded;
+  std::vector<File> files;         // files only, in directory order
+  std::vector<uint32_t> byFolded;  // indices of files sorted by folded name
   std::vector<uint32_t> hits;      // Find's scratch, kept to spare allocations
+
+  std::string_view nameOf(const File& f) const {
+    return std::string_view(names).substr(f.name, f.nameLen);
+  }
+  std::string_view foldedOf(uint32_t i) const {
+    return std::string_view(folded).substr(files[i].folded, files[i].foldedLen);
+  }
 
   void load() {
     loaded = true;
     if (dir.empty()) return;
-    auto list = sys::ListDir(dir);
-    if (!list) return;
-    for (sys::DirEntry& e : *list) {
-      if (e.isDir) continue;
-      Entry en;
-      en.folded = text::Fold(e.name);
-      en.name = std::move(e.name);
-      entries.push_back(std::move(en));
+    Status s = sys::EachDirEntry(dir, [&](std::string_view name, bool isDir) {
+      // Names longer than any file system allows are not files to offer.
+      if (isDir || name.size() > 0xFFFF) return;
+      File f;
+      f.name = static_cast<uint32_t>(names.size());
+      f.nameLen = static_cast<uint16_t>(name.size());
+      names += name;
+      f.folded = static_cast<uint32_t>(folded.size());
+      text::AppendFold(folded, name);
+      size_t len = folded.size() - f.folded;
+      if (len > 0xFFFF) {
+        folded.resize(f.folded);
+        names.resize(f.name);
+        return;
+      }
+      f.foldedLen = static_cast<uint16_t>(len);
+      files.push_back(f);
+    });
+    if (!s) {
+      // Unreadable: no long names at all, not a partial list.
+      files.clear();
+      return;
     }
-    byFolded.resize(entries.size());
+    byFolded.resize(files.size());
     for (uint32_t i = 0; i < byFolded.size(); ++i) byFolded[i] = i;
     std::sort(byFolded.begin(), byFolded.end(),
-              [&](uint32_t a, uint32_t b) { return entries[a].folded < entries[b].folded; });
+              [&](uint32_t a, uint32_t b) { return foldedOf(a) < foldedOf(b); });
   }
 
-  std::optional<uint32_t> sizeOf(Entry& e) {
-    if (!e.size && !e.statFailed) {
-      auto st = sys::Stat(dir + "\\" + e.name);
-      if (st) {
-        e.size = static_cast<uint32_t>(st->size);  // the low 32 bits, as Windows reports them
-      } else {
-        e.statFailed = true;
-      }
+  bool sizeIs(File& f, uint32_t size) {
+    if (f.sized == File::kUnknown) {
+      auto st = sys::Stat(dir + "\\" + std::string(nameOf(f)));
+      f.sized = st ? File::kKnown : File::kFailed;
+      // The low 32 bits, as Windows reports them.
+      if (st) f.size = static_cast<uint32_t>(st->size);
     }
-    return e.size;
+    return f.sized == File::kKnown && f.size == size;
   }
 };
 
@@ -81,23 +105,22 @@ DirLongNames::~DirLongNames() = default;
 std::string_view DirLongNames::Find(std::string_view shortName, uint32_t size) {
   std::string_view s = text::TrimSpace(shortName);
   if (s.empty() || impl_->dir.empty()) return "";
-  if (!impl_->loaded) impl_->load();
-  auto& entries = impl_->entries;
+  Impl& m = *impl_;
+  if (!m.loaded) m.load();
   std::string prefix = text::Fold(s);
 
   // The sorted index gives the names that begin with the prefix; the search
   // would have met them in directory order.
-  auto first =
-      std::lower_bound(impl_->byFolded.begin(), impl_->byFolded.end(), prefix,
-                       [&](uint32_t i, const std::string& p) { return entries[i].folded < p; });
-  std::vector<uint32_t>& hits = impl_->hits;
+  auto first = std::lower_bound(
+      m.byFolded.begin(), m.byFolded.end(), prefix,
+      [&](uint32_t i, const std::string& p) { return m.foldedOf(i) < std::string_view(p); });
+  std::vector<uint32_t>& hits = m.hits;
   hits.clear();
-  for (auto it = first; it != impl_->byFolded.end() && entries[*it].folded.starts_with(prefix);
-       ++it)
+  for (auto it = first; it != m.byFolded.end() && m.foldedOf(*it).starts_with(prefix); ++it)
     hits.push_back(*it);
   if (hits.empty()) return "";
   // A lone file is the answer whatever its size, so it needs no stat.
-  if (hits.size() == 1) return entries[hits.front()].name;
+  if (hits.size() == 1) return m.nameOf(m.files[hits.front()]);
   std::sort(hits.begin(), hits.end());
   if (hits.size() > kMaxCounted) hits.resize(kMaxCounted);
 
@@ -105,7 +128,7 @@ std::string_view DirLongNames::Find(std::string_view shortName, uint32_t size) {
   // asked from the back and the first match ends the walk.
   if (size != 0) {
     for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
-      if (impl_->sizeOf(entries[*it]) == size) return entries[*it].name;
+      if (m.sizeIs(m.files[*it], size)) return m.nameOf(m.files[*it]);
     }
   }
   return "";

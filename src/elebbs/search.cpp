@@ -59,19 +59,77 @@ class AreaRestorer {
 
 std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
                                  const MatchTest& match) {
+  return ScanFiles(ctx, scope, security, match, Prefilter());
+}
+
+std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
+                                 const MatchTest& match, const Prefilter& mayMatch) {
   std::vector<FileEntry> found;
   if (ctx == nullptr || !match) return found;
   AreaRestorer restore(*ctx);
   for (auto& area : chooseAreas(*ctx, scope, security)) {
     ctx->Area = std::move(area);
-    // Only the matches are kept, so the area's entries are decoded one at
-    // a time into the same storage and a match is copied out; an
-    // unreadable area is skipped without a word.
-    (void)eachFDBEntry(*ctx, [&](const FileEntry& e) {
-      if (match(e)) found.push_back(e);
-    });
+    // An unreadable area is skipped without a word.
+    (void)appendFDBEntries(*ctx, mayMatch, match, found);
   }
   return found;
+}
+
+namespace {
+
+// Characters outside ASCII whose lower case is ASCII (U+0130 and U+212A,
+// as UTF-8): where one may occur, lower-casing the whole text is the only
+// sure test.
+bool mayLowerToASCII(std::string_view s) {
+  if (text::IsASCII(s)) return false;
+  return s.find("\xC4\xB0") != std::string_view::npos ||
+         s.find("\xE2\x84\xAA") != std::string_view::npos;
+}
+
+// ToLower(hay) contains k, k being lower case already.
+bool containsLower(std::string_view hay, std::string_view k) {
+  if (text::IsASCII(k) && !mayLowerToASCII(hay)) return text::ContainsFoldASCII(hay, k);
+  return text::ToLower(hay).find(k) != std::string::npos;
+}
+
+}  // namespace
+
+Prefilter DaysPrefilter(int days) {
+  // MatchDays reads the two dates and nothing else.
+  return [days, e = FileEntry()](EntryPeek& p) mutable {
+    e.Hdr.FileDate = p.FileDate();
+    e.Hdr.UploadDate = p.UploadDate();
+    return MatchDays(e, days);
+  };
+}
+
+Prefilter KeywordPrefilter(std::string_view keyword) {
+  std::string k = text::ToLower(text::TrimSpace(keyword));
+  if (k.empty()) return [](EntryPeek&) { return false; };
+  // A keyword outside ASCII, or holding a line end, is left to the full
+  // test.
+  if (!text::IsASCII(k) || k.find_first_of("\r\n") != std::string::npos) return {};
+  return [k, find = text::FoldSearcher(k)](EntryPeek& p) {
+    // The names come out of CP437 or the file system: the first never
+    // lower-cases into ASCII from outside it, the second is checked.
+    auto inName = [&](std::string_view name) {
+      return mayLowerToASCII(name) ? containsLower(name, k) : find.In(name);
+    };
+    if (find.In(p.ShortName())) return true;
+    // The stored bytes hold the description's ASCII characters as they
+    // are, and no CP437 character lower-cases to ASCII; dropping CRs
+    // changes what is next to what only where crJoinsText says so.
+    StoredText d = p.RawDescription();
+    if (d.crJoins || find.In(d.text)) return true;
+    return inName(p.DisplayName());
+  };
+}
+
+Prefilter WildPrefilter(std::string_view pattern) {
+  std::string_view t = text::TrimSpace(pattern);
+  if (t.empty()) return [](EntryPeek&) { return false; };
+  // MatchWild reads the two names and nothing else.
+  return [g = globRegexp(t)](EntryPeek& p) { return g.Match(p.DisplayName()) || g.Match(p.ShortName()); };
 }
 
 bool MatchDays(const FileEntry& e, int days, sys::Time now) {
@@ -91,7 +149,7 @@ bool MatchKeyword(const FileEntry& e, std::string_view keyword) {
   std::string k = text::ToLower(text::TrimSpace(keyword));
   if (k.empty()) return false;
   for (const std::string* s : {&e.DisplayName, &e.ShortName, &e.Description}) {
-    if (text::ToLower(*s).find(k) != std::string::npos) return true;
+    if (containsLower(*s, k)) return true;
   }
   return false;
 }

@@ -32,6 +32,19 @@ using MatchTest = std::function<bool(const FileEntry&)>;
 // empty list.
 std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
                                  const MatchTest& match);
+// The same, with a prefilter that rules entries out before they are
+// decoded; the result is the same as without it, so long as the prefilter
+// never refuses an entry that match would accept.
+std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
+                                 const MatchTest& match, const Prefilter& mayMatch);
+
+// Prefilters for the three searches: exactly the match test where it
+// needs only the record's dates or names (days, wildcards), and for a
+// keyword a test on the names and the stored description bytes that lets
+// through every entry the keyword may be in.
+Prefilter DaysPrefilter(int days);
+Prefilter KeywordPrefilter(std::string_view keyword);
+Prefilter WildPrefilter(std::string_view pattern);
 
 // Dated (by FileDate, else UploadDate) from the local midnight that began
 // days - 1 days before today up to 36 hours after now.

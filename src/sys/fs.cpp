@@ -8,6 +8,14 @@ namespace {
 FileSystem* current = nullptr;
 }
 
+Status FileSystem::EachDirEntry(const std::string& path,
+                                const std::function<void(std::string_view, bool)>& f) {
+  auto entries = ListDir(path);
+  if (!entries) return Fail(entries.error());
+  for (const DirEntry& e : *entries) f(e.name, e.isDir);
+  return {};
+}
+
 FileSystem& FS() { return current ? *current : PlatformFS(); }
 
 FileSystem* SetFS(FileSystem* fs) {

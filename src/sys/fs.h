@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,12 @@ class FileSystem {
   virtual Status Remove(const std::string& path) = 0;
   // Entries in the order the platform gives them, without "." and "..".
   virtual Result<std::vector<DirEntry>> ListDir(const std::string& path) = 0;
+  // ListDir's entries handed to f one at a time (name, is a directory), for
+  // directories of tens of thousands of files where the list itself would
+  // be the biggest cost. The name is valid during the call only. This
+  // default goes through ListDir; a platform streams the directory.
+  virtual Status EachDirEntry(const std::string& path,
+                              const std::function<void(std::string_view, bool)>& f);
 };
 
 // The file system in use; the platform's own unless a test replaced it.
@@ -61,6 +68,10 @@ inline Status WriteFileAtomic(const std::string& path, std::string_view data) {
 inline Status Remove(const std::string& path) { return FS().Remove(path); }
 inline Result<std::vector<DirEntry>> ListDir(const std::string& path) {
   return FS().ListDir(path);
+}
+inline Status EachDirEntry(const std::string& path,
+                           const std::function<void(std::string_view, bool)>& f) {
+  return FS().EachDirEntry(path, f);
 }
 
 // Names in dir that match pattern under GlobMatch, in directory order. A

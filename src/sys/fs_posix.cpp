@@ -65,20 +65,30 @@ class PosixFS : public FileSystem {
       ::close(fd);
       return Fail(osError("read", path, EISDIR));
     }
-    if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
+    // Straight into the result, sized for the file as it is now (one byte
+    // more, to meet the end without a second round), and never filled
+    // with zeros first: a search reads a hundred megabytes this way. A
+    // file that grows meanwhile is read on to its end.
+    size_t cap = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536;
+    int err = 0;
     for (;;) {
-      ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        int err = errno;
-        ::close(fd);
-        return Fail(osError("read", path, err));
-      }
-      if (n == 0) break;
-      out.append(buf, static_cast<size_t>(n));
+      size_t before = out.size();
+      out.resize_and_overwrite(before + cap, [&](char* buf, size_t len) {
+        size_t got = before;
+        while (got < len) {
+          ssize_t n = ::read(fd, buf + got, len - got);
+          if (n < 0 && errno == EINTR) continue;
+          if (n < 0) err = errno;
+          if (n <= 0) break;
+          got += static_cast<size_t>(n);
+        }
+        return got;
+      });
+      if (err != 0 || out.size() < before + cap) break;
+      cap = out.size();  // filled to the last byte: there may be more
     }
     ::close(fd);
+    if (err != 0) return Fail(osError("read", path, err));
     return out;
   }
 
@@ -123,27 +133,34 @@ class PosixFS : public FileSystem {
   }
 
   Result<std::vector<DirEntry>> ListDir(const std::string& path) override {
+    std::vector<DirEntry> out;
+    Status s = EachDirEntry(path, [&](std::string_view name, bool isDir) {
+      out.push_back({std::string(name), isDir});
+    });
+    if (!s) return Fail(s.error());
+    return out;
+  }
+
+  Status EachDirEntry(const std::string& path,
+                      const std::function<void(std::string_view, bool)>& f) override {
     std::string p = Native(path);
     if (p.empty()) p = ".";
     DIR* d = ::opendir(p.c_str());
     if (!d) return Fail(osError("open directory", path, errno));
-    std::vector<DirEntry> out;
+    std::string full;
     while (struct dirent* de = ::readdir(d)) {
       const char* name = de->d_name;
       if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-      DirEntry e;
-      e.name = name;
-      if (de->d_type == DT_DIR) {
-        e.isDir = true;
-      } else if (de->d_type == DT_UNKNOWN || de->d_type == DT_LNK) {
+      bool isDir = de->d_type == DT_DIR;
+      if (de->d_type == DT_UNKNOWN || de->d_type == DT_LNK) {
         struct stat st;
-        std::string full = p + "/" + name;
-        e.isDir = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        full.assign(p).append("/").append(name);
+        isDir = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
       }
-      out.push_back(std::move(e));
+      f(name, isDir);
     }
     ::closedir(d);
-    return out;
+    return {};
   }
 };
 

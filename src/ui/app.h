@@ -85,8 +85,10 @@ struct App {
   Status searchDays();
   Status searchKeyword();
   Status searchWild();
+  // mayMatch, when set, rules entries out before they are decoded; it must
+  // never refuse one that match accepts.
   Status runScan(const std::string& title, elebbs::ScanScope scope,
-                 const elebbs::MatchTest& match);
+                 const elebbs::MatchTest& match, const elebbs::Prefilter& mayMatch = {});
 
   // Help and peek (help.cpp).
   Status help();

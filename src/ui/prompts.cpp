@@ -87,9 +87,9 @@ Status App::searchDays() {
   if (!scope) return Fail(scope.error());
   std::string title =
       "New " + std::to_string(days) + " days / " + std::string(elebbs::Label(*scope));
-  return runScan(title, *scope, [days](const elebbs::FileEntry& e) {
-    return elebbs::MatchDays(e, days);
-  });
+  return runScan(
+      title, *scope, [days](const elebbs::FileEntry& e) { return elebbs::MatchDays(e, days); },
+      elebbs::DaysPrefilter(days));
 }
 
 Status App::searchKeyword() {
@@ -100,7 +100,8 @@ Status App::searchKeyword() {
   if (!scope) return Fail(scope.error());
   std::string word = *typed;
   return runScan("Key " + word + " / " + std::string(elebbs::Label(*scope)), *scope,
-                 [word](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, word); });
+                 [word](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, word); },
+                 elebbs::KeywordPrefilter(word));
 }
 
 Status App::searchWild() {
@@ -111,13 +112,14 @@ Status App::searchWild() {
   if (!scope) return Fail(scope.error());
   std::string pattern = *typed;
   return runScan("Wild " + pattern + " / " + std::string(elebbs::Label(*scope)), *scope,
-                 [pattern](const elebbs::FileEntry& e) { return elebbs::MatchWild(e, pattern); });
+                 [pattern](const elebbs::FileEntry& e) { return elebbs::MatchWild(e, pattern); },
+                 elebbs::WildPrefilter(pattern));
 }
 
 Status App::runScan(const std::string& title, elebbs::ScanScope scope,
-                    const elebbs::MatchTest& match) {
+                    const elebbs::MatchTest& match, const elebbs::Prefilter& mayMatch) {
   (void)out->Write(row24("\x1b[?25l", "Scanning..."));
-  std::vector<elebbs::FileEntry> found = elebbs::ScanFiles(ctx, scope, security, match);
+  std::vector<elebbs::FileEntry> found = elebbs::ScanFiles(ctx, scope, security, match, mayMatch);
   std::string full = title + " (" + std::to_string(found.size()) + ")";
   applyListing(full, std::move(found));
   return {};

@@ -1,0 +1,91 @@
+// The door's two heavy operations in one process, many times over, for
+// working on their cost: loading a large area (readFDB) and a keyword
+// search over every area (ScanFiles with its prefilter). Runs on the
+// installations that `door_bench -keep DIR` writes; prints the fastest and
+// the median run in milliseconds of CPU time. Asserts nothing.
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "elebbs/filedb.h"
+#include "elebbs/paths.h"
+#include "elebbs/search.h"
+
+namespace {
+
+double cpuMs() {
+  struct timespec ts;
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+template <typename F>
+void measure(const char* what, int runs, F f) {
+  std::vector<double> ms;
+  size_t n = 0;
+  for (int i = 0; i < runs; ++i) {
+    // CPU time rather than wall time: the machine is shared, and waiting
+    // for a core says nothing about the code.
+    double t0 = cpuMs();
+    n = f();
+    ms.push_back(cpuMs() - t0);
+  }
+  std::sort(ms.begin(), ms.end());
+  std::printf("%-34s %7zu entries  fastest %8.1f ms  median %8.1f ms\n", what, n, ms.front(),
+              ms[ms.size() / 2]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: scan_bench DIR (as written by door_bench -keep DIR)\n");
+    return 2;
+  }
+  const std::string root = argv[1];
+  const int runs = 9;
+
+  auto big = elebbs::LoadArea(root + "/a", root + "/a/node1", 1);
+  if (!big) {
+    std::fprintf(stderr, "%s\n", big.error().Text().c_str());
+    return 1;
+  }
+  measure("readFDB, 20,000-file area", runs, [&] { return elebbs::readFDB(**big)->size(); });
+
+  auto many = elebbs::LoadArea(root + "/m", root + "/m/node1", 1);
+  if (!many) {
+    std::fprintf(stderr, "%s\n", many.error().Text().c_str());
+    return 1;
+  }
+  const std::string word = "telnet";
+  auto match = [&](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, word); };
+  measure("ScanFiles all, keyword, prefilter", runs, [&] {
+    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, match,
+                             elebbs::KeywordPrefilter(word))
+        .size();
+  });
+  auto never = [](const elebbs::FileEntry&) { return false; };
+  measure("ScanFiles all, reading only", runs, [&] {
+    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, never,
+                             [](elebbs::EntryPeek&) { return false; })
+        .size();
+  });
+  measure("ScanFiles all, prefilter, keep none", runs, [&] {
+    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, never,
+                             elebbs::KeywordPrefilter(word))
+        .size();
+  });
+  auto kp = elebbs::KeywordPrefilter(word);
+  measure("x prefilter only", runs, [&] {
+    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, never, [&](elebbs::EntryPeek& p) { (void)kp(p); return false; }).size();
+  });
+  measure("x decode all, keep none", 3, [&] {
+    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, never).size();
+  });
+  measure("ScanFiles all, keyword, no prefilter", 3, [&] {
+    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, match).size();
+  });
+  return 0;
+}
