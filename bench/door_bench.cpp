@@ -109,14 +109,16 @@ Row openBigArea(const Site& s) {
   std::vector<double> door, floor;
   const std::string dir = s.in.AreaDir(1);
   for (int run = 0; run <= kOpenRuns; ++run) {
+    // The floor first: it leaves the files in the page cache for the door
+    // as the door leaves them for the next round's floor.
+    double cat = readFloor({s.in.HdrPath(1), s.in.TxtPath(1)});
+    double ls = benchkit::RunMs({"ls", "-f", dir});
+    if (ls < 0) die("ls failed");
     auto d = startDoor(s);
     benchkit::FrameReader fr(d->CallerFd());
     if (!fr.WaitFrame(0, 60s)) die("no first frame: " + d->Stderr());
     double ms = Ms(fr.FrameEnd() - d->Forked());
     quit(*d, "Q");
-    double cat = readFloor({s.in.HdrPath(1), s.in.TxtPath(1)});
-    double ls = benchkit::RunMs({"ls", "-f", dir});
-    if (ls < 0) die("ls failed");
     if (run == 0) continue;  // warms the caches
     door.push_back(ms);
     floor.push_back(cat + ls);
@@ -147,15 +149,21 @@ std::pair<Row, Row> searchEverything(const Site& s) {
     size_t mark = fr.Bytes();
     (void)d->Send(std::string(benchinstall::kKeyword) + "\r");
     if (!fr.WaitText(mark, "Scope:", 10s)) die("no scope prompt");
+    // The floor while the door waits for the scope key, so that both find
+    // the files as warm.
+    double cat = readFloor(all);
     mark = fr.Bytes();
+    int64_t cpu0 = benchkit::CpuNs(d->Pid());
     auto t0 = Clock::now();
     (void)d->Send("L");
     if (!fr.WaitFrame(mark, 300s)) die("no listing frame");
     double ms = Ms(fr.FrameEnd() - t0);
+    if (std::getenv("BENCH_DEBUG"))
+      std::fprintf(stderr, "search: %.1f ms wall, %.1f ms cpu\n", ms,
+                   static_cast<double>(benchkit::CpuNs(d->Pid()) - cpu0) / 1e6);
     if (fr.Received().find(title, mark) == std::string::npos) die("the listing is not " + title);
     long hwm = benchkit::StatusKB(d->Pid(), "VmHWM");
     quit(*d, "\x1bQ");
-    double cat = readFloor(all);
     if (run == 0) continue;
     door.push_back(ms);
     floor.push_back(cat);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,26 +64,29 @@ int main(int argc, char** argv) {
   auto match = [&](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, word); };
   measure("ScanFiles all, keyword, prefilter", runs, [&] {
     return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, match,
-                             elebbs::KeywordPrefilter(word))
+                             elebbs::KeywordPrefilter(word).get())
         .size();
   });
+  // The same search judging every entry but keeping none, and reading
+  // alone: what the matches cost, and what the look at every entry costs.
   auto never = [](const elebbs::FileEntry&) { return false; };
+  struct judgeOnly final : elebbs::Prefilter {
+    std::unique_ptr<elebbs::Prefilter> inner;
+    void StartArea(const elebbs::AreaPeek& a) override { inner->StartArea(a); }
+    Verdict Judge(elebbs::EntryPeek& p) override {
+      (void)inner->Judge(p);
+      return No;
+    }
+  } looks;
+  looks.inner = elebbs::KeywordPrefilter(word);
+  measure("ScanFiles all, keyword, keep none", runs, [&] {
+    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, never, &looks).size();
+  });
+  struct refuseAll final : elebbs::Prefilter {
+    Verdict Judge(elebbs::EntryPeek&) override { return No; }
+  } nothing;
   measure("ScanFiles all, reading only", runs, [&] {
-    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, never,
-                             [](elebbs::EntryPeek&) { return false; })
-        .size();
-  });
-  measure("ScanFiles all, prefilter, keep none", runs, [&] {
-    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, never,
-                             elebbs::KeywordPrefilter(word))
-        .size();
-  });
-  auto kp = elebbs::KeywordPrefilter(word);
-  measure("x prefilter only", runs, [&] {
-    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, never, [&](elebbs::EntryPeek& p) { (void)kp(p); return false; }).size();
-  });
-  measure("x decode all, keep none", 3, [&] {
-    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, never).size();
+    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, never, &nothing).size();
   });
   measure("ScanFiles all, keyword, no prefilter", 3, [&] {
     return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, match).size();

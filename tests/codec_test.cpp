@@ -106,3 +106,75 @@ TEST(Ints, LittleEndian) {
 
 }  // namespace
 }  // namespace elebbs
+
+namespace elebbs {
+namespace {
+
+// What the one-pass scan of stored text reports, against the byte-by-byte
+// definition, for texts around the sixteen-byte steps of the scan.
+TEST(StoredText, AgreesWithTheDefinition) {
+  auto want = [](std::string_view buf) {
+    StoredText st;
+    st.text = buf.substr(0, buf.find('\0'));
+    for (size_t i = 0; i < st.text.size(); ++i) {
+      auto b = static_cast<unsigned char>(st.text[i]);
+      if (b >= 0x80) st.ascii = false;
+      if (b == '\r') {
+        st.cr = true;
+        if (i + 1 < st.text.size() && st.text[i + 1] != '\r' && st.text[i + 1] != '\n')
+          st.crJoins = true;
+      }
+    }
+    return st;
+  };
+  std::vector<std::string> cases = {"", std::string("\0x", 2), "plain", "a\r\nb", "a\rb",
+                                    "a\r\r\nb", "end\r", "\x82", std::string("x\r\0y", 4)};
+  for (size_t len : {15u, 16u, 17u, 18u, 32u, 33u}) {
+    for (size_t at : {size_t{0}, len / 2, len - 2, len - 1}) {
+      for (std::string ins : {std::string("\r"), std::string("\rX"), std::string("\r\n"),
+                              std::string("\x9B"), std::string("\0", 1)}) {
+        std::string s(len, 'a');
+        s.replace(at, std::min(ins.size(), len - at), ins.substr(0, len - at));
+        cases.push_back(s);
+        cases.push_back(s + std::string("\0tail", 5));
+      }
+    }
+  }
+  for (const std::string& c : cases) {
+    StoredText got = scanStored(c), w = want(c);
+    std::string what = "'" + c + "' (" + std::to_string(c.size()) + " bytes)";
+    EXPECT_EQ(got.text, w.text) << what;
+    EXPECT_EQ(got.ascii, w.ascii) << what;
+    EXPECT_EQ(got.cr, w.cr) << what;
+    EXPECT_EQ(got.crJoins, w.crJoins) << what;
+    EXPECT_EQ(readCString(c), cp437ToString(filterDesc(c))) << what;
+  }
+}
+
+TEST(PascalText, KeepsTheFieldAndDecodesOnDemand) {
+  PascalText<5> t = PascalText<5>::FromField(bytes({3, 'a', 0x82, 'c', 'x', 'y'}));
+  EXPECT_EQ(t.str(), "a\xC3\xA9" "c");
+  EXPECT_EQ(t, "a\xC3\xA9" "c");
+  // A damaged length byte reads no further than the field.
+  EXPECT_EQ(PascalText<3>::FromField(bytes({200, 'a', 'b', 'c', 'd'})).str(), "abc");
+  // Text put in is stored as CP437 and cut to the capacity.
+  PascalText<4> cut("\xC3\xA9tudes");
+  EXPECT_EQ(cut.str(), "\xC3\xA9tud");
+  EXPECT_TRUE(PascalText<4>().empty());
+  EXPECT_FALSE(cut.empty());
+  std::string s = cut;
+  EXPECT_EQ(s, "\xC3\xA9tud");
+}
+
+TEST(CP437, LengthCountsWhatTheEncoderMakes) {
+  for (std::string_view s : {"", "abc", "\xC3\xA9\xE2\x94\x80", "\xFF\xC3", "\xE2\x82", "a\x80" "b",
+                             "\xF0\x9F\x98\x80 emoji"}) {
+    EXPECT_EQ(cp437Len(s), stringToCP437(s).size()) << s;
+  }
+  for (std::string_view b : {"", "abc", "\x80\xB3\xFE\xFF", "\r\n"}) {
+    EXPECT_EQ(utf8LenOfCP437(b), cp437ToString(b).size()) << b;
+  }
+}
+
+}  // namespace
+}  // namespace elebbs

@@ -174,9 +174,9 @@ bool FoldSearcher::at(const char* p) const {
   return true;
 }
 
-bool FoldSearcher::In(std::string_view hay) const {
+template <typename F>
+bool FoldSearcher::scan(std::string_view hay, F found) const {
   const size_t m = needle_.size();
-  if (m == 0) return true;
   if (hay.size() < m) return false;
   const char* h = hay.data();
   const size_t places = hay.size() - m + 1;  // where the needle may start
@@ -189,20 +189,16 @@ bool FoldSearcher::In(std::string_view hay) const {
   if (places < 16) {
     for (size_t i = 0; i < places; ++i) {
       if ((static_cast<unsigned char>(h[i]) | 0x20) == first &&
-          (static_cast<unsigned char>(h[i + m - 1]) | 0x20) == last && at(h + i))
+          (static_cast<unsigned char>(h[i + m - 1]) | 0x20) == last && at(h + i) && found(i))
         return true;
     }
     return false;
   }
-  V16 caseBit, wantFirst, wantLast;
-  for (int k = 0; k < 16; ++k) {
-    caseBit[k] = 0x20;
-    wantFirst[k] = first;
-    wantLast[k] = last;
-  }
-  // Blocks of sixteen places; the last block is moved back to end on the
-  // last place, so it may look at some places twice but never past the
-  // text.
+  const V16 none = {};
+  const V16 caseBit = none + 0x20, wantFirst = none + first, wantLast = none + last;
+  // Blocks of sixteen places. The last block ends on the last place; the
+  // places it shares with the block before are skipped there.
+  size_t seen = 0;
   for (size_t i = 0;; i += 16) {
     if (i + 16 > places) i = places - 16;
     V16 a, b;
@@ -213,11 +209,17 @@ bool FoldSearcher::In(std::string_view hay) const {
     std::memcpy(halves, &hit, 16);
     if ((halves[0] | halves[1]) != 0) {
       for (size_t j = 0; j < 16; ++j) {
-        if (hit[j] && at(h + i + j)) return true;
+        if (hit[j] && i + j >= seen && at(h + i + j) && found(i + j)) return true;
       }
     }
-    if (i + 16 == places) return false;
+    seen = i + 16;
+    if (seen == places) return false;
   }
+}
+
+bool FoldSearcher::In(std::string_view hay) const {
+  if (needle_.empty()) return true;
+  return scan(hay, [](size_t) { return true; });
 }
 
 bool EqualFold(std::string_view a, std::string_view b) { return Fold(a) == Fold(b); }

@@ -53,6 +53,10 @@ class FoldSearcher {
 
  private:
   bool at(const char* p) const;
+  // Calls found(place) for the places in order until it returns true;
+  // returns whether one did.
+  template <typename F>
+  bool scan(std::string_view hay, F found) const;
   std::string needle_;
 };
 

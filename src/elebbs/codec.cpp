@@ -78,21 +78,30 @@ StoredText scanStored(std::string_view buffer) {
   st.text = buffer.substr(0, buffer.find('\0'));
   const char* p = st.text.data();
   const size_t n = st.text.size();
+  // The byte after the text, when the buffer holds one (its zero byte).
+  const bool ended = n < buffer.size();
   // Sixteen bytes at a time, each with the byte after it (for the CR run
-  // test), while that next byte is still inside the text.
+  // test). The last block is moved back to end with the text, when the
+  // byte after the text can be read; bytes it shares with the block
+  // before are looked at twice, which changes no answer.
   using V16 = unsigned char __attribute__((vector_size(16)));
   const V16 none = {};
   const V16 cr = none + '\r', lf = none + '\n', top = none + 0x80;
   V16 anyHigh = none, anyCR = none, anyJoin = none;
-  size_t i = 0;
-  for (; i + 16 < n; i += 16) {
+  auto block = [&](size_t i) {
     V16 a, b;
     std::memcpy(&a, p + i, 16);
     std::memcpy(&b, p + i + 1, 16);
     V16 isCR = a == cr;
     anyHigh |= a & top;
     anyCR |= isCR;
-    anyJoin |= isCR & (b != cr) & (b != lf);
+    anyJoin |= isCR & (b != cr) & (b != lf) & (b != none);
+  };
+  size_t i = 0;
+  for (; i + 16 < n; i += 16) block(i);
+  if (i < n && n >= 16 && ended) {
+    block(n - 16);
+    i = n;
   }
   uint64_t h[2], c[2], j[2];
   std::memcpy(h, &anyHigh, 16);

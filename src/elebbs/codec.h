@@ -5,9 +5,14 @@
 // result.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace elebbs {
 
@@ -20,6 +25,40 @@ void putPascal(char* field, size_t fieldLen, std::string_view text);
 inline void putPascal(std::string& record, size_t off, size_t fieldLen, std::string_view text) {
   putPascal(record.data() + off, fieldLen, text);
 }
+
+// A text field kept as its record stores it, a length byte and up to
+// Capacity CP437 bytes, and decoded (as pascalString does) when asked:
+// file headers carry fields the door never shows, and a search may keep
+// tens of thousands of headers, each of which would otherwise hold them as
+// strings of their own.
+template <size_t Capacity>
+class PascalText {
+ public:
+  PascalText() = default;
+  // Text (UTF-8) stored as CP437, cut to the capacity.
+  PascalText(std::string_view text) { putPascal(raw_.data(), raw_.size(), text); }
+  PascalText(const std::string& text) : PascalText(std::string_view(text)) {}
+  PascalText(const char* text) : PascalText(std::string_view(text)) {}
+  // The field's bytes as a record holds them; a shorter field is zero
+  // filled.
+  static PascalText FromField(std::string_view field) {
+    PascalText t;
+    std::memcpy(t.raw_.data(), field.data(), std::min(field.size(), t.raw_.size()));
+    return t;
+  }
+
+  std::string str() const { return pascalString(std::string_view(raw_.data(), raw_.size())); }
+  operator std::string() const { return str(); }
+  bool empty() const { return raw_[0] == 0; }
+
+  friend bool operator==(const PascalText& a, const PascalText& b) { return a.str() == b.str(); }
+  friend bool operator==(const PascalText& a, std::string_view b) { return a.str() == b; }
+  friend bool operator==(const PascalText& a, const char* b) { return a.str() == b; }
+  friend std::ostream& operator<<(std::ostream& os, const PascalText& t) { return os << t.str(); }
+
+ private:
+  std::array<char, Capacity + 1> raw_{};
+};
 
 // The bytes up to the first zero byte, with every CR left out.
 std::string filterDesc(std::string_view bytes);

@@ -64,31 +64,38 @@ void txtNameInto(std::string& out, std::string_view bytes) {
 
 // Most names are ASCII, which CP437 and UTF-8 spell alike: those are used
 // where they lie in the record or the text file, and only the others are
-// decoded, into scratch.
+// decoded, into scratch. A name knows whether it is ASCII, which makes its
+// length in characters its length in bytes.
+struct nameView {
+  std::string_view text;
+  bool ascii = true;
+  size_t chars() const { return ascii ? text.size() : cp437Len(text); }
+  nameView trimmed() const { return {text::TrimSpace(text), ascii}; }
+};
 
 // pascalString of the header's name field.
-std::string_view shortNameView(std::string_view rec, std::string& scratch) {
+nameView shortNameView(std::string_view rec, std::string& scratch) {
   std::string_view field = rec.substr(hdrrec::Name, 13);
   size_t n = std::min<size_t>(static_cast<unsigned char>(field[0]), 12);
   std::string_view bytes = field.substr(1, n);
-  if (text::IsASCII(bytes)) return bytes;
+  if (text::IsASCII(bytes)) return {bytes, true};
   assignPascal(scratch, field);
-  return scratch;
+  return {scratch, false};
 }
 
 // readTxtName of bytes.
-std::string_view txtNameView(std::string_view bytes, std::string& scratch) {
+nameView txtNameView(std::string_view bytes, std::string& scratch) {
   StoredText stored = scanStored(bytes);
   if (stored.ascii && !stored.cr) {
     std::string_view t = text::TrimSpace(stored.text);
-    if (!t.empty()) return t;
+    if (!t.empty()) return {t, true};
   }
   txtNameInto(scratch, bytes);
-  return scratch;
+  return {scratch, false};
 }
 
 // The text file's long name at lfnPtr, if that points into it.
-std::string_view longNameView(int32_t lfnPtr, std::string_view text, std::string& scratch) {
+nameView longNameView(int32_t lfnPtr, std::string_view text, std::string& scratch) {
   if (lfnPtr > 0 && static_cast<size_t>(lfnPtr) < text.size())
     return txtNameView(text.substr(static_cast<size_t>(lfnPtr)), scratch);
   return {};
@@ -96,15 +103,15 @@ std::string_view longNameView(int32_t lfnPtr, std::string_view text, std::string
 
 // The name an entry is shown and opened under, from its trimmed short
 // name, the text file's long name and the area's directory.
-std::string_view displayNameView(std::string_view shortName, std::string_view longName,
-                                 DirLongNames& disk, uint32_t size) {
+std::string_view displayNameView(nameView shortName, nameView longName, DirLongNames& disk,
+                                 uint32_t size) {
   // A text long name that adds nothing to the short one may be a stale
   // copy of it; the directory knows better.
-  if (!longName.empty() && cp437Len(longName) > cp437Len(shortName)) return longName;
-  std::string_view onDisk = disk.Find(shortName, size);
+  if (!longName.text.empty() && longName.chars() > shortName.chars()) return longName.text;
+  std::string_view onDisk = disk.Find(shortName.text, size);
   if (!onDisk.empty()) return onDisk;
-  if (!longName.empty()) return longName;
-  return shortName;
+  if (!longName.text.empty()) return longName.text;
+  return shortName.text;
 }
 
 // Comments (an empty name), deleted and unlisted records are not listed;
@@ -123,14 +130,15 @@ void parseFilesHdrInto(std::string_view rec, uint16_t recordNum, FilesHdr& h) {
   text(h.Name, o::Name, 12);
   h.Size = u32(rec, o::Size);
   h.CRC32 = u32(rec, o::CRC32);
-  text(h.Uploader, o::Uploader, 35);
+  h.Uploader = decltype(h.Uploader)::FromField(rec.substr(o::Uploader, 36));
   h.UploadDate = u32(rec, o::UploadDate);
   h.FileDate = u32(rec, o::FileDate);
   h.LastDL = u32(rec, o::LastDL);
   h.TimesDL = u16(rec, o::TimesDL);
   h.Attrib = static_cast<uint8_t>(rec[o::Attrib]);
-  text(h.Password, o::Password, 15);
-  for (size_t k = 0; k < 5; ++k) text(h.Keywords[k], o::Keywords + 16 * k, 15);
+  h.Password = decltype(h.Password)::FromField(rec.substr(o::Password, 16));
+  for (size_t k = 0; k < 5; ++k)
+    h.Keywords[k] = PascalText<15>::FromField(rec.substr(o::Keywords + 16 * k, 16));
   h.Cost = u16(rec, o::Cost);
   h.LongDescPtr = i32(rec, o::LongDescPtr);
   h.LfnPtr = i32(rec, o::LfnPtr);
@@ -142,8 +150,12 @@ void parseFilesHdrInto(std::string_view rec, uint16_t recordNum, FilesHdr& h) {
 // names, and scratch storage kept from one entry to the next.
 class fdbReader {
  public:
-  explicit fdbReader(const FilesArea& area)
-      : area_(area), dir_(forceBack(area.FilePath)), disk_(dir_) {}
+  fdbReader(const FilesArea& area, FDBBuffers& buffers)
+      : area_(area),
+        dir_(forceBack(area.FilePath)),
+        disk_(dir_),
+        records_(buffers.records),
+        text_(buffers.text) {}
 
   // Finds and reads the two files; may move ctx's FileBasePath.
   Status open(AreaContext& ctx);
@@ -151,7 +163,8 @@ class fdbReader {
   std::string_view record(size_t i) const {
     return std::string_view(records_).substr(i * kFilesHdrSize, kFilesHdrSize);
   }
-  EntryPeek peek(size_t i) { return EntryPeek(record(i), text_, disk_, peekScratch_); }
+  EntryPeek peek(size_t i) { return EntryPeek(i, record(i), text_, disk_, peekScratch_); }
+  AreaPeek area() const { return AreaPeek(records_, text_); }
   // Fills e from record i, reusing e's storage.
   void decode(size_t i, FileEntry& e);
 
@@ -159,8 +172,8 @@ class fdbReader {
   const FilesArea& area_;
   const std::string dir_;
   DirLongNames disk_;
-  std::string records_;
-  std::string text_;
+  std::string& records_;
+  std::string& text_;
   std::string longName_;
   EntryPeek::Scratch peekScratch_;
 };
@@ -172,8 +185,8 @@ Status fdbReader::open(AreaContext& ctx) {
   // Read first and ask later: a search opens hundreds of databases, nearly
   // all where the file base says, and a look before each read would cost
   // as much as the read.
-  auto records = sys::ReadFile(hdr);
-  if (!records && !fileExists(hdr)) {
+  Status read = sys::ReadFileInto(hdr, records_);
+  if (!read && !fileExists(hdr)) {
     // Installations moved by hand keep the database beside the system
     // directory, or flat in the file base without hdr\ and txt\.
     std::initializer_list<std::string> dirs = {ctx.FileBasePath,
@@ -195,13 +208,12 @@ Status fdbReader::open(AreaContext& ctx) {
         break;
       }
     }
-    records = sys::ReadFile(hdr);
+    read = sys::ReadFileInto(hdr, records_);
   }
-  if (!records) return Fail(Wrap("open FDB header " + hdr, records.error()));
-  records_ = std::move(*records);
+  if (!read) return Fail(Wrap("open FDB header " + hdr, read.error()));
   // A text file that is missing or cannot be read leaves the entries
   // without descriptions and text long names; that is all.
-  if (auto t = sys::ReadFile(txt)) text_ = std::move(*t);
+  (void)sys::ReadFileInto(txt, text_);
   return {};
 }
 
@@ -212,7 +224,7 @@ void fdbReader::decode(size_t i, FileEntry& e) {
   e.AreaName = area_.Name;
   e.AreaAttr = area_.Attrib;
   e.Tagged = false;
-  e.DisplayName = displayNameView(text::TrimSpace(e.Hdr.Name),
+  e.DisplayName = displayNameView(nameView{e.Hdr.Name, false}.trimmed(),
                                   longNameView(e.Hdr.LfnPtr, text_, longName_), disk_, e.Hdr.Size);
   e.FullPath.clear();
   e.FullPath.reserve(dir_.size() + e.DisplayName.size());
@@ -234,6 +246,11 @@ FilesHdr parseFilesHdr(std::string_view rec, uint16_t recordNum) {
   return h;
 }
 
+size_t fdbRecordCount(const AreaContext& ctx, uint16_t area) {
+  auto st = sys::Stat(fdbPath(ctx.FileBasePath, "hdr", area));
+  return st && !st->isDir ? static_cast<size_t>(st->size / kFilesHdrSize) : 0;
+}
+
 std::string fdbPath(std::string_view dir, std::string_view kind, uint16_t area) {
   std::string k = text::ToLowerASCII(kind);
   return winpath::Join({trimTrailingBack(dir), k, "fdb" + std::to_string(area) + "." + k});
@@ -252,19 +269,64 @@ std::string diskLongName(const std::string& dir, const std::string& shortName, u
 std::string resolveDisplayName(const std::string& dir, const FilesHdr& h, std::string_view text) {
   DirLongNames disk(dir);
   std::string scratch;
-  return std::string(displayNameView(text::TrimSpace(h.Name),
+  return std::string(displayNameView(nameView{h.Name, false}.trimmed(),
                                      longNameView(h.LfnPtr, text, scratch), disk, h.Size));
 }
 
 uint32_t EntryPeek::FileDate() const { return u32(rec_, hdrrec::FileDate); }
 uint32_t EntryPeek::UploadDate() const { return u32(rec_, hdrrec::UploadDate); }
 
-std::string_view EntryPeek::ShortName() { return shortNameView(rec_, scratch_.shortName); }
+std::string_view EntryPeek::ShortName() {
+  if (!haveShort_) {
+    nameView n = shortNameView(rec_, scratch_.shortName);
+    short_ = n.text;
+    shortASCII_ = n.ascii;
+    haveShort_ = true;
+  }
+  return short_;
+}
 
 std::string_view EntryPeek::DisplayName() {
-  return displayNameView(text::TrimSpace(ShortName()),
+  nameView shortName{ShortName(), shortASCII_};
+  return displayNameView(shortName.trimmed(),
                          longNameView(i32(rec_, hdrrec::LfnPtr), text_, scratch_.longName), disk_,
                          u32(rec_, hdrrec::Size));
+}
+
+namespace {
+
+// Where a record's description starts in the text file, if there.
+int64_t descriptionAt(std::string_view rec, std::string_view text) {
+  const int32_t desc = i32(rec, hdrrec::LongDescPtr);
+  if (desc < 0 || static_cast<size_t>(desc) >= text.size()) return -1;
+  return desc;
+}
+
+// Where a record's long name starts in the text file, if there (offset 0
+// never holds one).
+int64_t longNameAt(std::string_view rec, std::string_view text) {
+  const int32_t lfn = i32(rec, hdrrec::LfnPtr);
+  if (lfn <= 0 || static_cast<size_t>(lfn) >= text.size()) return -1;
+  return lfn;
+}
+
+}  // namespace
+
+int64_t EntryPeek::DescriptionAt() const { return descriptionAt(rec_, text_); }
+int64_t EntryPeek::LongNameAt() const { return longNameAt(rec_, text_); }
+
+size_t AreaPeek::Count() const { return records_.size() / kFilesHdrSize; }
+
+bool AreaPeek::Listable(size_t i) const {
+  return listable(records_.substr(i * kFilesHdrSize, kFilesHdrSize));
+}
+
+int64_t AreaPeek::DescriptionAt(size_t i) const {
+  return descriptionAt(records_.substr(i * kFilesHdrSize, kFilesHdrSize), text_);
+}
+
+int64_t AreaPeek::LongNameAt(size_t i) const {
+  return longNameAt(records_.substr(i * kFilesHdrSize, kFilesHdrSize), text_);
 }
 
 StoredText EntryPeek::RawDescription() const {
@@ -274,8 +336,11 @@ StoredText EntryPeek::RawDescription() const {
 }
 
 Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
-  sys::AdviseHeap();
-  fdbReader r(ctx.Area);
+  // Only a large area makes large pages worth their rounding: below a few
+  // thousand entries the memory is touched a page at a time at little cost.
+  if (fdbRecordCount(ctx, ctx.Area.AreaNum) >= kLargeArea) sys::AdviseHeap();
+  FDBBuffers buffers;
+  fdbReader r(ctx.Area, buffers);
   if (Status s = r.open(ctx); !s) return Fail(s.error());
   std::vector<FileEntry> entries;
   entries.reserve(r.count());
@@ -285,21 +350,23 @@ Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
   return entries;
 }
 
-Status appendFDBEntries(AreaContext& ctx, const Prefilter& mayMatch,
+Status appendFDBEntries(AreaContext& ctx, Prefilter* mayMatch,
                         const std::function<bool(const FileEntry&)>& keep,
-                        std::vector<FileEntry>& out) {
-  sys::AdviseHeap();
-  fdbReader r(ctx.Area);
+                        std::vector<FileEntry>& out, FDBBuffers& buffers) {
+  fdbReader r(ctx.Area, buffers);
   if (Status s = r.open(ctx); !s) return s;
+  if (mayMatch) mayMatch->StartArea(r.area());
   for (size_t i = 0; i < r.count(); ++i) {
     if (!listable(r.record(i))) continue;
+    Prefilter::Verdict v = Prefilter::Maybe;
     if (mayMatch) {
       EntryPeek p = r.peek(i);
-      if (!mayMatch(p)) continue;
+      v = mayMatch->Judge(p);
+      if (v == Prefilter::No) continue;
     }
     FileEntry& e = out.emplace_back();
     r.decode(i, e);
-    if (!keep(e)) out.pop_back();
+    if (v == Prefilter::Maybe && !keep(e)) out.pop_back();
   }
   return {};
 }

@@ -18,19 +18,21 @@
 
 namespace elebbs {
 
+// The fields the door only carries (uploader, password, keywords) stay in
+// their stored form until read; see PascalText.
 struct FilesHdr {
   std::string Name;
   std::array<char, 13> NameRaw{};
   uint32_t Size = 0;
   uint32_t CRC32 = 0;
-  std::string Uploader;
+  PascalText<35> Uploader;
   uint32_t UploadDate = 0;
   uint32_t FileDate = 0;
   uint32_t LastDL = 0;
   uint16_t TimesDL = 0;
   uint8_t Attrib = 0;
-  std::string Password;
-  std::array<std::string, 5> Keywords;
+  PascalText<15> Password;
+  std::array<PascalText<15>, 5> Keywords;
   uint16_t Cost = 0;
   int32_t LongDescPtr = 0;
   int32_t LfnPtr = 0;
@@ -81,9 +83,12 @@ class EntryPeek {
   struct Scratch {
     std::string shortName, longName;
   };
-  EntryPeek(std::string_view record, std::string_view text, DirLongNames& disk, Scratch& scratch)
-      : rec_(record), text_(text), disk_(disk), scratch_(scratch) {}
+  EntryPeek(size_t index, std::string_view record, std::string_view text, DirLongNames& disk,
+            Scratch& scratch)
+      : index_(index), rec_(record), text_(text), disk_(disk), scratch_(scratch) {}
 
+  // The record's place in the header file, from 0.
+  size_t Record() const { return index_; }
   uint32_t FileDate() const;
   uint32_t UploadDate() const;
   // The entry's ShortName and DisplayName, as decoding gives them.
@@ -92,26 +97,76 @@ class EntryPeek {
   // The description as stored (CP437 up to its zero byte, CRs and all;
   // empty when the entry has none), with what one pass over it tells.
   StoredText RawDescription() const;
+  // Where the description starts in the area's text file, when it has one
+  // (as RawDescription), else -1.
+  int64_t DescriptionAt() const;
+  // Where the long name starts in the text file, when it has one there,
+  // else -1.
+  int64_t LongNameAt() const;
 
  private:
+  size_t index_;
   std::string_view rec_, text_;
   DirLongNames& disk_;
   Scratch& scratch_;
+  std::string_view short_;
+  bool haveShort_ = false, shortASCII_ = true;
 };
 
-// Whether an entry may match, from a peek; false only where the search's
-// own test on the decoded entry would be false as well. Empty: every entry
-// may.
-using Prefilter = std::function<bool(EntryPeek&)>;
+// An area's database before its entries are decoded: the text file, and
+// by record (from 0) whether it is listed and where its description and
+// its long name start in the text file (-1 where it has none there).
+class AreaPeek {
+ public:
+  AreaPeek(std::string_view records, std::string_view text) : records_(records), text_(text) {}
+  std::string_view Text() const { return text_; }
+  size_t Count() const;
+  bool Listable(size_t i) const;
+  int64_t DescriptionAt(size_t i) const;
+  int64_t LongNameAt(size_t i) const;
+
+ private:
+  std::string_view records_, text_;
+};
+
+// A search's first look at each entry: from a peek it rules out entries
+// that the search's own test on the decoded entry would refuse, so that
+// they are never decoded, and it may vouch for entries that the test would
+// accept, so that the test is spared.
+class Prefilter {
+ public:
+  enum Verdict { No, Maybe, Yes };
+  virtual ~Prefilter() = default;
+  // The area whose entries come next; its views are valid until the next
+  // call.
+  virtual void StartArea(const AreaPeek& area) { (void)area; }
+  // No only where the search's own test would refuse the entry, Yes only
+  // where it would accept it.
+  virtual Verdict Judge(EntryPeek& p) = 0;
+};
+
+// Storage that a reader of many areas keeps from one area to the next:
+// the bytes of the area's two files.
+struct FDBBuffers {
+  std::string records, text;
+};
 
 // readFDB for a search, which keeps few of the entries: appends to out
-// each listable entry of ctx.Area, in header-file order, that mayMatch lets
-// through and keep accepts. Entries are decoded straight into out; those
-// mayMatch refuses are never decoded. Same files, same failures, same
-// change of FileBasePath.
-Status appendFDBEntries(AreaContext& ctx, const Prefilter& mayMatch,
+// each listable entry of ctx.Area, in header-file order, that the prefilter
+// (when there is one) vouches for, or does not refuse and keep accepts.
+// Entries are decoded straight into out; those the prefilter refuses are
+// never decoded. Same files, same failures, same change of FileBasePath.
+Status appendFDBEntries(AreaContext& ctx, Prefilter* mayMatch,
                         const std::function<bool(const FileEntry&)>& keep,
-                        std::vector<FileEntry>& out);
+                        std::vector<FileEntry>& out, FDBBuffers& buffers);
+// From this many records on, reading an area is worth preparing memory for
+// (large pages behind the heap, see sys::AdviseHeap).
+constexpr size_t kLargeArea = 4096;
+
+// The number of records in the area's header file where the file base says
+// it is (0 when it is not there): an estimate for reserving room, since
+// readFDB may find the database elsewhere.
+size_t fdbRecordCount(const AreaContext& ctx, uint16_t area);
 std::string fdbPath(std::string_view dir, std::string_view kind, uint16_t area);
 FilesHdr parseFilesHdr(std::string_view rec, uint16_t recordNum);
 std::string resolveDisplayName(const std::string& dir, const FilesHdr& h, std::string_view text);

@@ -1,9 +1,15 @@
 #include "elebbs/search.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
 #include "base/text.h"
 #include "elebbs/cp437.h"
 #include "elebbs/dates.h"
 #include "sys/localtime.h"
+#include "sys/memory.h"
 
 namespace elebbs {
 
@@ -42,6 +48,22 @@ std::vector<FilesArea> chooseAreas(const AreaContext& ctx, ScanScope scope, int 
   return out;
 }
 
+// Room for every record of the areas to visit, reserved before the first
+// match. Only what the matches fill is ever touched, so an unused reserve
+// costs address space and no memory; a list that grew by doubling would
+// instead copy itself over and over and, at each step, hold its old and its
+// new copy at once. The reserve is capped where address space is scarce.
+void reserveForAll(const AreaContext& ctx, const std::vector<FilesArea>& areas,
+                   std::vector<FileEntry>& out) {
+  constexpr size_t kMaxBytes = sizeof(void*) >= 8 ? size_t{1} << 34 : size_t{64} << 20;
+  size_t records = 0;
+  for (const FilesArea& a : areas) records += fdbRecordCount(ctx, a.AreaNum);
+  if (records >= kLargeArea) sys::AdviseHeap();
+  records = std::min(records, kMaxBytes / sizeof(FileEntry));
+  out.reserve(records);
+  sys::AdviseLargePages(out.data(), records * sizeof(FileEntry));
+}
+
 // Puts the context's area back however the scan ends.
 class AreaRestorer {
  public:
@@ -59,18 +81,25 @@ class AreaRestorer {
 
 std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
                                  const MatchTest& match) {
-  return ScanFiles(ctx, scope, security, match, Prefilter());
+  return ScanFiles(ctx, scope, security, match, nullptr);
 }
 
 std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
-                                 const MatchTest& match, const Prefilter& mayMatch) {
+                                 const MatchTest& match, Prefilter* mayMatch) {
   std::vector<FileEntry> found;
   if (ctx == nullptr || !match) return found;
   AreaRestorer restore(*ctx);
-  for (auto& area : chooseAreas(*ctx, scope, security)) {
+  std::vector<FilesArea> areas = chooseAreas(*ctx, scope, security);
+  reserveForAll(*ctx, areas, found);
+  // One set of buffers for every area, so each area's files are read into
+  // memory the one before has used already.
+  FDBBuffers buffers;
+  for (auto& area : areas) {
     ctx->Area = std::move(area);
     // An unreadable area is skipped without a word.
-    (void)appendFDBEntries(*ctx, mayMatch, match, found);
+    (void)appendFDBEntries(*ctx, mayMatch, match, found, buffers);
+    // Large pages for what the heap grew by, when it was set up for them.
+    sys::AdviseHeapGrowth();
   }
   return found;
 }
@@ -92,44 +121,263 @@ bool containsLower(std::string_view hay, std::string_view k) {
   return text::ToLower(hay).find(k) != std::string::npos;
 }
 
+class daysFilter final : public Prefilter {
+ public:
+  explicit daysFilter(int days) : days_(days) {}
+  // MatchDays reads the two dates and nothing else.
+  Verdict Judge(EntryPeek& p) override {
+    e_.Hdr.FileDate = p.FileDate();
+    e_.Hdr.UploadDate = p.UploadDate();
+    return MatchDays(e_, days_) ? Yes : No;
+  }
+
+ private:
+  int days_;
+  FileEntry e_;
+};
+
+class wildFilter final : public Prefilter {
+ public:
+  explicit wildFilter(std::string_view pattern) : glob_(globRegexp(pattern)) {}
+  // MatchWild reads the two names and nothing else.
+  Verdict Judge(EntryPeek& p) override {
+    return glob_.Match(p.DisplayName()) || glob_.Match(p.ShortName()) ? Yes : No;
+  }
+
+ private:
+  Glob glob_;
+};
+
+class refuseAll final : public Prefilter {
+ public:
+  Verdict Judge(EntryPeek&) override { return No; }
+};
+
+// Sorted places in a text file, asked about ranges that mostly move
+// forward (entries tend to follow each other in the text file): a cursor
+// walks on from the last answer, and a range behind it starts a binary
+// search instead.
+class places {
+ public:
+  void clear() {
+    at_.clear();
+    next_ = 0;
+  }
+  void add(size_t p) { at_.push_back(static_cast<uint32_t>(p)); }
+  bool empty() const { return at_.empty(); }
+  const std::vector<uint32_t>& all() const { return at_; }
+  // Some place in [lo, hi).
+  bool anyIn(size_t lo, size_t hi) {
+    if (next_ > 0 && at_[next_ - 1] >= lo) {
+      next_ = static_cast<size_t>(std::lower_bound(at_.begin(), at_.end(), lo) - at_.begin());
+    } else {
+      while (next_ < at_.size() && at_[next_] < lo) ++next_;
+    }
+    return next_ < at_.size() && at_[next_] < hi;
+  }
+
+ private:
+  std::vector<uint32_t> at_;
+  size_t next_ = 0;
+};
+
+// The keyword filter works area by area from the text file: one pass over
+// it finds the keyword's places and those of the CRs whose dropping joins
+// text, and each place is traced back to the descriptions and long names
+// it lies in. An entry then costs a look at its short name and at a few
+// bytes of its long name. The stored bytes hold a description's or long
+// name's ASCII characters as they are, and no CP437 character lower-cases
+// into ASCII, so the keyword (printable ASCII) is in the decoded text
+// exactly where it is in the stored bytes, except where dropping CRs joins
+// two pieces of text.
+class keywordFilter final : public Prefilter {
+ public:
+  explicit keywordFilter(std::string k) : k_(std::move(k)), find_(k_) {}
+
+  void StartArea(const AreaPeek& area) override {
+    text_ = area.Text();
+    hits_.clear();
+    joins_.clear();
+    index();
+    marks_.assign(area.Count(), 0);
+    if (hits_.empty() && joins_.empty()) return;
+    // Where each listed record's description and long name start, sorted.
+    descs_.clear();
+    names_.clear();
+    for (size_t i = 0; i < area.Count(); ++i) {
+      if (!area.Listable(i)) continue;
+      if (int64_t d = area.DescriptionAt(i); d >= 0) descs_.push_back({static_cast<uint32_t>(d), i});
+      if (int64_t l = area.LongNameAt(i); l >= 0) names_.push_back({static_cast<uint32_t>(l), i});
+    }
+    for (auto* starts : {&descs_, &names_}) {
+      if (!std::is_sorted(starts->begin(), starts->end())) std::sort(starts->begin(), starts->end());
+    }
+    // A text that starts at or before a place, after the zero byte before
+    // that place, runs on over it (the keyword holds no zero byte, nor the
+    // byte after a joining CR).
+    auto trace = [&](size_t at, uint8_t inDesc, uint8_t inName) {
+      size_t zero = text_.rfind('\0', at);
+      auto from = static_cast<uint32_t>(zero == std::string_view::npos ? 0 : zero + 1);
+      auto to = static_cast<uint32_t>(at);
+      for (auto [starts, mark] : {std::pair{&descs_, inDesc}, std::pair{&names_, inName}}) {
+        auto lo = std::lower_bound(starts->begin(), starts->end(), start{from, 0});
+        for (auto it = lo; it != starts->end() && it->at <= to; ++it) marks_[it->record] |= mark;
+      }
+    };
+    for (uint32_t h : hits_.all()) trace(h, kDescHit, kNameHit);
+    for (uint32_t j : joins_.all()) trace(j, kDescJoin, kNameJoin);
+  }
+
+  Verdict Judge(EntryPeek& p) override {
+    // A short name comes out of CP437.
+    if (find_.In(p.ShortName())) return Yes;
+    const uint8_t mark = marks_[p.Record()];
+    if (mark & kDescHit) return Yes;
+    Verdict name = nameVerdict(p, mark);
+    if (name != No) return name;
+    return (mark & kDescJoin) ? Maybe : No;
+  }
+
+ private:
+  static constexpr uint8_t kDescHit = 1, kDescJoin = 2, kNameHit = 4, kNameJoin = 8;
+  struct start {
+    uint32_t at;
+    size_t record;
+    bool operator<(const start& o) const { return at < o.at || (at == o.at && record < o.record); }
+  };
+
+  // Whether the keyword is in the display name. Where the text file's long
+  // name surely wins over the short name (its first thirteen bytes are
+  // neither a zero byte nor a CR, and the first and the thirteenth are
+  // printable, so it has more characters than any short name), the
+  // display name is that long name and the marks answer. Otherwise the
+  // display name is worked out.
+  Verdict nameVerdict(EntryPeek& p, uint8_t mark) {
+    if (int64_t l = p.LongNameAt(); l >= 0 && static_cast<size_t>(l) + 13 <= text_.size()) {
+      const char* head = text_.data() + l;
+      auto printable = [](char c) { return c > ' ' && c < 0x7F; };
+      bool plain = printable(head[0]) && printable(head[12]);
+      for (int k = 1; k < 12; ++k) plain &= head[k] != 0 && head[k] != '\r';
+      if (plain) {
+        if (mark & kNameHit) return Yes;
+        return (mark & kNameJoin) ? Maybe : No;
+      }
+    }
+    std::string_view name = p.DisplayName();
+    // A display name from the text file is a piece of it; one from the
+    // directory is UTF-8 from the file system and is checked as such.
+    if (name.data() >= text_.data() && name.data() + name.size() <= text_.data() + text_.size()) {
+      auto from = static_cast<size_t>(name.data() - text_.data());
+      return name.size() >= k_.size() && hits_.anyIn(from, from + name.size() - k_.size() + 1)
+                 ? Yes
+                 : No;
+    }
+    if (mayLowerToASCII(name)) return containsLower(name, k_) ? Yes : No;
+    return find_.In(name) ? Yes : No;
+  }
+
+  static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+  bool keywordAt(size_t i) const {
+    for (size_t k = 0; k < k_.size(); ++k) {
+      if (lower(text_[i + k]) != k_[k]) return false;
+    }
+    return true;
+  }
+
+  bool joinsAt(size_t i) const {
+    return text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] != '\r' &&
+           text_[i + 1] != '\n' && text_[i + 1] != 0;
+  }
+
+  // Sixteen bytes at a time: the CRs that join text, and the places where
+  // the keyword's first and last bytes match with the case bit set, which
+  // alone get a closer look.
+  void index() {
+    const char* p = text_.data();
+    const size_t n = text_.size(), m = k_.size();
+    using V16 = unsigned char __attribute__((vector_size(16)));
+    const V16 none = {};
+    const V16 caseBit = none + 0x20, cr = none + '\r', lf = none + '\n';
+    const V16 first = none + static_cast<unsigned char>(k_[0] | 0x20);
+    const V16 last = none + static_cast<unsigned char>(k_[m - 1] | 0x20);
+    // The set lanes of a comparison's result (lanes are all ones or all
+    // zeros), in order.
+    auto lanes = [](const V16& mask, size_t base, auto f) {
+      uint64_t half[2];
+      std::memcpy(half, &mask, 16);
+      for (size_t h = 0; h < 2; ++h) {
+        for (uint64_t bits = half[h]; bits != 0;) {
+          const auto lane = static_cast<size_t>(__builtin_ctzll(bits)) / 8;
+          f(base + 8 * h + lane);
+          bits &= ~(uint64_t{0xFF} << (8 * lane));
+        }
+      }
+    };
+    // A CR not followed by an LF is looked at closely; text files rarely
+    // hold one.
+    auto block = [&](size_t at, V16& loose, V16& cand) {
+      V16 a, b, c;
+      std::memcpy(&a, p + at, 16);
+      std::memcpy(&b, p + at + m - 1, 16);
+      std::memcpy(&c, p + at + 1, 16);
+      loose = (a == cr) & (c != lf);
+      cand = ((a | caseBit) == first) & ((b | caseBit) == last);
+    };
+    auto visit = [&](size_t at, const V16& loose, const V16& cand) {
+      lanes(loose, at, [&](size_t x) {
+        if (joinsAt(x)) joins_.add(x);
+      });
+      lanes(cand, at, [&](size_t x) {
+        if (keywordAt(x)) hits_.add(x);
+      });
+    };
+    // Two blocks at a time, with one test for both: most pairs end there.
+    const size_t reach = std::max<size_t>(m, 2);
+    size_t i = 0;
+    for (; i + 32 + reach <= n; i += 32) {
+      V16 l0, c0, l1, c1;
+      block(i, l0, c0);
+      block(i + 16, l1, c1);
+      const V16 any = l0 | c0 | l1 | c1;
+      uint64_t half[2];
+      std::memcpy(half, &any, 16);
+      if ((half[0] | half[1]) == 0) continue;
+      visit(i, l0, c0);
+      visit(i + 16, l1, c1);
+    }
+    for (; i < n; ++i) {
+      if (joinsAt(i)) joins_.add(i);
+      if (i + m <= n && keywordAt(i)) hits_.add(i);
+    }
+  }
+
+  std::string k_;
+  text::FoldSearcher find_;
+  std::string_view text_;
+  places hits_, joins_;
+  std::vector<uint8_t> marks_;  // by record
+  std::vector<start> descs_, names_;
+};
+
 }  // namespace
 
-Prefilter DaysPrefilter(int days) {
-  // MatchDays reads the two dates and nothing else.
-  return [days, e = FileEntry()](EntryPeek& p) mutable {
-    e.Hdr.FileDate = p.FileDate();
-    e.Hdr.UploadDate = p.UploadDate();
-    return MatchDays(e, days);
-  };
-}
+std::unique_ptr<Prefilter> DaysPrefilter(int days) { return std::make_unique<daysFilter>(days); }
 
-Prefilter KeywordPrefilter(std::string_view keyword) {
+std::unique_ptr<Prefilter> KeywordPrefilter(std::string_view keyword) {
   std::string k = text::ToLower(text::TrimSpace(keyword));
-  if (k.empty()) return [](EntryPeek&) { return false; };
-  // A keyword outside ASCII, or holding a line end, is left to the full
-  // test.
-  if (!text::IsASCII(k) || k.find_first_of("\r\n") != std::string::npos) return {};
-  return [k, find = text::FoldSearcher(k)](EntryPeek& p) {
-    // The names come out of CP437 or the file system: the first never
-    // lower-cases into ASCII from outside it, the second is checked.
-    auto inName = [&](std::string_view name) {
-      return mayLowerToASCII(name) ? containsLower(name, k) : find.In(name);
-    };
-    if (find.In(p.ShortName())) return true;
-    // The stored bytes hold the description's ASCII characters as they
-    // are, and no CP437 character lower-cases to ASCII; dropping CRs
-    // changes what is next to what only where crJoinsText says so.
-    StoredText d = p.RawDescription();
-    if (d.crJoins || find.In(d.text)) return true;
-    return inName(p.DisplayName());
-  };
+  if (k.empty()) return std::make_unique<refuseAll>();
+  // A keyword outside printable ASCII is left to the full test.
+  for (char c : k) {
+    if (c < 0x20 || c > 0x7E) return nullptr;
+  }
+  return std::make_unique<keywordFilter>(std::move(k));
 }
 
-Prefilter WildPrefilter(std::string_view pattern) {
+std::unique_ptr<Prefilter> WildPrefilter(std::string_view pattern) {
   std::string_view t = text::TrimSpace(pattern);
-  if (t.empty()) return [](EntryPeek&) { return false; };
-  // MatchWild reads the two names and nothing else.
-  return [g = globRegexp(t)](EntryPeek& p) { return g.Match(p.DisplayName()) || g.Match(p.ShortName()); };
+  if (t.empty()) return std::make_unique<refuseAll>();
+  return std::make_unique<wildFilter>(t);
 }
 
 bool MatchDays(const FileEntry& e, int days, sys::Time now) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,15 +37,15 @@ std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security
 // decoded; the result is the same as without it, so long as the prefilter
 // never refuses an entry that match would accept.
 std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
-                                 const MatchTest& match, const Prefilter& mayMatch);
+                                 const MatchTest& match, Prefilter* mayMatch);
 
 // Prefilters for the three searches: exactly the match test where it
 // needs only the record's dates or names (days, wildcards), and for a
 // keyword a test on the names and the stored description bytes that lets
-// through every entry the keyword may be in.
-Prefilter DaysPrefilter(int days);
-Prefilter KeywordPrefilter(std::string_view keyword);
-Prefilter WildPrefilter(std::string_view pattern);
+// through every entry the keyword may be in. Null where no prefilter helps.
+std::unique_ptr<Prefilter> DaysPrefilter(int days);
+std::unique_ptr<Prefilter> KeywordPrefilter(std::string_view keyword);
+std::unique_ptr<Prefilter> WildPrefilter(std::string_view pattern);
 
 // Dated (by FileDate, else UploadDate) from the local midnight that began
 // days - 1 days before today up to 36 hours after now.

@@ -8,6 +8,16 @@ namespace {
 FileSystem* current = nullptr;
 }
 
+Status FileSystem::ReadFileInto(const std::string& path, std::string& out) {
+  auto data = ReadFile(path);
+  if (!data) {
+    out.clear();
+    return Fail(data.error());
+  }
+  out = std::move(*data);
+  return {};
+}
+
 Status FileSystem::EachDirEntry(const std::string& path,
                                 const std::function<void(std::string_view, bool)>& f) {
   auto entries = ListDir(path);

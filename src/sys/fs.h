@@ -33,6 +33,10 @@ class FileSystem {
   // Follows symbolic links. A missing path is an error whose Is(ErrNotExist()).
   virtual Result<FileInfo> Stat(const std::string& path) = 0;
   virtual Result<std::string> ReadFile(const std::string& path) = 0;
+  // ReadFile into out, for readers of many files that keep one buffer:
+  // out's storage is reused where the platform can. On failure out is
+  // empty. This default goes through ReadFile.
+  virtual Status ReadFileInto(const std::string& path, std::string& out);
   // Creates or truncates, permissions rw for everyone (less the umask).
   virtual Status WriteFile(const std::string& path, std::string_view data) = 0;
   // Writes a temporary file beside path, flushes it to disk and renames it
@@ -59,6 +63,9 @@ FileSystem& PlatformFS();
 
 inline Result<FileInfo> Stat(const std::string& path) { return FS().Stat(path); }
 inline Result<std::string> ReadFile(const std::string& path) { return FS().ReadFile(path); }
+inline Status ReadFileInto(const std::string& path, std::string& out) {
+  return FS().ReadFileInto(path, out);
+}
 inline Status WriteFile(const std::string& path, std::string_view data) {
   return FS().WriteFile(path, data);
 }

@@ -56,10 +56,16 @@ class PosixFS : public FileSystem {
   }
 
   Result<std::string> ReadFile(const std::string& path) override {
+    std::string out;
+    if (Status s = ReadFileInto(path, out); !s) return Fail(s.error());
+    return out;
+  }
+
+  Status ReadFileInto(const std::string& path, std::string& out) override {
+    out.clear();
     std::string p = Native(path);
     int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Fail(osError("open", path, errno));
-    std::string out;
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
       ::close(fd);
@@ -88,8 +94,11 @@ class PosixFS : public FileSystem {
       cap = out.size();  // filled to the last byte: there may be more
     }
     ::close(fd);
-    if (err != 0) return Fail(osError("read", path, err));
-    return out;
+    if (err != 0) {
+      out.clear();
+      return Fail(osError("read", path, err));
+    }
+    return {};
   }
 
   Status WriteFile(const std::string& path, std::string_view data) override {

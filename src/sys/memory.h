@@ -6,6 +6,8 @@
 // heap with large pages turns thousands of them into a handful.
 #pragma once
 
+#include <cstddef>
+
 namespace sys {
 
 // Asks for large pages behind the heap grown since the last call (the
@@ -14,5 +16,12 @@ namespace sys {
 // where the platform has no large pages for the asking. Cheap enough to
 // call before every large batch of allocations.
 void AdviseHeap();
+// AdviseHeap for the heap grown since, once AdviseHeap has set it up;
+// nothing before.
+void AdviseHeapGrowth();
+
+// The same for one large buffer of n bytes at p that nothing has touched
+// yet (glibc maps buffers of 32 MiB and more apart from the heap).
+void AdviseLargePages(void* p, size_t n);
 
 }  // namespace sys

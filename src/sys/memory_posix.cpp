@@ -45,4 +45,14 @@ void AdviseHeap() {
   if (top > advisedTo) advisedTo = top;
 }
 
+void AdviseHeapGrowth() {
+  if (advisedTo != 0) AdviseHeap();
+}
+
+void AdviseLargePages(void* p, size_t n) {
+  uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+  uintptr_t to = (reinterpret_cast<uintptr_t>(p) + n) & ~(kHuge - 1);
+  if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 }  // namespace sys

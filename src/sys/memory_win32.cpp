@@ -5,5 +5,7 @@
 namespace sys {
 
 void AdviseHeap() {}
+void AdviseHeapGrowth() {}
+void AdviseLargePages(void*, size_t) {}
 
 }  // namespace sys

@@ -88,7 +88,7 @@ struct App {
   // mayMatch, when set, rules entries out before they are decoded; it must
   // never refuse one that match accepts.
   Status runScan(const std::string& title, elebbs::ScanScope scope,
-                 const elebbs::MatchTest& match, const elebbs::Prefilter& mayMatch = {});
+                 const elebbs::MatchTest& match, elebbs::Prefilter* mayMatch = nullptr);
 
   // Help and peek (help.cpp).
   Status help();

@@ -89,7 +89,7 @@ Status App::searchDays() {
       "New " + std::to_string(days) + " days / " + std::string(elebbs::Label(*scope));
   return runScan(
       title, *scope, [days](const elebbs::FileEntry& e) { return elebbs::MatchDays(e, days); },
-      elebbs::DaysPrefilter(days));
+      elebbs::DaysPrefilter(days).get());
 }
 
 Status App::searchKeyword() {
@@ -101,7 +101,7 @@ Status App::searchKeyword() {
   std::string word = *typed;
   return runScan("Key " + word + " / " + std::string(elebbs::Label(*scope)), *scope,
                  [word](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, word); },
-                 elebbs::KeywordPrefilter(word));
+                 elebbs::KeywordPrefilter(word).get());
 }
 
 Status App::searchWild() {
@@ -113,11 +113,11 @@ Status App::searchWild() {
   std::string pattern = *typed;
   return runScan("Wild " + pattern + " / " + std::string(elebbs::Label(*scope)), *scope,
                  [pattern](const elebbs::FileEntry& e) { return elebbs::MatchWild(e, pattern); },
-                 elebbs::WildPrefilter(pattern));
+                 elebbs::WildPrefilter(pattern).get());
 }
 
 Status App::runScan(const std::string& title, elebbs::ScanScope scope,
-                    const elebbs::MatchTest& match, const elebbs::Prefilter& mayMatch) {
+                    const elebbs::MatchTest& match, elebbs::Prefilter* mayMatch) {
   (void)out->Write(row24("\x1b[?25l", "Scanning..."));
   std::vector<elebbs::FileEntry> found = elebbs::ScanFiles(ctx, scope, security, match, mayMatch);
   std::string full = title + " (" + std::to_string(found.size()) + ")";

@@ -1,0 +1,155 @@
+// The searches' prefilters rule entries out (or vouch for them) before they
+// are decoded. Whatever they decide, a search must find exactly what the
+// match test alone finds on the decoded entries: these tests run each
+// search with and without its prefilter over an installation full of the
+// cases where stored bytes and decoded text part ways.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "elebbs/codec.h"
+#include "elebbs/filedb.h"
+#include "elebbs/search.h"
+#include "support/fixture.h"
+
+using namespace elebbs;
+
+namespace {
+
+uint32_t daysAgo(int days) { return static_cast<uint32_t>(std::time(nullptr) - days * 86400L); }
+
+// A header record and its place in a text file built by hand, for offsets
+// that point where the fixture builder would never put them.
+struct Handmade {
+  fixture::FileSpec spec;
+  int32_t desc = -1;
+  int32_t lfn = 0;
+};
+
+class Prefilters : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    in.AddArea({.num = 1, .name = "Uploads"});
+    in.AddArea({.num = 2, .name = "Hand made"});
+    in.AddArea({.num = 3, .name = "No text file"});
+    // Area 1 through the builder: names and descriptions of every kind.
+    auto add = [&](fixture::FileSpec f) { in.AddFile(1, std::move(f)); };
+    add({.name = "ONE.ZIP", .size = 1, .fileDate = daysAgo(1),
+         .description = "A telnet client\nfor DOS"});
+    add({.name = "TWO.ZIP", .size = 2, .fileDate = daysAgo(40), .description = "TELNET in capitals"});
+    add({.name = "THREE.ZIP", .size = 3, .fileDate = daysAgo(3),
+         .description = "tel\rnet joined by a lone CR"});
+    add({.name = "FOUR.ZIP", .size = 4, .description = "tel\r\nnet split over two lines"});
+    add({.name = "TELNET.ZIP", .size = 5, .description = "nothing here"});
+    add({.name = "SIX.ZIP", .size = 6, .description = "plain", .longName = "My telnet kit.zip"});
+    add({.name = "SEVEN.ZIP", .size = 7, .longName = "Tel\rnet in a long name.zip", .onDisk = false});
+    // A text long name no longer than the short one loses to the
+    // directory when the directory has a match, and wins otherwise.
+    add({.name = "EIGHTEEN.ZIP", .size = 8, .longName = "telnet.zip", .diskName = "eighteen.zip"});
+    add({.name = "NINETEEN.ZIP", .size = 9, .longName = "telnet.zip", .onDisk = false});
+    // Long names found only in the directory, one with a Kelvin sign that
+    // lower-cases to an ASCII k.
+    add({.name = "TEN.ZIP", .size = 10, .diskName = "ten.zip telnet edition.zip"});
+    add({.name = "TK.ZIP", .size = 11, .diskName = "tk.zip \xE2\x84\xAA" "ermit.zip"});
+    add({.name = "CP437.ZIP", .size = 12, .fileDate = daysAgo(0),
+         .description = "\xC3\xA9telnet\xC3\xA0 between CP437 letters"});
+    add({.name = "GONE.ZIP", .size = 13, .attrib = 0x01, .description = "deleted telnet"});
+    add({.name = "SHORT.ZIP", .size = 14, .description = "tiny long name", .longName = " x "});
+
+    // Area 2 by hand: offsets into the middle of other texts, one text
+    // read as two entries' descriptions, and an empty name record.
+    std::string txt = std::string("\0", 1) + "the telnet kit\r\nline two" + std::string("\0", 1) +
+                      "Long telnet name, stored once.zip" + std::string("\0", 1) + "x\rtelnet" +
+                      std::string("\0", 1);
+    const int32_t kit = 1, mid = 5, after = 12, name = 26, joined = 60;
+    std::vector<Handmade> hand = {
+        {{.name = "KIT.ZIP", .size = 1}, kit, 0},
+        {{.name = "MID.ZIP", .size = 2}, mid, 0},
+        {{.name = "AFTER.ZIP", .size = 3}, after, 0},
+        {{.name = "NAMED.ZIP", .size = 4}, -1, name},
+        {{.name = "BOTH.ZIP", .size = 5}, name, name},
+        {{.name = "JOINED.ZIP", .size = 6}, joined, joined},
+        {{.name = "", .size = 7}, kit, 0},
+        {{.name = "OUTSIDE.ZIP", .size = 8}, 100000, 100000},
+    };
+    ASSERT_EQ(txt.substr(kit, 3), "the");
+    ASSERT_EQ(txt.substr(name, 4), "Long");
+    ASSERT_EQ(txt.substr(joined, 2), "x\r");
+    std::string hdr;
+    for (const Handmade& h : hand) hdr += fixture::EncodeFilesHdr(h.spec, h.desc, h.lfn);
+
+    // Area 3 has headers and no text file, after area 2's text was read.
+    in.AddFile(3, {.name = "LONELY.ZIP", .size = 1, .description = "telnet"});
+
+    ASSERT_TRUE(in.Write());
+    ASSERT_TRUE(fixture::WriteBytes(in.HdrPath(2), hdr));
+    ASSERT_TRUE(fixture::WriteBytes(in.TxtPath(2), txt));
+    ASSERT_EQ(std::remove(in.TxtPath(3).c_str()), 0);
+
+    auto loaded = LoadArea(in.sysDir, "node", 1);
+    ASSERT_TRUE(loaded) << loaded.error().Text();
+    ctx = std::move(*loaded);
+  }
+
+  // Every entry found, with what the caller sees of it.
+  std::string scan(const MatchTest& match, Prefilter* pre) {
+    std::string s;
+    for (const FileEntry& e : ScanFiles(ctx.get(), ScopeAll, 0, match, pre)) {
+      s += std::to_string(e.AreaNum) + ":" + std::to_string(e.Hdr.RecordNum) + " " +
+           e.DisplayName + " [" + e.Description + "]\n";
+    }
+    return s;
+  }
+
+  fixture::TempDir tmp;
+  fixture::Install in{tmp.Path("bbs")};
+  std::unique_ptr<AreaContext> ctx;
+};
+
+TEST_F(Prefilters, KeywordFindsWhatTheFullTestFinds) {
+  for (const char* word : {"telnet", "TELNET", "  telnet ", "net", "tel net", "kit", "zip", "k",
+                           "kermit", "x", "xtel", "\xC3\xA9", "e\xC3\xA9", "long name", "LONELY",
+                           ".zip t"}) {
+    auto match = [&](const FileEntry& e) { return MatchKeyword(e, word); };
+    auto pre = KeywordPrefilter(word);
+    EXPECT_EQ(scan(match, pre.get()), scan(match, nullptr)) << "keyword '" << word << "'";
+  }
+  // The cases that make the comparison worth having are really there.
+  auto pre = KeywordPrefilter("telnet");
+  std::string found =
+      scan([](const FileEntry& e) { return MatchKeyword(e, "telnet"); }, pre.get());
+  for (const char* want : {"1:3 THREE.ZIP", "1:7 Telnet in a long name.zip", "1:9 telnet.zip",
+                           "1:10 ten.zip telnet edition.zip", "1:12 CP437.ZIP", "2:2 MID.ZIP",
+                           "2:6 xtelnet", "2:4 Long telnet name"}) {
+    EXPECT_NE(found.find(want), std::string::npos) << want << " in\n" << found;
+  }
+  for (const char* absent : {"1:4 ", "1:8 ", "2:3 ", "1:13 ", "3:"}) {
+    EXPECT_EQ(found.find(absent), std::string::npos) << absent << " in\n" << found;
+  }
+}
+
+TEST_F(Prefilters, DaysAndWildcardsFindWhatTheFullTestFinds) {
+  for (int days : {-1, 0, 1, 2, 7, 30, 365}) {
+    auto match = [&](const FileEntry& e) { return MatchDays(e, days); };
+    auto pre = DaysPrefilter(days);
+    EXPECT_EQ(scan(match, pre.get()), scan(match, nullptr)) << days << " days";
+  }
+  for (const char* pattern : {"*telnet*", "T*", "*.zip", "ten", "?K*", "", "  "}) {
+    auto match = [&](const FileEntry& e) { return MatchWild(e, pattern); };
+    auto pre = WildPrefilter(pattern);
+    EXPECT_EQ(scan(match, pre.get()), scan(match, nullptr)) << "pattern '" << pattern << "'";
+  }
+}
+
+// Areas are read one after the other into the same buffers: an area whose
+// text file is missing must not see the text of the area before it.
+TEST_F(Prefilters, NothingCarriesOverFromTheAreaBefore) {
+  auto all = [](const FileEntry&) { return true; };
+  std::string s = scan(all, nullptr);
+  EXPECT_NE(s.find("3:1 LONELY.ZIP []"), std::string::npos) << s;
+}
+
+}  // namespace
