@@ -1,10 +1,11 @@
 # The two commands of the README: `make run` and `make test`.
 MAKEFLAGS += --no-print-directory
 BUILD  ?= build
+ASAN   ?= build-asan
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO   ?= demo
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build build-asan run test clean
 
 all: build
 
@@ -19,14 +20,27 @@ configure: $(BUILD)/CMakeCache.txt
 build: deps configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The same sources under AddressSanitizer and UndefinedBehaviorSanitizer.
+$(ASAN)/CMakeCache.txt: | deps
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBROVEX_SANITIZE=ON
+
+build-asan: deps $(ASAN)/CMakeCache.txt
+	cmake --build $(ASAN) -j $(JOBS)
+
 # Builds a demo EleBBS installation under demo/ and runs the door on it at
 # this terminal, as a sysop trying it with -local would.
 run: build
 	@$(BUILD)/mkdemo $(DEMO) >/dev/null
 	cd $(DEMO)/node1 && ../../$(BUILD)/brovex -local -sys=../bbs
 
-test: build
+# Every test twice: as built for use, then under the sanitizers, where a
+# memory fault, a leak or undefined behaviour fails the test that met it.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(DEMO)
+	rm -rf $(BUILD) $(ASAN) $(DEMO)

@@ -22,9 +22,15 @@ Result<std::string> Find() {
   return Fail("door32.sys not found in current directory");
 }
 
+// Eleven short lines; a file far longer than that is not a drop file, and
+// reading all of it (it may be a device) would only cost memory.
+constexpr size_t kMaxDropFile = size_t{1} << 20;
+
 Result<Drop> Parse(const std::string& path) {
-  auto data = sys::ReadFile(path);
+  bool more = false;
+  auto data = sys::ReadFileHead(path, kMaxDropFile, &more);
   if (!data) return Fail(data.error());
+  if (more) return Fail(NewError("read " + path + ": file too large"));
   text::Lines split = text::SplitLines(*data);
   if (split.tooLong) return Fail(Wrap("read " + path, text::ErrLineTooLong()));
 

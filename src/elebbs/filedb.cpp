@@ -1,10 +1,12 @@
 #include "elebbs/filedb.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "base/text.h"
 #include "elebbs/codec.h"
 #include "elebbs/cp437.h"
+#include "elebbs/limits.h"
 #include "elebbs/longname.h"
 #include "elebbs/paths.h"
 #include "elebbs/sysfiles.h"
@@ -42,7 +44,7 @@ std::string displayName(DirLongNames& disk, const FilesHdr& h, std::string_view 
   std::string shortName = trimmed(h.Name);
   std::string longName;
   if (h.LfnPtr > 0 && static_cast<size_t>(h.LfnPtr) < text.size())
-    longName = readTxtName(text.substr(static_cast<size_t>(h.LfnPtr)));
+    longName = readTxtName(text.substr(static_cast<size_t>(h.LfnPtr), limits::kLongName));
   // A text long name that adds nothing to the short one may be a stale
   // copy of it; the directory knows better.
   if (!longName.empty() && stringToCP437(longName).size() > stringToCP437(shortName).size())
@@ -131,12 +133,16 @@ Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
     }
   }
 
-  auto records = sys::ReadFile(hdr);
+  auto records = sys::ReadFileHead(hdr, limits::kHdrRecords * kFilesHdrSize);
   if (!records) return Fail(Wrap("open FDB header " + hdr, records.error()));
   std::string text;
   if (fileExists(txt)) {
-    if (auto t = sys::ReadFile(txt)) text = std::move(*t);
+    if (auto t = sys::ReadFileHead(txt, limits::kTxtFile)) text = std::move(*t);
   }
+  // Descriptions run to the next zero byte, and a damaged text file may have
+  // none: each is cut at a bound, and all of them share another, so that
+  // many headers pointing into one endless run cannot multiply it.
+  size_t descBudget = limits::kDescriptionBudget;
 
   const std::string dir = forceBack(ctx.Area.FilePath);
   DirLongNames disk(dir);
@@ -154,9 +160,13 @@ Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
     e.AreaAttr = ctx.Area.Attrib;
     e.DisplayName = displayName(disk, h, text);
     e.FullPath = dir + e.DisplayName;
-    if (h.LongDescPtr >= 0 && static_cast<size_t>(h.LongDescPtr) < text.size())
-      e.Description =
-          readCString(std::string_view(text).substr(static_cast<size_t>(h.LongDescPtr)));
+    if (h.LongDescPtr >= 0 && static_cast<size_t>(h.LongDescPtr) < text.size()) {
+      std::string_view raw = std::string_view(text).substr(
+          static_cast<size_t>(h.LongDescPtr), std::min(limits::kDescription, descBudget));
+      raw = raw.substr(0, raw.find('\0'));
+      descBudget -= raw.size();
+      e.Description = readCString(raw);
+    }
     e.Hdr = std::move(h);
     entries.push_back(std::move(e));
   }

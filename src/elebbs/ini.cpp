@@ -1,6 +1,7 @@
 #include "elebbs/ini.h"
 
 #include "base/text.h"
+#include "elebbs/limits.h"
 #include "elebbs/sysfiles.h"
 #include "sys/fs.h"
 #include "sys/winpath.h"
@@ -31,8 +32,15 @@ Settings ParseINI(std::string_view content) {
 Settings LoadINI(const std::string& exeDir) {
   for (const std::string& p : {winpath::Join(exeDir, "brovex.ini"), std::string("brovex.ini")}) {
     if (!fileExists(p)) continue;
-    auto data = sys::ReadFile(p);
+    bool more = false;
+    auto data = sys::ReadFileHead(p, limits::kTextFile, &more);
     if (!data) return {};
+    // Past the bound the file is as good as cut by an over-long line: the
+    // whole lines before it count.
+    if (more) {
+      size_t nl = data->rfind('\n');
+      data->resize(nl == std::string::npos ? 0 : nl + 1);
+    }
     return ParseINI(*data);
   }
   return {};

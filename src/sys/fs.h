@@ -32,6 +32,10 @@ class FileSystem {
   // Follows symbolic links. A missing path is an error whose Is(ErrNotExist()).
   virtual Result<FileInfo> Stat(const std::string& path) = 0;
   virtual Result<std::string> ReadFile(const std::string& path) = 0;
+  // At most limit bytes from offset on; fewer at the end of the file. The
+  // door reads files that other programs wrote and never trusts their size.
+  // The default reads the whole file and cuts; platforms read only the part.
+  virtual Result<std::string> ReadAt(const std::string& path, uint64_t offset, size_t limit);
   // Creates or truncates, permissions rw for everyone (less the umask).
   virtual Status WriteFile(const std::string& path, std::string_view data) = 0;
   // Writes a temporary file beside path, flushes it to disk and renames it
@@ -52,6 +56,12 @@ FileSystem& PlatformFS();
 
 inline Result<FileInfo> Stat(const std::string& path) { return FS().Stat(path); }
 inline Result<std::string> ReadFile(const std::string& path) { return FS().ReadFile(path); }
+inline Result<std::string> ReadAt(const std::string& path, uint64_t offset, size_t limit) {
+  return FS().ReadAt(path, offset, limit);
+}
+// The file's first limit bytes; *more, when given, tells whether it holds
+// further bytes.
+Result<std::string> ReadFileHead(const std::string& path, size_t limit, bool* more = nullptr);
 inline Status WriteFile(const std::string& path, std::string_view data) {
   return FS().WriteFile(path, data);
 }

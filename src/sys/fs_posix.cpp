@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -77,6 +78,53 @@ class PosixFS : public FileSystem {
       }
       if (n == 0) break;
       out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return out;
+  }
+
+  Result<std::string> ReadAt(const std::string& path, uint64_t offset, size_t limit) override {
+    std::string p = Native(path);
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Fail(osError("open", path, errno));
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+      ::close(fd);
+      return Fail(osError("read", path, err));
+    }
+    std::string out;
+    if (S_ISREG(st.st_mode)) {
+      const uint64_t size = static_cast<uint64_t>(st.st_size);
+      if (offset >= size) {
+        ::close(fd);
+        return out;
+      }
+      out.reserve(static_cast<size_t>(std::min<uint64_t>(limit, size - offset)));
+    }
+    // Not every file can seek (a pipe, a terminal); those are read from the
+    // start and the bytes before offset dropped as they come.
+    uint64_t skip = 0;
+    if (offset > 0 && ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) skip = offset;
+    char buf[65536];
+    while (out.size() < limit) {
+      size_t want = sizeof buf;
+      if (skip == 0) want = std::min(want, limit - out.size());
+      ssize_t n = ::read(fd, buf, want);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        int err = errno;
+        ::close(fd);
+        return Fail(osError("read", path, err));
+      }
+      if (n == 0) break;
+      size_t got = static_cast<size_t>(n);
+      size_t from = 0;
+      if (skip > 0) {
+        from = static_cast<size_t>(std::min<uint64_t>(skip, got));
+        skip -= from;
+      }
+      out.append(buf + from, std::min(got - from, limit - out.size()));
     }
     ::close(fd);
     return out;
