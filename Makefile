@@ -2,10 +2,13 @@
 MAKEFLAGS += --no-print-directory
 BUILD  ?= build
 ASAN   ?= build-asan
+FUZZ   ?= build-fuzz
+# Seconds each fuzz target runs under `make fuzz`.
+FUZZ_SECONDS ?= 600
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO   ?= demo
 
-.PHONY: all deps configure build build-asan run test clean
+.PHONY: all deps configure build build-asan run test fuzz clean
 
 all: build
 
@@ -42,5 +45,12 @@ test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
+# Every fuzz target for FUZZ_SECONDS, one after another (scripts/fuzz.sh).
+fuzz:
+	@sh scripts/install-deps.sh fuzz
+	CC=clang-19 CXX=clang++-19 cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBROVEX_FUZZ=ON
+	cmake --build $(FUZZ) -j $(JOBS)
+	FUZZ_BUILD=$(FUZZ) sh scripts/fuzz.sh $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN) $(DEMO)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(DEMO)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -46,6 +47,11 @@ Status writeAll(int fd, std::string_view data, const std::string& path) {
 
 class PosixFS : public FileSystem {
  public:
+  // A write past the process's file-size limit (a BBS may start doors under
+  // one) must fail like any other write, leaving the tag list as it was,
+  // instead of ending the door by signal.
+  PosixFS() { ::signal(SIGXFSZ, SIG_IGN); }
+
   Result<FileInfo> Stat(const std::string& path) override {
     std::string p = Native(path);
     struct stat st;
