@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/flags.h"
+#include "comm/keyboard.h"
 #include "comm/link.h"
 #include "elebbs/areas.h"
 #include "elebbs/filedb.h"
@@ -39,7 +40,6 @@ Result<OpenedStream> openStream(const door32::Drop& drop, bool local, bool /*ws*
   if (local || drop.Local) {
     OpenedStream o;
     o.stream = comm::LocalStdio();
-    if (!o.stream) return Fail("console not available");
     comm::Stream* s = o.stream.get();
     o.close = [s] { (void)s->Close(); };
     return o;
@@ -61,6 +61,9 @@ int doorError(const door32::Drop& drop, bool ws, bool local, const std::string& 
     return 1;
   }
   (void)o->stream->Write("\r\n" + message + "\r\nPress a key to return...\r\n");
+  // Any event ends the wait: a key, an error, or the caller hanging up.
+  comm::Keyboard kbd = comm::NewKeyboard(o->stream.get());
+  (void)kbd.Next(sys::Duration::zero());
   o->close();
   return 1;
 }
@@ -170,7 +173,7 @@ int run(const std::vector<std::string>& args) {
   }
 
   // 15.-16. The browser.
-  comm::Keyboard kbd(opened->stream.get());
+  comm::Keyboard kbd = comm::NewKeyboard(opened->stream.get());
   ui::App app;
   app.out = opened->stream.get();
   app.kbd = &kbd;

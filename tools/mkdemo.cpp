@@ -1,17 +1,231 @@
-// Builds the demo EleBBS installation that `make run` opens: mkdemo <dir>
-// makes <dir>/bbs (the system directory) and <dir>/node1 (a node directory).
-#include <sys/stat.h>
+// Builds the demo EleBBS installation that `make run` opens:
+//
+//   mkdemo <dir>   makes <dir>/bbs, the system directory (CONFIG.RA,
+//                  FILES.RA, FGROUPS.RA, USERS.BBS, the file database under
+//                  filebase\ and the areas' files under files\), and
+//                  <dir>/node1, a node directory with the door32.sys and
+//                  EXITINFO.BBS that the BBS would leave for a local caller.
+//
+// The system directory is rebuilt on every run; the node directory keeps
+// what the door wrote there (its tag list). Dates are relative to today, so
+// the new-files search always has something to find. Files are holes of
+// their stated size: the demo costs almost no disk.
+#include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <random>
 #include <string>
+
+#include "demo_files.h"
+#include "support/fixture.h"
+#include "support/fixture_users.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// FILES.RA holds 40 bytes of path, CONFIG.RA 60.
+constexpr size_t kAreaPathMax = 40;
+constexpr size_t kConfigPathMax = 60;
+constexpr int64_t kDay = 86400;
+
+const char* const kUploaders[] = {"Sysop",       "Jane Caller", "Mark Fidonet", "The Doctor",
+                                  "Bit Blaster", "Ansi Annie",  "Modem Mike",   "Zmodem Zed"};
+
+// A DOS date-and-time value: the date in the high half, as many upload
+// processors stored the file's own date.
+uint32_t dosStamp(int64_t t) {
+  time_t tt = static_cast<time_t>(t);
+  struct tm tm;
+  localtime_r(&tt, &tm);
+  uint32_t date = static_cast<uint32_t>((tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+  uint32_t time = static_cast<uint32_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+  return date << 16 | time;
+}
+
+class Dates {
+ public:
+  explicit Dates(int64_t now) : now_(now) {}
+  // Upload ages: a few this week, more this season, the rest over the years.
+  int64_t uploadAge() {
+    int pick = pct(rng_);
+    if (pick < 15) return std::uniform_int_distribution<int64_t>(0, 6 * kDay)(rng_);
+    if (pick < 40) return std::uniform_int_distribution<int64_t>(7 * kDay, 90 * kDay)(rng_);
+    return std::uniform_int_distribution<int64_t>(91 * kDay, 4000 * kDay)(rng_);
+  }
+  int64_t between(int64_t lo, int64_t hi) {
+    return std::uniform_int_distribution<int64_t>(lo, std::max(lo, hi))(rng_);
+  }
+  int percent() { return pct(rng_); }
+  int64_t now() const { return now_; }
+
+ private:
+  int64_t now_;
+  std::mt19937 rng_{1996};
+  std::uniform_int_distribution<int> pct{0, 99};
+};
+
+fixture::FileSpec fileSpec(const demo::File& f, Dates& d, size_t index) {
+  fixture::FileSpec s;
+  s.name = f.name;
+  s.size = f.size;
+  s.crc32 = static_cast<uint32_t>(d.between(1, 0xFFFFFFF0));
+  s.uploader = kUploaders[index % std::size(kUploaders)];
+  int64_t uploaded = d.now() - d.uploadAge();
+  int64_t made = uploaded - d.between(0, 400 * kDay);
+  s.uploadDate = static_cast<uint32_t>(uploaded);
+  s.fileDate = d.percent() < 50 ? dosStamp(made) : static_cast<uint32_t>(made);
+  s.timesDL = d.percent() < 25 ? 0 : static_cast<uint16_t>(d.between(1, 480));
+  if (s.timesDL != 0) s.lastDL = static_cast<uint32_t>(d.between(uploaded, d.now()));
+  s.description = f.desc;
+  if (*f.longName) {
+    s.diskName = f.longName;
+    if (f.lfn) s.longName = f.longName;
+  }
+  // Some files went missing from the disk, some sit on an offline CD.
+  if (index % 29 == 7) {
+    s.attrib |= 0x20;
+    s.onDisk = false;
+  } else if (index % 31 == 11) {
+    s.attrib |= 0x08;
+  }
+  return s;
+}
+
+// Weekly nodelists, monthly BBS lists and art packs: the long tail every
+// file base had.
+void addSeries(fixture::Install& in, Dates& d) {
+  for (int week = 0; week < 52; ++week) {
+    int day = 361 - 7 * week;
+    char name[32];
+    std::snprintf(name, sizeof name, "NODEL%03d.ZIP", day);
+    int64_t when = d.now() - (3 + 7 * week) * kDay;
+    in.AddFile(10, {.name = name,
+                    .size = static_cast<uint32_t>(d.between(290000, 320000)),
+                    .uploader = "Sysop",
+                    .uploadDate = static_cast<uint32_t>(when),
+                    .fileDate = dosStamp(when - kDay),
+                    .timesDL = static_cast<uint16_t>(d.between(0, 30)),
+                    .description = "FidoNet nodelist for day " + std::to_string(day) +
+                                   "\nWeekly distribution, ARC/ZIP via file echo NODELIST"});
+  }
+  for (int month = 0; month < 36; ++month) {
+    int64_t when = d.now() - (10 + 30 * month) * kDay;
+    time_t tt = static_cast<time_t>(when);
+    struct tm tm;
+    localtime_r(&tt, &tm);
+    char name[32];
+    std::snprintf(name, sizeof name, "BBSL%02d%02d.ZIP", tm.tm_mon + 1, tm.tm_year % 100);
+    in.AddFile(12, {.name = name,
+                    .size = static_cast<uint32_t>(d.between(40000, 90000)),
+                    .uploader = "Mark Fidonet",
+                    .uploadDate = static_cast<uint32_t>(when),
+                    .fileDate = static_cast<uint32_t>(when),
+                    .timesDL = static_cast<uint16_t>(d.between(0, 60)),
+                    .description = "Bay Area BBS list, " + std::to_string(tm.tm_mon + 1) + "/" +
+                                   std::to_string(1900 + tm.tm_year) +
+                                   "\nNumbers, speeds, software and hours"});
+  }
+  for (int month = 0; month < 24; ++month) {
+    int64_t when = d.now() - (20 + 30 * month) * kDay;
+    time_t tt = static_cast<time_t>(when);
+    struct tm tm;
+    localtime_r(&tt, &tm);
+    const char* group = month % 2 == 0 ? "ACiD" : "iCE";
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%02d%02d.ZIP", month % 2 == 0 ? "ACID" : "ICE",
+                  tm.tm_mon + 1, tm.tm_year % 100);
+    char longName[64];
+    std::snprintf(longName, sizeof longName, "%s artpack %04d-%02d.zip", group, 1900 + tm.tm_year,
+                  tm.tm_mon + 1);
+    in.AddFile(11,
+               {.name = name,
+                .size = static_cast<uint32_t>(d.between(600000, 2400000)),
+                .uploader = "Ansi Annie",
+                .uploadDate = static_cast<uint32_t>(when),
+                .fileDate = dosStamp(when - 2 * kDay),
+                .timesDL = static_cast<uint16_t>(d.between(5, 200)),
+                .description = std::string(group) + " monthly artpack\nANSI, ASCII, RIP and hi-res",
+                .longName = longName});
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: mkdemo <dir>\n");
     return 2;
   }
-  std::string dir = argv[1];
-  for (std::string d : {dir, dir + "/bbs", dir + "/node1"}) ::mkdir(d.c_str(), 0777);
-  std::printf("%s\n", dir.c_str());
+  std::error_code ec;
+  const fs::path root = fs::absolute(argv[1]).lexically_normal();
+  const std::string bbs = (root / "bbs").string();
+  const std::string node = (root / "node1").string();
+  fs::remove_all(bbs, ec);
+  if (auto s = fixture::MakeDirs(node); !s) {
+    std::fprintf(stderr, "mkdemo: %s\n", s.error().Text().c_str());
+    return 1;
+  }
+  // Area paths that do not fit FILES.RA are written relative to the node
+  // directory, where the BBS starts the door; so is the tree built.
+  if (::chdir(node.c_str()) != 0) {
+    std::perror("mkdemo: chdir");
+    return 1;
+  }
+
+  fixture::Install in(bbs);
+  for (const std::string& p :
+       {bbs + "/filebase", bbs + "/menus", bbs + "/text", bbs + "/msgbase"}) {
+    if (p.size() <= kConfigPathMax) in.configPaths.push_back(p);
+  }
+  for (const demo::GroupDef& g : demo::kGroups) in.AddGroup({.num = g.num, .name = g.name});
+
+  Dates dates(static_cast<int64_t>(::time(nullptr)));
+  size_t index = 0;
+  for (const demo::Area& a : demo::kAreas) {
+    std::string dir = bbs + "/files/" + a.dir + "/";
+    if (dir.size() > kAreaPathMax) dir = std::string("../bbs/files/") + a.dir + "/";
+    in.AddArea({.num = a.num,
+                .name = a.name,
+                .attrib = a.attrib,
+                .filePath = dir,
+                .group = a.group,
+                .security = 10,
+                .listSecurity = a.listSecurity});
+    for (const demo::File& f : a.files) in.AddFile(a.num, fileSpec(f, dates, index++));
+  }
+  // Records a file base collects over the years that no caller sees.
+  in.AddFile(1, {.name = "OLDVER.ZIP", .size = 1000, .attrib = 0x01, .onDisk = false});
+  in.AddFile(2, {.name = "", .description = "--- Archivers for other platforms ---"});
+  in.AddFile(5, {.name = "HIDDEN.ZIP", .size = 1000, .attrib = 0x02});
+  addSeries(in, dates);
+
+  if (auto s = in.Write(); !s) {
+    std::fprintf(stderr, "mkdemo: %s\n", s.error().Text().c_str());
+    return 1;
+  }
+
+  using testsupport::UserFields;
+  const UserFields caller{.name = "Jane Caller", .handle = "Jane", .fileArea = 1, .fileGroup = 1};
+  std::vector<std::pair<std::string, std::string>> writes = {
+      {bbs + "/USERS.BBS",
+       testsupport::UsersBBS(
+           {{.name = "Sysop", .handle = "Sysop", .fileArea = 10, .fileGroup = 1},
+            caller,
+            {.name = "Zed Zmodem", .handle = "Zed", .fileArea = 5, .fileGroup = 2}})},
+      {node + "/EXITINFO.BBS", testsupport::ExitInfo(caller)},
+      // Comm type 0: the caller is at the local console.
+      {node + "/door32.sys",
+       "0\r\n0\r\n38400\r\nEleBBS Demo\r\n2\r\nJane Caller\r\nJane\r\n50\r\n60\r\n1\r\n1\r\n"},
+  };
+  for (const auto& [path, bytes] : writes) {
+    if (auto s = fixture::WriteBytes(path, bytes); !s) {
+      std::fprintf(stderr, "mkdemo: %s\n", s.error().Text().c_str());
+      return 1;
+    }
+  }
+  std::printf("%s\n", root.string().c_str());
   return 0;
 }

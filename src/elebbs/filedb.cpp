@@ -134,7 +134,7 @@ Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
   }
 
   auto records = sys::ReadFileHead(hdr, limits::kHdrRecords * kFilesHdrSize);
-  if (!records) return Fail(Wrap("open FDB header " + hdr, records.error()));
+  if (!records) return Fail(Wrap("open FDB header " + sys::Native(hdr), records.error()));
   std::string text;
   if (fileExists(txt)) {
     if (auto t = sys::ReadFileHead(txt, limits::kTxtFile)) text = std::move(*t);

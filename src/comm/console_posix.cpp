@@ -1,0 +1,179 @@
+// The local console on POSIX: a sysop at a terminal running the door with
+// -local (or with a door32.sys that names no socket). The terminal is put
+// into raw mode so keys arrive as the caller's telnet client would send
+// them (Ctrl-C as byte 3, Enter as CR, no echo), and put back as it was
+// found when the stream closes. Reads honour deadlines, so a lone ESC is a
+// key after 150 ms here too.
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <optional>
+
+#include "comm/consoletext.h"
+#include "comm/console_posix.h"
+#include "comm/deadline.h"
+#include "comm/fdwait_posix.h"
+#include "comm/link.h"
+#include "elebbs/cp437.h"
+#include "sys/env.h"
+
+namespace comm {
+
+namespace {
+
+// The terminal mode found before the door first changed it, and whether
+// the door's raw mode is in force now.
+std::optional<struct termios> g_saved;
+bool g_raw = false;
+
+Error sysErr(int e) { return SysError(std::strerror(e), e); }
+
+bool utf8Locale() {
+  for (const char* v : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    std::string s = sys::Getenv(v);
+    if (!s.empty()) return localeIsUTF8(s);
+  }
+  return false;
+}
+
+class stdioStream final : public Stream {
+ public:
+  stdioStream(int in, int out)
+      : in_(in),
+        out_(out),
+        utf8In_(::isatty(in) && utf8Locale()),
+        utf8Out_(::isatty(out) && utf8Locale()) {}
+
+  Status Close() override {
+    RestoreConsole();
+    return {};
+  }
+
+  Result<size_t> Read(char* buf, size_t len) override {
+    if (len == 0) return size_t{0};
+    sys::Time deadline;
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      deadline = rdeadline_;
+    }
+    for (;;) {
+      if (!ready_.empty()) {
+        size_t n = std::min(len, ready_.size());
+        std::memcpy(buf, ready_.data(), n);
+        ready_.erase(0, n);
+        return n;
+      }
+      if (timedOut(deadline, sys::Now())) return Fail(ErrDeadline());
+      int ev = pollUntil(in_, POLLIN, deadline);
+      if (ev == 0) continue;
+      if (ev < 0) return Fail(Wrap("read console", sysErr(errno)));
+      if (ev & POLLNVAL) return Fail(ErrEOF());
+      char tmp[256];
+      size_t want = utf8In_ ? std::min(len, sizeof tmp) : len;
+      ssize_t n = ::read(in_, utf8In_ ? tmp : buf, want);
+      if (n > 0) {
+        if (!utf8In_) return static_cast<size_t>(n);
+        dec_.Feed(std::string_view(tmp, static_cast<size_t>(n)), ready_);
+        continue;
+      }
+      if (n == 0) return Fail(ErrEOF());
+      int e = errno;
+      if (e == EINTR || e == EAGAIN || e == EWOULDBLOCK) continue;
+      // The terminal went away (its window closed, the line hung up).
+      if (e == EIO) return Fail(ErrEOF());
+      return Fail(Wrap("read console", sysErr(e)));
+    }
+  }
+
+  Status SetReadDeadline(sys::Time deadline) override {
+    std::lock_guard<std::mutex> l(mu_);
+    rdeadline_ = deadline;
+    return {};
+  }
+
+  Status SetWriteDeadline(sys::Time) override { return {}; }
+
+  Status Write(std::string_view data, size_t* written = nullptr) override {
+    std::string conv;
+    std::string_view out = data;
+    if (utf8Out_) {
+      conv = elebbs::cp437ToString(data);
+      out = conv;
+    }
+    size_t done = 0;
+    while (done < out.size()) {
+      ssize_t n = ::write(out_, out.data() + done, out.size() - done);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+        continue;
+      }
+      int e = n < 0 ? errno : EIO;
+      if (e == EINTR) continue;
+      if (e == EAGAIN || e == EWOULDBLOCK) {
+        (void)pollUntil(out_, POLLOUT, sys::Time{});
+        continue;
+      }
+      if (written) *written = utf8Out_ ? cp437PrefixFor(data, done) : done;
+      return Fail(Wrap("write console", sysErr(e)));
+    }
+    if (written) *written = data.size();
+    return {};
+  }
+
+ private:
+  int in_;
+  int out_;
+  bool utf8In_;
+  bool utf8Out_;
+  std::mutex mu_;
+  sys::Time rdeadline_{};
+  std::string ready_;  // converted input not yet handed out
+  UTF8Input dec_;
+};
+
+}  // namespace
+
+std::unique_ptr<Stream> LocalStdio() {
+  EnableVT();
+  return std::unique_ptr<Stream>(new stdioStream(STDIN_FILENO, STDOUT_FILENO));
+}
+
+void EnableVT() {
+  struct termios t;
+  if (!::isatty(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &t) != 0) return;
+  // Remember the sysop's own mode only once: a second call must not take
+  // the door's raw mode for it.
+  if (!g_saved) g_saved = t;
+  t = *g_saved;
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                      IXON | IXOFF);
+  // The door writes its own CR LF and cursor moves, as it does to a caller.
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &t) == 0) g_raw = true;
+}
+
+void RestoreConsole() {
+  if (!g_saved || !::isatty(STDIN_FILENO)) return;
+  (void)::tcsetattr(STDIN_FILENO, TCSADRAIN, &*g_saved);
+  g_raw = false;
+}
+
+// A terminal has no window of its own for the door to hide.
+void HideConsole() {}
+
+bool suspendConsole() {
+  if (!g_raw) return false;
+  RestoreConsole();
+  return true;
+}
+
+}  // namespace comm

@@ -1,0 +1,180 @@
+// The caller's socket on POSIX: the descriptor the BBS left open for the
+// door, named by number in door32.sys. The socket stays the BBS's: the door
+// never closes it and never leaves it in a mode the BBS did not expect.
+//
+// Reads wait with poll() up to the deadline and then receive without
+// blocking, so a keyboard wait of 80 ms ends after 80 ms whatever the
+// socket's own time-outs say. Sends never raise SIGPIPE: a caller hanging
+// up must end the session, not kill the door.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <mutex>
+
+#include "comm/deadline.h"
+#include "comm/fdwait_posix.h"
+#include "comm/link.h"
+#include "comm/sockopt_posix.h"
+
+namespace comm {
+
+namespace {
+
+// Interrupted or would block: try again.
+bool isWait(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == EINTR; }
+
+// The connection is gone. Unlike Winsock's receive time-out, ETIMEDOUT
+// here means the kernel gave up on the peer (retransmissions or
+// keep-alives), so it belongs with the resets.
+bool isReset(int e) {
+  switch (e) {
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ENOTCONN:
+    case ESHUTDOWN:
+    case ECONNREFUSED:
+    case EPIPE:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Error sysErr(int e) { return SysError(std::strerror(e), e); }
+
+// Sleeps step, or only until the deadline when that comes first.
+void sleepUntil(sys::Time deadline, sys::Duration step) {
+  if (deadline != sys::Time{}) {
+    auto left = deadline - sys::Now();
+    if (left <= sys::Duration::zero()) return;
+    if (left < step) step = std::chrono::duration_cast<sys::Duration>(left);
+  }
+  sys::Sleep(step);
+}
+
+class doorSock final : public Stream {
+ public:
+  explicit doorSock(int fd) : h_(fd) {}
+
+  // The socket belongs to the BBS.
+  Status Close() override { return {}; }
+
+  Result<size_t> Read(char* buf, size_t len) override {
+    if (len == 0) return size_t{0};
+    sys::Time deadline;
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      deadline = rdeadline_;
+    }
+    for (;;) {
+      if (timedOut(deadline, sys::Now())) return Fail(ErrDeadline());
+      int ev = pollUntil(h_, POLLIN, deadline);
+      if (ev == 0) continue;
+      if (ev < 0) {
+        sleepUntil(deadline, std::chrono::milliseconds(15));
+        continue;
+      }
+      // A descriptor that is no longer open will never deliver a byte.
+      if (ev & POLLNVAL) return Fail(ErrEOF());
+      ssize_t n = ::recv(h_, buf, len, MSG_DONTWAIT);
+      if (n > 0) return static_cast<size_t>(n);
+      // Readable with nothing to read: the caller closed the connection.
+      if (n == 0) return Fail(ErrEOF());
+      int e = errno;
+      if (isWait(e)) continue;
+      if (isReset(e)) return Fail(ErrEOF());
+      sleepUntil(deadline, std::chrono::milliseconds(15));
+    }
+  }
+
+  Status SetReadDeadline(sys::Time deadline) override {
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      rdeadline_ = deadline;
+    }
+    // Reads wait with poll, but a child handed the socket later, or a
+    // blocking receive anywhere, sees the same limit.
+    if (setRecvTimeout(h_, receiveTimeoutMs(deadline, sys::Now())) != 0) {
+      return Fail(Wrap("setsockopt", sysErr(errno)));
+    }
+    return {};
+  }
+
+  Status SetWriteDeadline(sys::Time deadline) override {
+    std::lock_guard<std::mutex> l(mu_);
+    wdeadline_ = deadline;
+    return {};
+  }
+
+  Status Write(std::string_view data, size_t* written = nullptr) override {
+    sys::Time deadline;
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      deadline = wdeadline_;
+    }
+    size_t sent = 0;
+    auto done = [&](Status s) {
+      if (written) *written = sent;
+      return s;
+    };
+    while (sent < data.size()) {
+      if (timedOut(deadline, sys::Now())) return done(Fail(ErrDeadline()));
+      ssize_t n = ::send(h_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        sent += static_cast<size_t>(n);
+        continue;
+      }
+      int e = n < 0 ? errno : 0;
+      if (n == 0 || isWait(e)) {
+        // The send buffer is full: wait for room rather than spin.
+        if (pollUntil(h_, POLLOUT, deadline) < 0) {
+          sleepUntil(deadline, std::chrono::milliseconds(15));
+        }
+        continue;
+      }
+      return done(Fail(sysErr(e)));
+    }
+    return done({});
+  }
+
+ private:
+  int h_;
+  std::mutex mu_;
+  sys::Time rdeadline_{};
+  sys::Time wdeadline_{};
+};
+
+}  // namespace
+
+Result<std::unique_ptr<Stream>> FromDoorHandle(uintptr_t handle) {
+  // 0 is the local console's marker and all ones the invalid-socket value;
+  // anything that is not an open socket would fail on the first read.
+  struct stat st;
+  if (handle == 0 || handle == UINTPTR_MAX || handle > static_cast<uintptr_t>(INT_MAX) ||
+      ::fstat(static_cast<int>(handle), &st) != 0 || !S_ISSOCK(st.st_mode)) {
+    return Fail("invalid socket handle");
+  }
+  int fd = static_cast<int>(handle);
+  // Each screen update is one write; let it leave at once. Fails harmlessly
+  // on a socket that is not TCP.
+  int one = 1;
+  (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  setBlocking(fd);
+  setSocketTimeouts(fd, kDoorSocketTimeoutMs);
+  return std::unique_ptr<Stream>(new doorSock(fd));
+}
+
+}  // namespace comm

@@ -1,0 +1,54 @@
+// The demo installation that `make run` opens is one the door can read: the
+// caller's area resolves and every listed area loads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "elebbs/areas.h"
+#include "elebbs/filedb.h"
+#include "elebbs/session.h"
+#include "support/proc.h"
+#include "support/tempdir.h"
+#include "sys/fs.h"
+
+namespace {
+
+TEST(Demo, BuildsAnInstallationTheDoorReads) {
+  testsupport::TempDir t;
+  std::string mkdemo = (std::filesystem::path(BROVEX_EXE).parent_path() / "mkdemo").string();
+  auto r = testsupport::RunProgram(mkdemo, {t.Join("demo")}, t.path());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::string sys = t.Join("demo/bbs");
+  std::string node = t.Join("demo/node1");
+
+  auto session = elebbs::ResolveSession(node, sys, "Jane Caller", "Jane", 2);
+  EXPECT_EQ(session.Area, 1);
+  EXPECT_EQ(session.AreaSrc, "EXITINFO.BBS");
+
+  // The door runs in the node directory; area paths too long for FILES.RA
+  // are relative to it.
+  auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(node);
+  auto areas = elebbs::ListFileAreas(sys);
+  EXPECT_EQ(areas.size(), 12u);
+  size_t files = 0, longNames = 0, missing = 0;
+  for (const auto& a : areas) {
+    auto ctx = elebbs::LoadArea(sys, node, a.AreaNum);
+    ASSERT_TRUE(ctx) << a.Name << ": " << ctx.error().Text();
+    EXPECT_NE((*ctx)->Group.Name, "") << a.Name;
+    for (const auto& e : (*ctx)->Entries) {
+      ++files;
+      if (e.DisplayName != e.ShortName) ++longNames;
+      // The name shown is the one on disk, except for the files gone missing.
+      bool onDisk = std::filesystem::exists(sys::Native(e.FullPath));
+      EXPECT_EQ(onDisk, !e.Hdr.Missing()) << e.FullPath;
+      if (e.Hdr.Missing()) ++missing;
+    }
+  }
+  std::filesystem::current_path(cwd);
+  EXPECT_GE(files, 250u);
+  EXPECT_GE(longNames, 40u);
+  EXPECT_GE(missing, 5u);
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "support/scriptstream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace testsupport {
+
+ScriptStream& ScriptStream::Then(std::string_view bytes, sys::Duration pause) {
+  if (pause == sys::Duration::zero() && !script_.empty()) {
+    script_.back().bytes.append(bytes);
+  } else {
+    script_.push_back({std::string(bytes), pause});
+  }
+  return *this;
+}
+
+ScriptStream& ScriptStream::EndWith(Error e) {
+  end_ = std::move(e);
+  return *this;
+}
+
+Status ScriptStream::Close() {
+  closed_ = true;
+  return {};
+}
+
+Result<size_t> ScriptStream::Read(char* buf, size_t len) {
+  ReadCall call;
+  bool limited = honour_ && rdeadline_ != sys::Time{};
+  if (limited) call.limit = std::max(rdeadline_ - sys::Now(), sys::Duration::zero());
+  if (script_.empty()) {
+    reads_.push_back(call);
+    return Fail(end_);
+  }
+  Chunk& c = script_.front();
+  if (limited && call.limit < c.pause) {
+    c.pause -= call.limit;
+    call.timedOut = true;
+    reads_.push_back(call);
+    return Fail(ErrDeadline());
+  }
+  c.pause = {};
+  size_t n = std::min(len, c.bytes.size());
+  std::memcpy(buf, c.bytes.data(), n);
+  c.bytes.erase(0, n);
+  if (c.bytes.empty()) script_.pop_front();
+  call.got = n;
+  reads_.push_back(call);
+  return n;
+}
+
+Status ScriptStream::SetReadDeadline(sys::Time deadline) {
+  rdeadline_ = deadline;
+  return {};
+}
+
+Status ScriptStream::SetWriteDeadline(sys::Time) { return {}; }
+
+Status ScriptStream::Write(std::string_view data, size_t* written) {
+  written_.append(data);
+  if (written) *written = data.size();
+  return {};
+}
+
+}  // namespace testsupport
