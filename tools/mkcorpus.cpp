@@ -156,6 +156,45 @@ void taglist() {
                                    .password = "a password too long for it"}));
 }
 
+// Keyboard input: the wait mode, then pieces of pause (5 ms units), length
+// and bytes.
+std::string pieces(uint8_t mode, const std::vector<std::pair<uint8_t, std::string>>& ps) {
+  std::string out(1, static_cast<char>(mode));
+  for (const auto& [pause, bytes] : ps) {
+    out += static_cast<char>(pause);
+    out += static_cast<char>(bytes.size());
+    out += bytes;
+  }
+  return out;
+}
+
+void keyboard() {
+  seed("keyboard_fuzz", "keys",
+       pieces(0, {{0, "aZ 1\t\b\x7f\x03"}, {0, "\x1b[A\x1b[B\x1b[C\x1b[D"},
+                  {2, "\x1bOH\x1b[F\x1b[1~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~"}}));
+  seed("keyboard_fuzz", "split",
+       pieces(3, {{0, "\x1b"}, {10, "["}, {10, "A"}, {0, "\r"}, {2, "\n"}, {0, "\r"},
+                  {20, "\n"}, {0, "\x1b"}, {40, "x"}}));
+  seed("keyboard_fuzz", "telnet",
+       pieces(0x85, {{0, "\xff\xfb\x01\xff\xfd\x03\xff\xfa\x18\x00xterm\xff\xf0"},
+                     {0, "\xff\xff\xff\xf1q\xff\xfa\x1f\xff"}, {5, "\xf0"}}));
+  seed("keyboard_fuzz", "long", pieces(1, {{0, "\x1b[1;2;3;4;5;6;7;8;9~\x1b[999999999A\x1bO"}}));
+}
+
+void text() {
+  seed("text_fuzz", "wrap",
+       std::string("\x14") + "PKZIP 2.04g - the archiver everyone used\nsecond line with "
+                              "averyveryverylongwordthatmustbecuthard" + fuzzing::Join({"", ""}) +
+           "PKZ204G.EXE");
+  seed("text_fuzz", "glob",
+       std::string("\x08") + fuzzing::Join({"*.[eE]x?", "PKZ204G.EXE"}));
+  seed("text_fuzz", "pager",
+       std::string("\x4f") + fuzzing::Join({"line 1\r\nline 2\rline 3\n\x1b[2Jline\x08 4\r\r\n", "**?*?"}));
+  seed("text_fuzz", "cp437",
+       std::string("\xfe") + "\x20\x1c\x7a\x50\x80\xe1\xff\xb0 \xc4\xda" +
+           fuzzing::Join({"", "\xc3\xa9*"}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,5 +210,7 @@ int main(int argc, char** argv) {
   filedb();
   session();
   taglist();
+  keyboard();
+  text();
   return failures == 0 ? 0 : 1;
 }
