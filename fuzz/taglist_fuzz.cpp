@@ -7,11 +7,10 @@
 namespace {
 
 bool same(const elebbs::TagRecord& a, const elebbs::TagRecord& b) {
-  return a.Name == b.Name && a.NameRaw == b.NameRaw && a.Lfn == b.Lfn &&
-         a.Password == b.Password && a.Attrib == b.Attrib && a.AreaNum == b.AreaNum &&
-         a.RecordNum == b.RecordNum && a.Size == b.Size && a.FileDate == b.FileDate &&
-         a.Cost == b.Cost && a.CDROM == b.CDROM && a.FoundFirst == b.FoundFirst &&
-         a.XferTime == b.XferTime;
+  return a.Name == b.Name && a.NameRaw == b.NameRaw && a.Lfn == b.Lfn && a.Password == b.Password &&
+         a.Attrib == b.Attrib && a.AreaNum == b.AreaNum && a.RecordNum == b.RecordNum &&
+         a.Size == b.Size && a.FileDate == b.FileDate && a.Cost == b.Cost && a.CDROM == b.CDROM &&
+         a.FoundFirst == b.FoundFirst && a.XferTime == b.XferTime;
 }
 
 }  // namespace

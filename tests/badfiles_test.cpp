@@ -176,8 +176,8 @@ TEST(BadFiles, TextFileOfGigabytes) {
   BBS b;
   b.in.files[3].clear();
   b.in.AddFile(3, {.name = "NEAR.ZIP", .descPtr = 4, .lfnPtr = 100, .onDisk = false});
-  b.in.AddFile(3, {.name = "FAR.ZIP", .descPtr = 0x7ffffff0, .lfnPtr = 0x40000000,
-                   .onDisk = false});
+  b.in.AddFile(3,
+               {.name = "FAR.ZIP", .descPtr = 0x7ffffff0, .lfnPtr = 0x40000000, .onDisk = false});
   b.in.AddFile(3, {.name = "NEG.ZIP", .descPtr = -100, .lfnPtr = INT32_MIN, .onDisk = false});
   ASSERT_TRUE(b.in.Write());
   const std::string txt = b.in.TxtPath(3);
@@ -284,8 +284,8 @@ TEST(BadFiles, ReadAtStopsAtItsLimit) {
     size_t limit;
     std::string want;
   };
-  for (const Case& c : std::vector<Case>{
-           {0, 4, "0123"}, {8, 4, "89"}, {10, 4, ""}, {1000, 4, ""}, {3, 0, ""}}) {
+  for (const Case& c :
+       std::vector<Case>{{0, 4, "0123"}, {8, 4, "89"}, {10, 4, ""}, {1000, 4, ""}, {3, 0, ""}}) {
     auto r = sys::ReadAt(p, c.offset, c.limit);
     ASSERT_TRUE(r.has_value()) << c.offset;
     EXPECT_EQ(*r, c.want) << c.offset << "+" << c.limit;

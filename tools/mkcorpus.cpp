@@ -41,14 +41,14 @@ std::string lines(const std::vector<std::string>& ls, const char* end) {
 }
 
 void door32() {
-  std::vector<std::string> drop = {"2", "5", "115200", "EleBBS 0.12", "7", "Ann Smith",
-                                   "annie", "100", "60", "1", "3"};
+  std::vector<std::string> drop = {"2",     "5",   "115200", "EleBBS 0.12", "7", "Ann Smith",
+                                   "annie", "100", "60",     "1",           "3"};
   seed("door32_fuzz", "crlf", lines(drop, "\r\n"));
   seed("door32_fuzz", "lf", lines(drop, "\n"));
   seed("door32_fuzz", "local", lines({"0", "0", "0", "Local", "1", "Sysop"}, "\n"));
   seed("door32_fuzz", "odd",
-       lines({" 2 ", "18446744073709551615", "-9999999999", "", "x", "\xc4\xe9", " ", "abc",
-              "+5", "-1", " 5 ", "extra", "extra"},
+       lines({" 2 ", "18446744073709551615", "-9999999999", "", "x", "\xc4\xe9", " ", "abc", "+5",
+              "-1", " 5 ", "extra", "extra"},
              "\r\r\n"));
   seed("door32_fuzz", "empty", "");
 }
@@ -64,27 +64,31 @@ void paths() {
   std::string cfg = fixture::EncodeConfigRA(
       {"C:\\ELE\\FILES\\", "/srv/bbs/filebase", "C:\\ELE\\MSGBASE\\", "\\\\server\\share\\fdb"});
   seed("paths_fuzz", "configra",
-       fuzzing::Join({cfg, "/srv/bbs/filebase/hdr/fdb1.hdr\n/srv/bbs/filebase/txt/\n"
-                           "/C:/ELE/FILES/HDR/FDB1.HDR\n"}));
+       fuzzing::Join({cfg,
+                      "/srv/bbs/filebase/hdr/fdb1.hdr\n/srv/bbs/filebase/txt/\n"
+                      "/C:/ELE/FILES/HDR/FDB1.HDR\n"}));
   seed("paths_fuzz", "configele",
        fuzzing::Join({"[Paths]\r\nFileBase = D:\\FDB\r\nMsgBase=D:\\MSGS\r\nSysPath=/srv/ele\r\n"
                       "/srv/ele/files\r\n",
                       "/srv/ele/files/hdr/\n/D:/FDB/fdb2.hdr\n"}));
   seed("paths_fuzz", "hdrdir",
-       fuzzing::Join({fixture::EncodeConfigRA({"C:\\ELE\\FILES\\HDR"}),
-                      "/C:/ELE/FILES/HDR/fdb1.hdr\n"}));
+       fuzzing::Join(
+           {fixture::EncodeConfigRA({"C:\\ELE\\FILES\\HDR"}), "/C:/ELE/FILES/HDR/fdb1.hdr\n"}));
 }
 
 std::string filesRA() {
   std::string out;
-  out += fixture::EncodeFilesArea({.num = 1, .name = "Uploads", .filePath = "/files/up",
-                                   .group = 1, .listSecurity = 10});
+  out += fixture::EncodeFilesArea(
+      {.num = 1, .name = "Uploads", .filePath = "/files/up", .group = 1, .listSecurity = 10});
   out += std::string(fixture::kAreaRecSize, '\0');  // an empty slot
-  out += fixture::EncodeFilesArea({.num = 3, .name = "DOS tools é", .attrib = 0x08,
-                                   .filePath = "C:\\FILES\\DOS\\", .group = 2,
+  out += fixture::EncodeFilesArea({.num = 3,
+                                   .name = "DOS tools é",
+                                   .attrib = 0x08,
+                                   .filePath = "C:\\FILES\\DOS\\",
+                                   .group = 2,
                                    .altGroup = {1, 2, 3}});
-  out += fixture::EncodeFilesArea({.num = 7, .name = "Hidden", .attrib = 0x20,
-                                   .filePath = "/files/h", .group = 2});
+  out += fixture::EncodeFilesArea(
+      {.num = 7, .name = "Hidden", .attrib = 0x20, .filePath = "/files/h", .group = 2});
   return out;
 }
 
@@ -102,15 +106,25 @@ void areas() {
 
 void filedb() {
   std::deque<FileSpec> files = {
-      {.name = "PKZ204G.EXE", .size = 202574, .uploader = "Sysop", .fileDate = 0x1c7a5e20,
-       .timesDL = 12, .description = "PKZIP 2.04g\nThe archiver"},
-      {.name = "LONGNA~1.ZIP", .size = 5, .description = "Has a long name",
+      {.name = "PKZ204G.EXE",
+       .size = 202574,
+       .uploader = "Sysop",
+       .fileDate = 0x1c7a5e20,
+       .timesDL = 12,
+       .description = "PKZIP 2.04g\nThe archiver"},
+      {.name = "LONGNA~1.ZIP",
+       .size = 5,
+       .description = "Has a long name",
        .longName = "long name of a file.zip"},
       {},  // a comment record
       {.name = "GONE.TXT", .attrib = 0x01, .description = "deleted"},
       {.name = "HIDE.TXT", .attrib = 0x02},
-      {.name = "NA.TXT", .size = 3, .attrib = 0x28, .password = "secret",
-       .keywords = {"a", "b", "", "", "e"}, .cost = 5},
+      {.name = "NA.TXT",
+       .size = 3,
+       .attrib = 0x28,
+       .password = "secret",
+       .keywords = {"a", "b", "", "", "e"},
+       .cost = 5},
       {.name = "BAD.PTR", .descPtr = 0x7fffffff, .lfnPtr = -5},
       {.name = "ÄÖ.TXT", .description = "CP437 über\n░▒▓"},
   };
@@ -123,10 +137,10 @@ void filedb() {
 }
 
 void session() {
-  std::string users = testsupport::UsersBBS({{.name = "Someone Else", .fileArea = 2},
-                                             {.name = "Ann Smith", .handle = "annie",
-                                              .fileArea = 12, .fileGroup = 3},
-                                             {.name = "Zero Area", .fileArea = 0}});
+  std::string users = testsupport::UsersBBS(
+      {{.name = "Someone Else", .fileArea = 2},
+       {.name = "Ann Smith", .handle = "annie", .fileArea = 12, .fileGroup = 3},
+       {.name = "Zero Area", .fileArea = 0}});
   std::string exitinfo = testsupport::ExitInfo({.name = "Ann Smith", .fileArea = 4});
   std::string doorsys = testsupport::DoorSys("2", "/bbs/msgs", 52);
   std::string cfg = fixture::EncodeConfigRA({"/bbs/msgs", "/bbs/filebase"});
@@ -136,15 +150,21 @@ void session() {
   seed("session_fuzz", "users",
        fuzzing::Join({users, "", testsupport::DoorSys("3", "", 30), cfg, fra, "\nannie\n0\n"}));
   seed("session_fuzz", "fixed",
-       fuzzing::Join({"", testsupport::ExitInfo({.name = "Nobody", .fileArea = 1}, 1201), "",
-                      "", fra, "Ann Smith\n\n-1\n"}));
+       fuzzing::Join({"", testsupport::ExitInfo({.name = "Nobody", .fileArea = 1}, 1201), "", "",
+                      fra, "Ann Smith\n\n-1\n"}));
 }
 
 void taglist() {
-  std::string two = testsupport::TagListRecord({.name = "PKZ204G.EXE", .password = "pw",
-                                                .attrib = 0x08, .area = 3, .record = 5,
-                                                .size = 202574, .fileDate = 0x1c7a5e20,
-                                                .cost = 7, .cdrom = 1, .xferTime = 30}) +
+  std::string two = testsupport::TagListRecord({.name = "PKZ204G.EXE",
+                                                .password = "pw",
+                                                .attrib = 0x08,
+                                                .area = 3,
+                                                .record = 5,
+                                                .size = 202574,
+                                                .fileDate = 0x1c7a5e20,
+                                                .cost = 7,
+                                                .cdrom = 1,
+                                                .xferTime = 30}) +
                     testsupport::TagListRecord(
                         {.nameField = std::string("\x05READMExyzabcd", 13), .foundFirst = 9});
   seed("taglist_fuzz", "two", two);
@@ -170,26 +190,36 @@ std::string pieces(uint8_t mode, const std::vector<std::pair<uint8_t, std::strin
 
 void keyboard() {
   seed("keyboard_fuzz", "keys",
-       pieces(0, {{0, "aZ 1\t\b\x7f\x03"}, {0, "\x1b[A\x1b[B\x1b[C\x1b[D"},
+       pieces(0, {{0, "aZ 1\t\b\x7f\x03"},
+                  {0, "\x1b[A\x1b[B\x1b[C\x1b[D"},
                   {2, "\x1bOH\x1b[F\x1b[1~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~"}}));
   seed("keyboard_fuzz", "split",
-       pieces(3, {{0, "\x1b"}, {10, "["}, {10, "A"}, {0, "\r"}, {2, "\n"}, {0, "\r"},
-                  {20, "\n"}, {0, "\x1b"}, {40, "x"}}));
+       pieces(3, {{0, "\x1b"},
+                  {10, "["},
+                  {10, "A"},
+                  {0, "\r"},
+                  {2, "\n"},
+                  {0, "\r"},
+                  {20, "\n"},
+                  {0, "\x1b"},
+                  {40, "x"}}));
   seed("keyboard_fuzz", "telnet",
        pieces(0x85, {{0, "\xff\xfb\x01\xff\xfd\x03\xff\xfa\x18\x00xterm\xff\xf0"},
-                     {0, "\xff\xff\xff\xf1q\xff\xfa\x1f\xff"}, {5, "\xf0"}}));
+                     {0, "\xff\xff\xff\xf1q\xff\xfa\x1f\xff"},
+                     {5, "\xf0"}}));
   seed("keyboard_fuzz", "long", pieces(1, {{0, "\x1b[1;2;3;4;5;6;7;8;9~\x1b[999999999A\x1bO"}}));
 }
 
 void text() {
   seed("text_fuzz", "wrap",
-       std::string("\x14") + "PKZIP 2.04g - the archiver everyone used\nsecond line with "
-                              "averyveryverylongwordthatmustbecuthard" + fuzzing::Join({"", ""}) +
-           "PKZ204G.EXE");
-  seed("text_fuzz", "glob",
-       std::string("\x08") + fuzzing::Join({"*.[eE]x?", "PKZ204G.EXE"}));
+       std::string("\x14") +
+           "PKZIP 2.04g - the archiver everyone used\nsecond line with "
+           "averyveryverylongwordthatmustbecuthard" +
+           fuzzing::Join({"", ""}) + "PKZ204G.EXE");
+  seed("text_fuzz", "glob", std::string("\x08") + fuzzing::Join({"*.[eE]x?", "PKZ204G.EXE"}));
   seed("text_fuzz", "pager",
-       std::string("\x4f") + fuzzing::Join({"line 1\r\nline 2\rline 3\n\x1b[2Jline\x08 4\r\r\n", "**?*?"}));
+       std::string("\x4f") +
+           fuzzing::Join({"line 1\r\nline 2\rline 3\n\x1b[2Jline\x08 4\r\r\n", "**?*?"}));
   seed("text_fuzz", "cp437",
        std::string("\xfe") + "\x20\x1c\x7a\x50\x80\xe1\xff\xb0 \xc4\xda" +
            fuzzing::Join({"", "\xc3\xa9*"}));

@@ -57,7 +57,6 @@ inline uint16_t TakeU16(std::string_view& s) {
 
 }  // namespace fuzzing
 
-#define FUZZ_CHECK(cond) \
-  ((cond) ? (void)0 : ::fuzzing::CheckFailed(#cond, __FILE__, __LINE__))
+#define FUZZ_CHECK(cond) ((cond) ? (void)0 : ::fuzzing::CheckFailed(#cond, __FILE__, __LINE__))
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
