@@ -21,6 +21,7 @@
 #include "support/fixture_users.h"
 #include "support/tempdir.h"
 #include "sys/fs.h"
+#include "sys/run.h"
 
 namespace {
 
@@ -296,6 +297,18 @@ TEST(BadFiles, ReadAtStopsAtItsLimit) {
   EXPECT_EQ(sys::ReadFileHead(p, 9, &more).value(), "012345678");
   EXPECT_TRUE(more);
   EXPECT_FALSE(sys::ReadAt(t.path(), 0, 10).has_value());
+}
+
+TEST(BadFiles, ViewerOutputThatNeverEnds) {
+  // The pager would wait for the end of an endless output, holding all of it.
+  for (const char* cmd : {"yes", "cat /dev/zero; echo unreachable"}) {
+    sys::Captured c = sys::RunCaptured(cmd, "");
+    EXPECT_EQ(c.output.size(), sys::kMaxCaptured) << cmd;
+    EXPECT_FALSE(c.failed) << cmd << ": " << c.err.Text();
+  }
+  sys::Captured small = sys::RunCaptured("printf 'a\\nb'; exit 3", "");
+  EXPECT_EQ(small.output, "a\nb");
+  EXPECT_EQ(small.err.Text(), "exit status 3");
 }
 
 }  // namespace

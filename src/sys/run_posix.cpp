@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -67,11 +68,17 @@ Captured RunCaptured(const std::string& commandLine, const std::string& dir) {
   ::close(pipefd[1]);
   ::close(errp[1]);
   char buf[65536];
+  bool cut = false;
   for (;;) {
     ssize_t n = ::read(pipefd[0], buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    c.output.append(buf, static_cast<size_t>(n));
+    size_t room = kMaxCaptured - c.output.size();
+    c.output.append(buf, std::min(static_cast<size_t>(n), room));
+    if (static_cast<size_t>(n) >= room) {
+      cut = true;
+      break;
+    }
   }
   ::close(pipefd[0]);
   int childErr = 0;
@@ -88,6 +95,8 @@ Captured RunCaptured(const std::string& commandLine, const std::string& dir) {
     c.err = SysError(std::string("start ") + (native.empty() ? "/bin/sh" : "in " + native) + ": " +
                          std::strerror(childErr),
                      childErr);
+  } else if (cut) {
+    // Stopped by the bound: how it ended after that is the door's doing.
   } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
     c.failed = true;
     c.err = NewError("exit status " + std::to_string(WEXITSTATUS(status)));
