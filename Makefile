@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 600
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO   ?= demo
 
-.PHONY: all deps configure build build-asan run test fuzz clean
+.PHONY: all deps configure build build-asan run test fuzz stress clean
 
 all: build
 
@@ -44,6 +44,11 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+# Fifty doors at once on one installation, each a scripted session of 300
+# keys (tools/stress.cpp); prints the figures.
+stress: build
+	$(BUILD)/stress 50 300
 
 # Every fuzz target for FUZZ_SECONDS, one after another (scripts/fuzz.sh).
 fuzz:

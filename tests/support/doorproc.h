@@ -81,6 +81,8 @@ class Door {
   const std::string& Stderr();
   // The caller's end: the socket, or the pseudo-terminal's master.
   int CallerFd() const { return caller_; }
+  // The door's process id.
+  int Pid() const { return pid_; }
 
  private:
   Door() = default;
