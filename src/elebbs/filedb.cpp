@@ -103,33 +103,32 @@ std::string resolveDisplayName(const std::string& dir, const FilesHdr& h, std::s
   return displayName(disk, h, text);
 }
 
-Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
+FDBFiles locateFDB(AreaContext& ctx) {
   const uint16_t n = ctx.Area.AreaNum;
-  std::string hdr = fdbPath(ctx.FileBasePath, "hdr", n);
-  std::string txt = fdbPath(ctx.FileBasePath, "txt", n);
-  if (!fileExists(hdr)) {
-    // Installations moved by hand keep the database beside the system
-    // directory, or flat in the file base without hdr\ and txt\.
-    std::initializer_list<std::string> dirs = {ctx.FileBasePath,
-                                               winpath::Join(ctx.SysPath, "filebase"),
-                                               winpath::Join(ctx.SysPath, "FileBase")};
-    for (const std::string& d : dirs) {
-      std::string h = fdbPath(d, "hdr", n);
-      if (fileExists(h)) {
-        hdr = h;
-        txt = fdbPath(d, "txt", n);
-        ctx.FileBasePath = forceBack(d);
-        break;
-      }
-      h = winpath::Join(trimTrailingBack(d), "fdb" + std::to_string(n) + ".hdr");
-      if (fileExists(h)) {
-        hdr = h;
-        txt = withExt(h, ".txt");
-        ctx.FileBasePath = forceBack(winpath::Parent(h));
-        break;
-      }
+  FDBFiles f{fdbPath(ctx.FileBasePath, "hdr", n), fdbPath(ctx.FileBasePath, "txt", n)};
+  if (fileExists(f.hdr)) return f;
+  // Installations moved by hand keep the database beside the system
+  // directory, or flat in the file base without hdr\ and txt\.
+  std::initializer_list<std::string> dirs = {ctx.FileBasePath,
+                                             winpath::Join(ctx.SysPath, "filebase"),
+                                             winpath::Join(ctx.SysPath, "FileBase")};
+  for (const std::string& d : dirs) {
+    std::string h = fdbPath(d, "hdr", n);
+    if (fileExists(h)) {
+      ctx.FileBasePath = forceBack(d);
+      return {h, fdbPath(d, "txt", n)};
+    }
+    h = winpath::Join(trimTrailingBack(d), "fdb" + std::to_string(n) + ".hdr");
+    if (fileExists(h)) {
+      ctx.FileBasePath = forceBack(winpath::Parent(h));
+      return {h, withExt(h, ".txt")};
     }
   }
+  return f;
+}
+
+Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
+  auto [hdr, txt] = locateFDB(ctx);
 
   auto records = sys::ReadFile(hdr);
   if (!records) return Fail(Wrap("open FDB header " + hdr, records.error()));
