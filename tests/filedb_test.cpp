@@ -154,7 +154,8 @@ TEST_F(Layouts, MissingHeaderNamesThePathTriedFirst) {
   ASSERT_TRUE(in.Write());
   auto es = read(back(tmp.Path("fb/")));
   ASSERT_FALSE(es);
-  std::string first = back(tmp.Path("fb/hdr/fdb5.hdr"));
+  // Named as the sysop spells it on this system.
+  std::string first = tmp.Path("fb/hdr/fdb5.hdr");
   EXPECT_EQ(es.error().Text(),
             "open FDB header " + first + ": open " + first + ": no such file or directory");
   EXPECT_TRUE(Is(es.error(), sys::ErrNotExist()));

@@ -151,7 +151,7 @@ Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
   }
 
   auto records = sys::ReadFile(hdr);
-  if (!records) return Fail(Wrap("open FDB header " + hdr, records.error()));
+  if (!records) return Fail(Wrap("open FDB header " + sys::Native(hdr), records.error()));
   std::string text;
   if (fileExists(txt)) {
     if (auto t = sys::ReadFile(txt)) text = std::move(*t);
