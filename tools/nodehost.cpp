@@ -39,6 +39,7 @@
 #include "base/flags.h"
 #include "base/text.h"
 #include "elebbs/codec.h"
+#include "elebbs/cp437.h"
 #include "elebbs/session.h"
 #include "elebbs/sysfiles.h"
 #include "support/doorproc.h"
@@ -128,8 +129,9 @@ struct Host {
     d.handle = static_cast<uint64_t>(sock);
     d.bbsid = "nodehost (brovex demo)";
     d.userRec = userRec;
-    d.realName = caller.name;
-    d.alias = caller.alias;
+    // door32.sys holds the names as the BBS stores them: CP437.
+    d.realName = elebbs::stringToCP437(caller.name);
+    d.alias = elebbs::stringToCP437(caller.alias);
     d.security = 50;
     d.node = node;
     Status s = fixture::WriteBytes(dir + "/door32.sys", doorproc::Door32Text(d));
