@@ -7,8 +7,9 @@ FUZZ   ?= build-fuzz
 FUZZ_SECONDS ?= 600
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO   ?= demo
+PORT   ?= 2323
 
-.PHONY: all deps configure build build-asan run test fuzz stress clean
+.PHONY: all deps configure build build-asan run demo test fuzz stress clean
 
 all: build
 
@@ -35,6 +36,13 @@ build-asan: deps $(ASAN)/CMakeCache.txt
 run: build
 	@$(BUILD)/mkdemo $(DEMO) >/dev/null
 	cd $(DEMO)/node1 && ../../$(BUILD)/brovex -local -sys=../bbs
+
+# The telnet demo: the same installation served on 127.0.0.1:$(PORT) by
+# nodehost, a stand-in for the BBS that starts the door for each caller the
+# way EleBBS does. Try it with `telnet 127.0.0.1 2323`; Ctrl-C stops it.
+demo: build
+	@$(BUILD)/mkdemo $(DEMO) >/dev/null
+	$(BUILD)/nodehost -port $(PORT) -demo $(DEMO) -view 'sh "$(CURDIR)/scripts/demo-view.sh" "@"'
 
 # Every test twice: as built for use, then under the sanitizers, where a
 # memory fault, a leak or undefined behaviour fails the test that met it.

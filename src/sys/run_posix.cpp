@@ -52,9 +52,8 @@ Captured RunCaptured(const std::string& commandLine, const std::string& dir) {
     // The viewer gets nothing of the door's but the three standard streams;
     // in particular not the caller's socket.
     int keep = errp[1];
-    for (int fd = 3; fd < 1024; ++fd) {
-      if (fd != keep) ::close(fd);
-    }
+    if (keep > 3) ::close_range(3, static_cast<unsigned>(keep - 1), 0);
+    ::close_range(static_cast<unsigned>(keep + 1), ~0U, 0);
     if (!native.empty() && ::chdir(native.c_str()) != 0) {
       int e = errno;
       (void)!::write(keep, &e, sizeof e);
