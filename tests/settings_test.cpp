@@ -25,6 +25,12 @@ TEST(INI, Rules) {
   EXPECT_EQ(s.values.size(), 3u);
 }
 
+TEST(INI, ByteOrderMarkIsNotContent) {
+  Settings s = ParseINI("\xEF\xBB\xBF; brovex settings\r\nview @\r\nsyspath=/srv/ele\r\n");
+  EXPECT_EQ(s.viewCmd, "view @");
+  EXPECT_EQ(s.values["syspath"], "/srv/ele");
+}
+
 TEST(INI, OverLongLineEndsReading) {
   Settings s = ParseINI("view @\nsyspath=/a\n" + std::string(70000, 'x') + "\nother=b\n");
   EXPECT_EQ(s.viewCmd, "view @");

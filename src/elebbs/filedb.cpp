@@ -38,6 +38,21 @@ std::string withExt(const std::string& path, std::string_view ext) {
 
 std::string trimmed(std::string_view s) { return std::string(text::TrimSpace(s)); }
 
+// BBS files may be stored in either letter case, and an installation copied
+// from DOS keeps HDR\FDB5.HDR in upper case, which a case-sensitive file
+// system does not find under the lower-case name: the lower-case spelling
+// is tried first, then the upper-case one.
+std::string fdbPathUpper(std::string_view dir, std::string_view kind, uint16_t area) {
+  std::string k = text::ToUpperASCII(kind);
+  return winpath::Join({trimTrailingBack(dir), k, "FDB" + std::to_string(area) + "." + k});
+}
+
+// The text file beside a header: lower case when that exists, else upper
+// case when that does, else the lower-case path, which then reads as absent.
+std::string txtBeside(const std::string& lower, const std::string& upper) {
+  return fileExists(lower) || !fileExists(upper) ? lower : upper;
+}
+
 std::string displayName(DirLongNames& disk, const FilesHdr& h, std::string_view text) {
   std::string shortName = trimmed(h.Name);
   std::string longName;
@@ -106,33 +121,37 @@ std::string resolveDisplayName(const std::string& dir, const FilesHdr& h, std::s
 Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
   const uint16_t n = ctx.Area.AreaNum;
   std::string hdr = fdbPath(ctx.FileBasePath, "hdr", n);
-  std::string txt = fdbPath(ctx.FileBasePath, "txt", n);
+  std::string txt =
+      txtBeside(fdbPath(ctx.FileBasePath, "txt", n), fdbPathUpper(ctx.FileBasePath, "txt", n));
   if (!fileExists(hdr)) {
     // Installations moved by hand keep the database beside the system
     // directory, or flat in the file base without hdr\ and txt\.
     std::initializer_list<std::string> dirs = {ctx.FileBasePath,
                                                winpath::Join(ctx.SysPath, "filebase"),
                                                winpath::Join(ctx.SysPath, "FileBase")};
+    auto take = [&](const std::string& h, const std::string& t, const std::string& base) {
+      if (!fileExists(h)) return false;
+      hdr = h;
+      txt = t;
+      ctx.FileBasePath = forceBack(base);
+      return true;
+    };
+    const std::string num = std::to_string(n);
     for (const std::string& d : dirs) {
-      std::string h = fdbPath(d, "hdr", n);
-      if (fileExists(h)) {
-        hdr = h;
-        txt = fdbPath(d, "txt", n);
-        ctx.FileBasePath = forceBack(d);
+      const std::string stdTxt = txtBeside(fdbPath(d, "txt", n), fdbPathUpper(d, "txt", n));
+      if (take(fdbPath(d, "hdr", n), stdTxt, d) || take(fdbPathUpper(d, "hdr", n), stdTxt, d))
         break;
-      }
-      h = winpath::Join(trimTrailingBack(d), "fdb" + std::to_string(n) + ".hdr");
-      if (fileExists(h)) {
-        hdr = h;
-        txt = withExt(h, ".txt");
-        ctx.FileBasePath = forceBack(winpath::Parent(h));
+      const std::string flat = winpath::Join(trimTrailingBack(d), "fdb" + num + ".hdr");
+      const std::string flatUpper = winpath::Join(trimTrailingBack(d), "FDB" + num + ".HDR");
+      const std::string flatTxt = txtBeside(withExt(flat, ".txt"), withExt(flatUpper, ".TXT"));
+      if (take(flat, flatTxt, winpath::Parent(flat)) ||
+          take(flatUpper, flatTxt, winpath::Parent(flatUpper)))
         break;
-      }
     }
   }
 
   auto records = sys::ReadFile(hdr);
-  if (!records) return Fail(Wrap("open FDB header " + hdr, records.error()));
+  if (!records) return Fail(Wrap("open FDB header " + sys::Native(hdr), records.error()));
   std::string text;
   if (fileExists(txt)) {
     if (auto t = sys::ReadFile(txt)) text = std::move(*t);

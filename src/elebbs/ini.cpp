@@ -9,6 +9,9 @@ namespace elebbs {
 
 Settings ParseINI(std::string_view content) {
   Settings s;
+  // Windows editors save UTF-8 with a byte-order mark; left in place it
+  // would turn a first comment line into the viewer command.
+  if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
   // An over-long line ends the reading; the lines before it still count.
   text::Lines split = text::SplitLines(content);
   bool haveCmd = false;

@@ -25,7 +25,8 @@ namespace {
 // The one place an errno becomes an Error: "<op> <path>: <reason>", with
 // ENOENT wrapping the not-exist sentinel so callers can tell absence apart.
 Error osError(const char* op, const std::string& path, int err) {
-  std::string ctx = std::string(op) + " " + path;
+  // Messages reach the sysop, who knows the path by its native spelling.
+  std::string ctx = std::string(op) + " " + Native(path);
   if (err == ENOENT || err == ENOTDIR) return Wrap(ctx, ErrNotExist());
   return Wrap(ctx, SysError(std::strerror(err), err));
 }

@@ -1,18 +1,34 @@
 // The browser: one App per door run, built by start-up and handed to Run,
-// which owns the caller's screen until the caller leaves.
+// which owns the caller's screen until the caller leaves. The list on screen
+// is always ctx->Entries: the area's own files, or a search result (a
+// "listing") while listing is set; the area's own list waits in
+// areaEntries.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
 #include "comm/keyboard.h"
 #include "comm/stream.h"
 #include "elebbs/filedb.h"
+#include "elebbs/search.h"
 #include "elebbs/taglist.h"
 
 namespace ui {
+
+// A search command returns it when the caller backs out; never shown.
+const Error& errCancel();
+// What the prompts and the dismiss wait return when no key can be had.
+const Error& errNoInput();
+
+constexpr int kPageSize = 21;
+constexpr int kDescLines = 15;
+constexpr int kDescWidth = 45;
+constexpr int kStatusRow = 24;
 
 struct App {
   comm::Stream* out = nullptr;
@@ -27,8 +43,69 @@ struct App {
   std::vector<elebbs::FileEntry> areaEntries;
   std::string listing;
   int32_t sel = 0;
+
+  // State (browser.cpp).
+  int n() const;
+  const elebbs::FileEntry* current() const;
+  int curPage() const;
+  int pageCount() const;
+  void move(int d);
+  void page(int d);
+  void toggle();
+  void syncTags();
+  void tagTotals(int& count, uint64_t& total) const;
+  void restoreArea();
+  void applyListing(const std::string& title, std::vector<elebbs::FileEntry> entries);
+  void shutdown();
+  // true: the loop goes on; false: the browser ends.
+  bool doSearch(Status (App::*command)());
+
+  // Painting (screen.cpp).
+  Status draw();
+  void flash(std::string_view message);
+  std::string leftTitle() const;
+  void leftFile(std::string& f, int row, int index, bool selected) const;
+  void rightText(std::string& f, int row, std::string_view text, std::string_view colour) const;
+  void rightRaw(std::string& f, int row, std::string_view text, std::string_view colour) const;
+  void hline(std::string& f, int row, char left, char middle, char right,
+             std::string_view leftTitle, std::string_view rightTitle,
+             std::string_view colour) const;
+  void rightInfoBar(std::string& f, int row, std::string_view label) const;
+  void cell(std::string& f, int row, int col, std::string_view colour,
+            std::string_view bytes) const;
+
+  // Prompts and searches (prompts.cpp).
+  Result<std::string> prompt(std::string_view question);
+  Result<elebbs::ScanScope> promptScope();
+  Status searchDays();
+  Status searchKeyword();
+  Status searchWild();
+  Status runScan(const std::string& title, elebbs::ScanScope scope,
+                 const elebbs::MatchTest& match);
+
+  // Help and peek (help.cpp).
+  Status help();
+  Status peekName();
+  Status waitDismiss();
+
+  // Viewer (view.cpp, pager.cpp).
+  Status view();
+  void pager(const std::string& commandLine, std::string_view output, const Error* err);
+
+  // One key within wait (seconds); an Error (errNoInput wrapped around the
+  // read failure) when none can be had.
+  Result<comm::Key> readKey(int seconds);
 };
 
+// "no file area loaded" when app has no area; a failed redraw's error; else
+// success once the caller has left.
 Status Run(App& app);
+
+// text of exactly width code points: cut, or filled with spaces.
+std::string padVis(std::string_view text, int width);
+std::string bytesRepeat(char b, int count);
+// A bottom-row text as the terminal gets it: control bytes made harmless,
+// fitted to 79 columns, encoded to CP437.
+std::string statusBytes(std::string_view text);
 
 }  // namespace ui

@@ -1,0 +1,67 @@
+// Opening a large area: readFDB over a file database of many entries whose
+// long names live only in the area's directory, so every entry needs a
+// directory lookup. Compares the one-listing-per-read lookup with a fresh
+// listing per entry (what a search per entry costs). Prints milliseconds;
+// asserts nothing.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "elebbs/filedb.h"
+#include "support/fixture.h"
+
+using Millis = std::chrono::duration<double, std::milli>;
+
+namespace {
+
+template <typename F>
+double medianMs(int runs, F f) {
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    ms.push_back(Millis(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  for (int n : {1000, 5000, 20000}) {
+    fixture::TempDir tmp;
+    fixture::Install in(tmp.Path("bbs"));
+    in.AddArea({.num = 1, .name = "Big"});
+    for (int i = 0; i < n; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "F%07d.ZIP", i);
+      in.AddFile(1, {.name = name,
+                     .size = static_cast<uint32_t>(1000 + i),
+                     .description = "A file of the big area\nwith a second line",
+                     .diskName = std::string(name) + " long name.zip"});
+    }
+    if (!in.Write()) return 1;
+
+    elebbs::AreaContext ctx;
+    ctx.SysPath = in.sysDir;
+    ctx.FileBasePath = in.fileBase + "/";
+    ctx.Area.AreaNum = 1;
+    ctx.Area.FilePath = in.AreaDir(1);
+    size_t got = 0;
+    double read = medianMs(5, [&] { got = elebbs::readFDB(ctx)->size(); });
+    std::printf("readFDB %6d entries (%zu listed): median %8.1f ms\n", n, got, read);
+
+    if (n <= 1000) {
+      auto es = *elebbs::readFDB(ctx);
+      double perEntry = medianMs(1, [&] {
+        for (const auto& e : es)
+          (void)elebbs::diskLongName(ctx.Area.FilePath, e.ShortName, e.Hdr.Size);
+      });
+      std::printf("        listing per entry, same lookups:  %8.1f ms\n", perEntry);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,63 @@
+// Searching across file areas: by age (the new files of the last n days), by
+// keyword, or by file-name wildcard, over the current area, its group, or
+// every area. ScanFiles decides which areas to visit and reads each one's
+// file database afresh; the match tests are the rules of the three searches.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "elebbs/filedb.h"
+#include "sys/clock.h"
+
+namespace elebbs {
+
+// The reach of a search. Values other than these three are searched like
+// ScopeAll and labelled like ScopeArea.
+enum ScanScope : int { ScopeArea = 0, ScopeGroup = 1, ScopeAll = 2 };
+
+// "Area", "Group" or "All", for the title of a result listing.
+std::string_view Label(ScanScope s);
+
+using MatchTest = std::function<bool(const FileEntry&)>;
+
+// The entries that match accepts, grouped by area in the order visited and in
+// header-file order within an area. Areas the caller may not list
+// (ListSecurity above a positive security level) and areas whose database
+// cannot be read are passed over. ctx->Area is each visited area in turn and
+// is back as it was on return; Entries is left alone. A null ctx gives an
+// empty list.
+std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
+                                 const MatchTest& match);
+
+// Dated (by FileDate, else UploadDate) from the local midnight that began
+// days - 1 days before today up to 36 hours after now.
+bool MatchDays(const FileEntry& e, int days, sys::Time now);
+bool MatchDays(const FileEntry& e, int days);
+// The trimmed keyword, ignoring case, in the display name, the short name or
+// the description.
+bool MatchKeyword(const FileEntry& e, std::string_view keyword);
+// The trimmed pattern as globRegexp reads it, against the display name or the
+// short name.
+bool MatchWild(const FileEntry& e, std::string_view pattern);
+
+// A whole-name glob: "*" is any run of characters, "?" exactly one, every
+// other character stands for itself; case is ignored under Unicode simple
+// case folding. A pattern without "*" or "?" matches names that contain it.
+class Glob {
+ public:
+  bool Match(std::string_view name) const;
+
+ private:
+  friend Glob globRegexp(std::string_view pattern);
+  std::u32string pat_;  // folded characters, with kStar and kAny for the wildcards
+};
+
+// Builds the matcher for a pattern. Matching directly instead of through a
+// regular expression leaves nothing to escape, so every pattern builds.
+Glob globRegexp(std::string_view pattern);
+
+}  // namespace elebbs

@@ -1,0 +1,126 @@
+// The N, K and W searches: a question on the bottom row, the reach of the
+// search, the scan, and the result shown as a listing.
+#include <cstdio>
+
+#include "base/text.h"
+#include "ui/app.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kPromptSeconds = 300;
+constexpr size_t kMaxInput = 48;
+
+std::string row24(std::string_view cursor, std::string_view text) {
+  return "\x1b[24;1H" + std::string(cursor) + "\x1b[0;30;47m" + statusBytes(text) + "\x1b[0m";
+}
+
+// "+7" and "007" are 7; anything but an optional sign and digits is not a
+// number.
+bool parseDays(const std::string& s, int& days) {
+  int64_t v = 0;
+  if (!text::ParseInt64(s, v) || v < 1 || v > 3650) return false;
+  days = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+Result<std::string> App::prompt(std::string_view question) {
+  std::string input;
+  for (;;) {
+    if (Status s = out->Write(row24("\x1b[?25h", std::string(question) + input + "_")); !s) {
+      return Fail(s.error());
+    }
+    auto key = readKey(kPromptSeconds);
+    if (!key) return Fail(key.error());
+    switch (key->Kind) {
+      case comm::KeyEsc:
+        return Fail(errCancel());
+      case comm::KeyEnter:
+        return std::string(text::TrimSpace(input));
+      case comm::KeySpace:
+        if (input.size() < kMaxInput) input += ' ';
+        break;
+      case comm::KeyBackspace:
+        if (!input.empty()) input.pop_back();
+        break;
+      case comm::KeyChar:
+        if (key->Raw >= 32 && key->Raw <= 126 && input.size() < kMaxInput) {
+          input += static_cast<char>(key->Raw);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+Result<elebbs::ScanScope> App::promptScope() {
+  for (;;) {
+    if (Status s = out->Write(
+            row24("\x1b[?25h", "Scope: A=Area  G=Group  L=All groups  ESC=Cancel"));
+        !s) {
+      return Fail(s.error());
+    }
+    auto key = readKey(kPromptSeconds);
+    if (!key) return Fail(key.error());
+    if (key->Kind == comm::KeyEsc) return Fail(errCancel());
+    if (key->Kind != comm::KeyChar) continue;
+    if (comm::KeyCharEquals(*key, 'A') || comm::KeyCharEquals(*key, '1')) return elebbs::ScopeArea;
+    if (comm::KeyCharEquals(*key, 'G') || comm::KeyCharEquals(*key, '2')) return elebbs::ScopeGroup;
+    if (comm::KeyCharEquals(*key, 'L') || comm::KeyCharEquals(*key, '3')) return elebbs::ScopeAll;
+  }
+}
+
+Status App::searchDays() {
+  auto typed = prompt("New files, days: ");
+  if (!typed) return Fail(typed.error());
+  if (typed->empty()) return Fail(errCancel());
+  int days = 0;
+  if (!parseDays(*typed, days)) {
+    flash("Enter days 1-3650");
+    return Fail(errCancel());
+  }
+  auto scope = promptScope();
+  if (!scope) return Fail(scope.error());
+  std::string title =
+      "New " + std::to_string(days) + " days / " + std::string(elebbs::Label(*scope));
+  return runScan(title, *scope, [days](const elebbs::FileEntry& e) {
+    return elebbs::MatchDays(e, days);
+  });
+}
+
+Status App::searchKeyword() {
+  auto typed = prompt("Keyword (name/desc): ");
+  if (!typed) return Fail(typed.error());
+  if (typed->empty()) return Fail(errCancel());
+  auto scope = promptScope();
+  if (!scope) return Fail(scope.error());
+  std::string word = *typed;
+  return runScan("Key " + word + " / " + std::string(elebbs::Label(*scope)), *scope,
+                 [word](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, word); });
+}
+
+Status App::searchWild() {
+  auto typed = prompt("Filename (wildcards * ?): ");
+  if (!typed) return Fail(typed.error());
+  if (typed->empty()) return Fail(errCancel());
+  auto scope = promptScope();
+  if (!scope) return Fail(scope.error());
+  std::string pattern = *typed;
+  return runScan("Wild " + pattern + " / " + std::string(elebbs::Label(*scope)), *scope,
+                 [pattern](const elebbs::FileEntry& e) { return elebbs::MatchWild(e, pattern); });
+}
+
+Status App::runScan(const std::string& title, elebbs::ScanScope scope,
+                    const elebbs::MatchTest& match) {
+  (void)out->Write(row24("\x1b[?25l", "Scanning..."));
+  std::vector<elebbs::FileEntry> found = elebbs::ScanFiles(ctx, scope, security, match);
+  std::string full = title + " (" + std::to_string(found.size()) + ")";
+  applyListing(full, std::move(found));
+  return {};
+}
+
+}  // namespace ui

@@ -1,0 +1,128 @@
+// V: the sysop's viewer command run on the selected file. NetFoss commands
+// talk to the caller themselves over the inherited socket; anything else
+// runs hidden with its output captured and paged.
+#include <cstdio>
+
+#include "base/text.h"
+#include "comm/handoff.h"
+#include "sys/fs.h"
+#include "sys/run.h"
+#include "sys/winpath.h"
+#include "ui/app.h"
+#include "ui/view.h"
+
+namespace ui {
+
+std::string expandView(std::string_view tmpl, std::string_view path, int32_t node,
+                       uintptr_t handle) {
+  std::string out;
+  out.reserve(tmpl.size() + path.size());
+  for (size_t i = 0; i < tmpl.size(); ++i) {
+    if (tmpl[i] == '@') {
+      out += path;
+    } else if (tmpl[i] == '*' && i + 1 < tmpl.size() &&
+               (tmpl[i + 1] == 'N' || tmpl[i + 1] == 'n')) {
+      out += std::to_string(node);
+      ++i;
+    } else if (tmpl[i] == '*' && i + 1 < tmpl.size() &&
+               (tmpl[i + 1] == 'H' || tmpl[i + 1] == 'h')) {
+      out += std::to_string(static_cast<uint64_t>(handle));
+      ++i;
+    } else {
+      out += tmpl[i];
+    }
+  }
+  return out;
+}
+
+bool isNetFoss(std::string_view tmpl) {
+  std::string l = text::ToLower(tmpl);
+  return l.find("nf.bat") != std::string::npos || l.find("nf.exe") != std::string::npos ||
+         l.find("netfoss") != std::string::npos;
+}
+
+bool hasHandleToken(std::string_view tmpl) {
+  std::string l = text::ToLower(tmpl);
+  return l.find("*h") != std::string::npos || l.find("/h") != std::string::npos;
+}
+
+std::string insertAfterFirst(std::string_view commandLine, std::string_view insertion) {
+  std::string_view cl = text::TrimSpace(commandLine);
+  if (cl.empty()) return std::string(insertion);
+  size_t end;  // one past the first word
+  if (cl[0] == '"' && cl.find('"', 1) != std::string_view::npos) {
+    end = cl.find('"', 1) + 1;
+  } else {
+    size_t sp = cl.find(' ');
+    if (sp == std::string_view::npos) return std::string(cl) + " " + std::string(insertion);
+    end = sp;
+  }
+  std::string first(text::TrimSpace(cl.substr(0, end)));
+  std::string_view rest = text::TrimSpace(cl.substr(end));
+  if (!rest.empty()) return first + " " + std::string(insertion) + " " + std::string(rest);
+  return std::string(text::TrimSpace(first + " " + std::string(insertion)));
+}
+
+std::string stripTrailingArg(std::string_view commandLine, std::string_view argument) {
+  std::string_view cl = text::TrimSpace(commandLine);
+  if (argument.empty()) return std::string(cl);
+  if (cl.size() > argument.size()) {
+    std::string_view tail = cl.substr(cl.size() - argument.size());
+    if (text::EqualFold(tail, argument) && cl[cl.size() - argument.size() - 1] == ' ') {
+      return std::string(text::TrimSpace(cl.substr(0, cl.size() - argument.size())));
+    }
+  }
+  return std::string(cl);
+}
+
+Status App::view() {
+  const elebbs::FileEntry* e = current();
+  if (!e) return Fail("no file selected");
+  std::string tmpl(text::TrimSpace(viewCmd));
+  if (tmpl.empty()) return Fail("no view command in brovex.ini");
+
+  // The shown name comes from the file database's text file, which
+  // uploaders fill: a name with a separator or a "..", joined to the area's
+  // directory, would let a caller view a file outside the file areas.
+  const std::string& name = !e->DisplayName.empty() ? e->DisplayName : e->ShortName;
+  if (name == "." || name == ".." || name.find_first_of("\\/") != std::string::npos) {
+    return Fail("cannot view " + name + ": not a file name");
+  }
+
+  std::string path = !e->FullPath.empty() ? e->FullPath
+                     : !e->DisplayName.empty() ? e->DisplayName
+                                               : e->ShortName;
+  if (!sys::Stat(path)) {
+    std::string alt = winpath::Join(winpath::Parent(path), e->ShortName);
+    if (!e->ShortName.empty() && e->ShortName.find_first_of("\\/") == std::string::npos &&
+        sys::Stat(alt)) {
+      path = alt;
+    }
+  }
+  path = sys::Native(winpath::Clean(path));
+
+  std::string_view special = sys::InterpreterSpecialChars();
+  for (char c : path) {
+    if (static_cast<unsigned char>(c) < 32 || special.find(c) != std::string_view::npos) {
+      return Fail("cannot view " + winpath::Base(path) +
+                  ": its name holds a character the viewer command cannot take");
+    }
+  }
+
+  std::string cmd = expandView(tmpl, path, node, handle);
+  if (isNetFoss(tmpl) && handle != 0 && !hasHandleToken(tmpl)) {
+    std::string nodeArg = "/N" + std::to_string(node);
+    cmd = insertAfterFirst(cmd, nodeArg + " /H" + std::to_string(static_cast<uint64_t>(handle)));
+    cmd = stripTrailingArg(cmd, nodeArg);
+    cmd = stripTrailingArg(cmd, "/n" + std::to_string(node));
+  }
+  if (isNetFoss(tmpl)) return comm::RunInheritedConsole(cmd, nodePath, handle);
+
+  sys::Captured run = sys::RunCaptured(cmd, nodePath);
+  if (run.failed || !text::TrimSpace(run.output).empty()) {
+    pager(cmd, run.output, run.failed ? &run.err : nullptr);
+  }
+  return {};
+}
+
+}  // namespace ui

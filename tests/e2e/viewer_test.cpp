@@ -1,0 +1,122 @@
+// V in the browser: the sysop's viewer run on the selected file, its output
+// paged on the caller's screen.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/doorscreen.h"
+#include "support/tempdir.h"
+
+namespace {
+
+using testsupport::DoorScreen;
+using testsupport::VtScreen;
+
+void setup(DoorScreen& d, const std::string& viewer, const std::string& content,
+           const std::string& diskName = "README.TXT") {
+  d.bbs.AddArea({.num = 1, .name = "Docs"});
+  d.bbs.AddFile(1, {.name = "README.TXT", .size = static_cast<uint32_t>(content.size()),
+                    .description = "Read me", .onDisk = false, .diskName = diskName});
+  d.CallerIn(1);
+  (void)fixture::WriteBytes(d.node + "/brovex.ini", viewer + "\n");
+  (void)fixture::WriteBytes(d.bbs.AreaDir(1) + "/" + diskName, content);
+}
+
+std::string lines(int n) {
+  std::string s;
+  for (int i = 1; i <= n; ++i) s += "line " + std::to_string(i) + "\n";
+  return s;
+}
+
+TEST(Viewer, PagesTheOutput) {
+  DoorScreen d;
+  setup(d, "cat @", lines(30));
+  ASSERT_TRUE(d.Start());
+  d.Send("v");
+  ASSERT_TRUE(d.WaitText(" Pg 1/2  UP/DN PgUp/PgDn  ESC/Q back")) << d.screen.Dump();
+  const VtScreen& s = d.screen;
+  EXPECT_EQ(s.Text(1, 1, 7), " VIEW: ");
+  EXPECT_NE(s.Row(1).find("README.TXT"), std::string::npos) << s.Row(1);
+  EXPECT_EQ(s.At(1, 2).bg, 4);
+  EXPECT_EQ(s.Text(2, 1, 6), "line 1");
+  EXPECT_EQ(s.Text(23, 1, 7), "line 22");
+  EXPECT_EQ(s.At(24, 1).bg, 7);
+
+  d.Send("\x1b[A");  // nothing before page 1
+  d.Send("\x1b[B");
+  ASSERT_TRUE(d.WaitText(" Pg 2/2 "));
+  EXPECT_EQ(d.screen.Text(2, 1, 7), "line 23");
+  EXPECT_EQ(d.screen.Text(10, 1, 8), "        ");  // line 31 is the empty one after the last LF
+  d.Send(" ");  // nothing after the last page
+  d.Send("q");
+  ASSERT_TRUE(d.WaitText("Description"));
+  EXPECT_EQ(d.Counters(), "1/1 P1/1 T:0");
+}
+
+TEST(Viewer, BlankOutputShowsNoPager) {
+  DoorScreen d;
+  setup(d, "printf '\\n\\n  \\n' #@", "x");
+  ASSERT_TRUE(d.Start());
+  d.TakeNew();
+  d.Send("v");
+  d.Settle(std::chrono::milliseconds(300));
+  EXPECT_EQ(d.TakeNew().find("VIEW:"), std::string::npos);
+  EXPECT_TRUE(d.screen.Contains("Description"));
+}
+
+TEST(Viewer, FailureIsPaged) {
+  DoorScreen d;
+  setup(d, "false @", "x");
+  ASSERT_TRUE(d.Start());
+  d.Send("v");
+  ASSERT_TRUE(d.WaitText("View failed: exit status 1"));
+  EXPECT_TRUE(d.screen.Contains(" Pg 1/1 "));
+  d.Send("\x1b");
+  ASSERT_TRUE(d.WaitText("Description"));
+}
+
+TEST(Viewer, UnsafeNameIsRefusedAndNothingRuns) {
+  DoorScreen d;
+  setup(d, "touch ran.flag; cat @", "x", "a$(id).txt");
+  d.bbs.files[1][0].longName = "a$(id).txt";
+  ASSERT_TRUE(d.Start());
+  d.Send("v");
+  ASSERT_TRUE(d.WaitText("cannot view a$(id).txt"));
+  EXPECT_EQ(d.screen.At(24, 1).bg, 1);
+  d.Settle(std::chrono::milliseconds(1500));
+  struct stat st;
+  EXPECT_NE(stat((d.node + "/ran.flag").c_str(), &st), 0);
+}
+
+TEST(Viewer, NameReachingOutsideTheAreaIsRefused) {
+  DoorScreen d;
+  setup(d, "touch ran.flag; cat @", "x");
+  d.bbs.files[1][0].longName = "../../../etc/passwd";
+  ASSERT_TRUE(d.Start());
+  d.Send("v");
+  ASSERT_TRUE(d.WaitText("cannot view ../../../etc/passwd: not a file name"));
+  d.Settle(std::chrono::milliseconds(1500));
+  struct stat st;
+  EXPECT_NE(stat((d.node + "/ran.flag").c_str(), &st), 0);
+}
+
+TEST(Viewer, MissingSelectionOrTemplate) {
+  {
+    DoorScreen d;
+    d.bbs.AddArea({.num = 1, .name = "Empty"});
+    d.bbs.files[1];
+    d.CallerIn(1);
+    ASSERT_TRUE(d.Start());
+    d.Send("v");
+    ASSERT_TRUE(d.WaitText("no file selected"));
+  }
+  {
+    DoorScreen d;
+    setup(d, "# only a comment", "x");
+    (void)fixture::WriteBytes(d.node + "/brovex.ini", "# only a comment\n");
+    ASSERT_TRUE(d.Start());
+    d.Send("v");
+    ASSERT_TRUE(d.WaitText("no view command in brovex.ini"));
+  }
+}
+
+}  // namespace

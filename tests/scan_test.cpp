@@ -1,0 +1,133 @@
+// ScanFiles over an installation on disk: which areas each scope visits, the
+// caller's security level, hidden and unreadable areas, and the context's
+// area put back afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "elebbs/filedb.h"
+#include "elebbs/search.h"
+#include "support/fixture.h"
+
+using namespace elebbs;
+
+namespace {
+
+// Group 3 holds areas 1, 2, 3, 4 and 7; area 5 belongs to group 5 and only
+// shows in group 3 through AltGroup; area 6 has no group.
+class Scan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    in.AddGroup({.num = 3, .name = "Utilities"});
+    in.AddGroup({.num = 5, .name = "Games"});
+    in.AddArea({.num = 1, .name = "Uploads", .group = 3});
+    in.AddArea({.num = 7, .name = "No database", .group = 3});
+    in.AddArea({.num = 2, .name = "Sysop only", .group = 3, .listSecurity = 11});
+    in.AddArea({.num = 3, .name = "Level ten", .group = 3, .listSecurity = 10});
+    in.AddArea({.num = 4, .name = "Hidden", .attrib = 0x20, .group = 3});
+    in.AddArea({.num = 5, .name = "Games", .group = 5, .altGroup = {3, 0, 0}});
+    in.AddArea({.num = 6, .name = "Loose"});
+    in.AddFile(1, {.name = "NEW.ZIP", .size = 1});
+    in.AddFile(1, {.name = "OLD.ZIP", .size = 1});
+    in.AddFile(2, {.name = "SECRET.ZIP", .size = 1});
+    in.AddFile(3, {.name = "TEN.ZIP", .size = 1});
+    in.AddFile(4, {.name = "HIDDEN.ZIP", .size = 1});
+    in.AddFile(5, {.name = "ALT.ZIP", .size = 1});
+    in.AddFile(6, {.name = "LOOSE.ZIP", .size = 1});
+    ASSERT_TRUE(in.Write());
+  }
+
+  std::unique_ptr<AreaContext> open(uint16_t area) {
+    auto ctx = LoadArea(in.sysDir, "node", area);
+    EXPECT_TRUE(ctx) << ctx.error().Text();
+    return ctx ? std::move(*ctx) : nullptr;
+  }
+
+  fixture::TempDir tmp;
+  fixture::Install in{tmp.Path("bbs")};
+};
+
+bool any(const FileEntry&) { return true; }
+
+std::string found(const std::vector<FileEntry>& es) {
+  std::string s;
+  for (const auto& e : es)
+    s += (s.empty() ? "" : " ") + std::to_string(e.AreaNum) + ":" + e.ShortName;
+  return s;
+}
+
+}  // namespace
+
+TEST_F(Scan, Scopes) {
+  struct Case {
+    const char* what;
+    uint16_t area;
+    uint16_t ctxGroup;  // replaces the context's group when not 0
+    ScanScope scope;
+    int security;
+    const char* want;
+  } cases[] = {
+      {"area", 1, 0, ScopeArea, 10, "1:NEW.ZIP 1:OLD.ZIP"},
+      {"area scope ignores the list level", 2, 0, ScopeArea, 10, "2:SECRET.ZIP"},
+      {"area scope searches a hidden area", 4, 0, ScopeArea, 10, "4:HIDDEN.ZIP"},
+      {"group at level 10", 1, 0, ScopeGroup, 10, "1:NEW.ZIP 1:OLD.ZIP 3:TEN.ZIP"},
+      {"group at level 0", 1, 0, ScopeGroup, 0, "1:NEW.ZIP 1:OLD.ZIP 2:SECRET.ZIP 3:TEN.ZIP"},
+      {"group at level 11", 1, 0, ScopeGroup, 11, "1:NEW.ZIP 1:OLD.ZIP 2:SECRET.ZIP 3:TEN.ZIP"},
+      {"group at a negative level", 1, 0, ScopeGroup, -1,
+       "1:NEW.ZIP 1:OLD.ZIP 2:SECRET.ZIP 3:TEN.ZIP"},
+      {"group from a hidden current area", 4, 0, ScopeGroup, 10, "1:NEW.ZIP 1:OLD.ZIP 3:TEN.ZIP"},
+      {"group taken from the context", 6, 3, ScopeGroup, 10, "1:NEW.ZIP 1:OLD.ZIP 3:TEN.ZIP"},
+      {"area's own group comes first", 5, 3, ScopeGroup, 10, "5:ALT.ZIP"},
+      {"no group anywhere", 6, 0, ScopeGroup, 10, "6:LOOSE.ZIP"},
+      {"all at level 10", 6, 0, ScopeAll, 10,
+       "1:NEW.ZIP 1:OLD.ZIP 3:TEN.ZIP 5:ALT.ZIP 6:LOOSE.ZIP"},
+      {"all at level 0", 4, 0, ScopeAll, 0,
+       "1:NEW.ZIP 1:OLD.ZIP 2:SECRET.ZIP 3:TEN.ZIP 5:ALT.ZIP 6:LOOSE.ZIP"},
+      {"unknown scope", 1, 0, static_cast<ScanScope>(7), 10,
+       "1:NEW.ZIP 1:OLD.ZIP 3:TEN.ZIP 5:ALT.ZIP 6:LOOSE.ZIP"},
+  };
+  for (const auto& c : cases) {
+    auto ctx = open(c.area);
+    ASSERT_TRUE(ctx) << c.what;
+    if (c.ctxGroup != 0) ctx->Group = {.AreaNum = c.ctxGroup, .Name = "set"};
+    const FilesArea before = ctx->Area;
+    const size_t entries = ctx->Entries.size();
+    EXPECT_EQ(found(ScanFiles(ctx.get(), c.scope, c.security, any)), c.want) << c.what;
+    EXPECT_EQ(ctx->Area.AreaNum, before.AreaNum) << c.what;
+    EXPECT_EQ(ctx->Area.Name, before.Name) << c.what;
+    EXPECT_EQ(ctx->Area.Group, before.Group) << c.what;
+    EXPECT_EQ(ctx->Entries.size(), entries) << c.what;
+  }
+}
+
+TEST_F(Scan, KeepsWhatTheTestAccepts) {
+  auto ctx = open(1);
+  ASSERT_TRUE(ctx);
+  auto zipsWithE = [](const FileEntry& e) { return MatchWild(e, "*e*.zip"); };
+  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeAll, 0, zipsWithE)),
+            "1:NEW.ZIP 2:SECRET.ZIP 3:TEN.ZIP 6:LOOSE.ZIP");
+  // Entries carry the area they were read from.
+  auto r = ScanFiles(ctx.get(), ScopeAll, 0, zipsWithE);
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[1].AreaName, "Sysop only");
+}
+
+TEST_F(Scan, AbsentContextOrAreaList) {
+  EXPECT_TRUE(ScanFiles(nullptr, ScopeAll, 0, any).empty());
+  auto ctx = open(1);
+  ASSERT_TRUE(ctx);
+  // Without FILES.RA the multi-area searches find nothing; the current area
+  // is still read through the file base it was loaded from.
+  ctx->SysPath = tmp.Path("empty");
+  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeGroup, 0, any)), "");
+  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeAll, 0, any)), "");
+  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeArea, 0, any)), "1:NEW.ZIP 1:OLD.ZIP");
+}
+
+TEST(ScanScopeLabel, Names) {
+  EXPECT_EQ(Label(ScopeArea), "Area");
+  EXPECT_EQ(Label(ScopeGroup), "Group");
+  EXPECT_EQ(Label(ScopeAll), "All");
+  EXPECT_EQ(Label(static_cast<ScanScope>(-1)), "Area");
+}

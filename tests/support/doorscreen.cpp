@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "support/doorscreen.h"
+#include "support/fixture_users.h"
+
+#include <ctime>
+
+namespace testsupport {
+
+DoorScreen::DoorScreen() : bbs(tmp.Path("bbs")) {
+  node = tmp.Path("bbs/node1");
+  (void)fixture::MakeDirs(node);
+  opt.nodeDir = node;
+}
+
+DoorScreen::~DoorScreen() = default;
+
+void DoorScreen::CallerIn(uint16_t area, uint16_t group) {
+  UserFields u;
+  u.name = opt.drop.realName;
+  u.handle = opt.drop.alias;
+  u.fileArea = area;
+  u.fileGroup = group;
+  (void)fixture::WriteBytes(node + "/EXITINFO.BBS", ExitInfo(u));
+}
+
+::testing::AssertionResult DoorScreen::Start() {
+  if (Status s = bbs.Write(); !s) return ::testing::AssertionFailure() << s.error().Text();
+  auto d = doorproc::Door::Start(opt);
+  if (!d) return ::testing::AssertionFailure() << d.error().Text();
+  door = std::move(*d);
+  if (!WaitText("Description")) {
+    return ::testing::AssertionFailure() << "no first frame; stderr: " << door->Stderr()
+                                         << "\nscreen:\n" << screen.Dump();
+  }
+  Settle(std::chrono::milliseconds(50));
+  return ::testing::AssertionSuccess();
+}
+
+void DoorScreen::Send(std::string_view keys) { (void)door->Send(keys); }
+
+void DoorScreen::pump(std::chrono::milliseconds wait) {
+  // WaitFor returns once its text arrives; a text that never comes makes it
+  // a bounded read of whatever the door sends meanwhile.
+  door->WaitFor("\x01\x02never\x03", wait);
+  const std::string& all = door->Received();
+  if (all.size() > fed_) {
+    screen.Feed(std::string_view(all).substr(fed_));
+    fed_ = all.size();
+  }
+}
+
+bool DoorScreen::WaitFor(const std::function<bool(const VtScreen&)>& pred,
+                         std::chrono::milliseconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    pump(std::chrono::milliseconds(0));
+    if (pred(screen)) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    pump(std::chrono::milliseconds(15));
+  }
+}
+
+bool DoorScreen::WaitText(std::string_view utf8, std::chrono::milliseconds timeout) {
+  std::string want(utf8);
+  return WaitFor([&](const VtScreen& s) { return s.Contains(want); }, timeout);
+}
+
+void DoorScreen::Settle(std::chrono::milliseconds quiet) {
+  for (int i = 0; i < 100; ++i) {
+    size_t before = door->Received().size();
+    pump(quiet);
+    if (door->Received().size() == before) return;
+  }
+}
+
+std::string DoorScreen::Counters() const {
+  std::string row = screen.Row(24);
+  size_t q = row.find("  Q  ");
+  if (q == std::string::npos) return "";
+  std::string c = row.substr(q + 5);
+  while (!c.empty() && c.back() == ' ') c.pop_back();
+  return c;
+}
+
+std::string DoorScreen::TakeNew() {
+  const std::string& all = door->Received();
+  std::string out = all.substr(taken_);
+  taken_ = all.size();
+  return out;
+}
+
+uint32_t DaysAgo(int days) {
+  return static_cast<uint32_t>(std::time(nullptr) - static_cast<time_t>(days) * 86400);
+}
+
+}  // namespace testsupport
