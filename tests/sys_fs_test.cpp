@@ -45,7 +45,7 @@ TEST(SysFS, AbsenceAndOtherFailures) {
   for (const Error& e : {sys::Stat(missing).error(), sys::ReadFile(missing).error(),
                          sys::Remove(missing).error(), sys::ListDir(missing).error()}) {
     EXPECT_TRUE(Is(e, sys::ErrNotExist())) << e.Text();
-    EXPECT_NE(e.Text().find(missing), std::string::npos) << e.Text();
+    EXPECT_NE(e.Text().find(sys::Native(missing)), std::string::npos) << e.Text();
   }
   // A directory is there, but cannot be read as a file.
   std::string dir = t.Mkdir("dir");

@@ -1,5 +1,5 @@
 // Windows command lines as text: the interpreter a hand-over starts and the
-// quoting that the system's argument splitting undoes.
+// command line of a captured viewer run.
 #include "sys/wincmd.h"
 
 #include <gtest/gtest.h>
@@ -12,26 +12,11 @@ TEST(WinCmd, CommandInterpreter) {
   EXPECT_EQ(sys::CommandInterpreter("", ""), "C:\\Windows\\System32\\cmd.exe");
 }
 
-TEST(WinCmd, QuoteArg) {
-  struct {
-    const char* in;
-    const char* want;
-  } cases[] = {
-      {"/C", "/C"},
-      {"", "\"\""},
-      {"C:\\Program Files\\view.exe", "\"C:\\Program Files\\view.exe\""},
-      {"tab\there", "\"tab\there\""},
-      {"say\"hi", "say\\\"hi"},
-      {"a \"b\"", "\"a \\\"b\\\"\""},
-      // Backslashes mean themselves unless a quote follows them.
-      {"C:\\DIR\\", "C:\\DIR\\"},
-      {"C:\\My Dir\\", "\"C:\\My Dir\\\\\""},
-      {"x\\\"y", "x\\\\\\\"y"},
-      {"a\\\\b c", "\"a\\\\b c\""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(sys::QuoteArg(c.in), c.want) << c.in;
-  EXPECT_EQ(sys::JoinArgs({"cmd.exe", "/C", "type C:\\FILES\\READ ME.TXT"}),
-            "cmd.exe /C \"type C:\\FILES\\READ ME.TXT\"");
+TEST(WinCmd, CaptureCommandLineKeepsTheCommandAsWritten) {
+  EXPECT_EQ(sys::CaptureCommandLine("type C:\\FILES\\READ.ME"),
+            "cmd.exe /S /C \"type C:\\FILES\\READ.ME\"");
+  EXPECT_EQ(sys::CaptureCommandLine("\"C:\\Program Files\\7-Zip\\7z.exe\" l C:\\F\\A.ZIP"),
+            "cmd.exe /S /C \"\"C:\\Program Files\\7-Zip\\7z.exe\" l C:\\F\\A.ZIP\"");
 }
 
 }  // namespace

@@ -89,7 +89,14 @@ class stdioStream final : public Stream {
         }
         case InKind::Pipe: {
           DWORD avail = 0;
-          if (!PeekNamedPipe(in_, nullptr, 0, nullptr, &avail, nullptr)) return endOrError("read");
+          if (!PeekNamedPipe(in_, nullptr, 0, nullptr, &avail, nullptr)) {
+            DWORD e = GetLastError();
+            if (e == ERROR_BROKEN_PIPE) return Fail(ErrEOF());
+            // A pipe that cannot be asked (Wine's over a Unix pipe) is read
+            // as it comes, without deadlines.
+            inKind_ = InKind::Other;
+            break;
+          }
           if (avail == 0) {
             sleepUntil(deadline);
             break;

@@ -14,7 +14,13 @@
 
 namespace sys {
 
-std::string Native(std::string_view path) { return std::string(path); }
+std::string Native(std::string_view path) {
+  std::string out(path);
+  for (char& c : out) {
+    if (c == '/') c = '\\';
+  }
+  return out;
+}
 
 namespace {
 
@@ -89,7 +95,7 @@ class WinFS : public FileSystem {
       // Opening a directory is refused as "access denied"; say what it is.
       DWORD attr = GetFileAttributesW(Widen(path).c_str());
       if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY)) {
-        return Fail(Wrap("read " + path, NewError("is a directory")));
+        return Fail(Wrap("read " + Native(path), NewError("is a directory")));
       }
       return Fail(PathError("open", path, e));
     }

@@ -57,7 +57,8 @@ bool IsNotExist(unsigned long code) {
 }
 
 Error PathError(const char* op, const std::string& path, unsigned long code) {
-  std::string ctx = std::string(op) + " " + path;
+  // Messages reach the sysop, who knows the path by its native spelling.
+  std::string ctx = std::string(op) + " " + Native(path);
   if (IsNotExist(code)) return Wrap(ctx, ErrNotExist());
   return Wrap(ctx, CodeError(code));
 }
