@@ -3,12 +3,13 @@ MAKEFLAGS += --no-print-directory
 BUILD  ?= build
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO   ?= demo
+PORT   ?= 2323
 
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64
 WIN_SOURCES ?= build-winsrc
 
-.PHONY: all deps configure build run test clean win32-deps win32 win32-test
+.PHONY: all deps configure build run demo test clean win32-deps win32 win32-test
 
 all: build
 
@@ -28,6 +29,13 @@ build: deps configure
 run: build
 	@$(BUILD)/mkdemo $(DEMO) >/dev/null
 	cd $(DEMO)/node1 && ../../$(BUILD)/brovex -local -sys=../bbs
+
+# The telnet demo: the same installation served on 127.0.0.1:$(PORT) by
+# nodehost, a stand-in for the BBS that starts the door for each caller the
+# way EleBBS does. Try it with `telnet 127.0.0.1 2323`; Ctrl-C stops it.
+demo: build
+	@$(BUILD)/mkdemo $(DEMO) >/dev/null
+	$(BUILD)/nodehost -port $(PORT) -demo $(DEMO) -view 'sh "$(CURDIR)/scripts/demo-view.sh" "@"'
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -118,37 +118,39 @@ std::string resolveDisplayName(const std::string& dir, const FilesHdr& h, std::s
   return displayName(disk, h, text);
 }
 
-Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
+FDBFiles locateFDB(AreaContext& ctx) {
   const uint16_t n = ctx.Area.AreaNum;
-  std::string hdr = fdbPath(ctx.FileBasePath, "hdr", n);
-  std::string txt =
-      txtBeside(fdbPath(ctx.FileBasePath, "txt", n), fdbPathUpper(ctx.FileBasePath, "txt", n));
-  if (!fileExists(hdr)) {
-    // Installations moved by hand keep the database beside the system
-    // directory, or flat in the file base without hdr\ and txt\.
-    std::initializer_list<std::string> dirs = {ctx.FileBasePath,
-                                               winpath::Join(ctx.SysPath, "filebase"),
-                                               winpath::Join(ctx.SysPath, "FileBase")};
-    auto take = [&](const std::string& h, const std::string& t, const std::string& base) {
-      if (!fileExists(h)) return false;
-      hdr = h;
-      txt = t;
-      ctx.FileBasePath = forceBack(base);
-      return true;
-    };
-    const std::string num = std::to_string(n);
-    for (const std::string& d : dirs) {
-      const std::string stdTxt = txtBeside(fdbPath(d, "txt", n), fdbPathUpper(d, "txt", n));
-      if (take(fdbPath(d, "hdr", n), stdTxt, d) || take(fdbPathUpper(d, "hdr", n), stdTxt, d))
-        break;
-      const std::string flat = winpath::Join(trimTrailingBack(d), "fdb" + num + ".hdr");
-      const std::string flatUpper = winpath::Join(trimTrailingBack(d), "FDB" + num + ".HDR");
-      const std::string flatTxt = txtBeside(withExt(flat, ".txt"), withExt(flatUpper, ".TXT"));
-      if (take(flat, flatTxt, winpath::Parent(flat)) ||
-          take(flatUpper, flatTxt, winpath::Parent(flatUpper)))
-        break;
-    }
+  FDBFiles f{fdbPath(ctx.FileBasePath, "hdr", n),
+             txtBeside(fdbPath(ctx.FileBasePath, "txt", n), fdbPathUpper(ctx.FileBasePath, "txt", n))};
+  if (fileExists(f.hdr)) return f;
+  // Installations moved by hand keep the database beside the system
+  // directory, or flat in the file base without hdr\ and txt\.
+  std::initializer_list<std::string> dirs = {ctx.FileBasePath,
+                                             winpath::Join(ctx.SysPath, "filebase"),
+                                             winpath::Join(ctx.SysPath, "FileBase")};
+  auto take = [&](const std::string& h, const std::string& t, const std::string& base) {
+    if (!fileExists(h)) return false;
+    f = {h, t};
+    ctx.FileBasePath = forceBack(base);
+    return true;
+  };
+  const std::string num = std::to_string(n);
+  for (const std::string& d : dirs) {
+    const std::string stdTxt = txtBeside(fdbPath(d, "txt", n), fdbPathUpper(d, "txt", n));
+    if (take(fdbPath(d, "hdr", n), stdTxt, d) || take(fdbPathUpper(d, "hdr", n), stdTxt, d))
+      return f;
+    const std::string flat = winpath::Join(trimTrailingBack(d), "fdb" + num + ".hdr");
+    const std::string flatUpper = winpath::Join(trimTrailingBack(d), "FDB" + num + ".HDR");
+    const std::string flatTxt = txtBeside(withExt(flat, ".txt"), withExt(flatUpper, ".TXT"));
+    if (take(flat, flatTxt, winpath::Parent(flat)) ||
+        take(flatUpper, flatTxt, winpath::Parent(flatUpper)))
+      return f;
   }
+  return f;
+}
+
+Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
+  auto [hdr, txt] = locateFDB(ctx);
 
   auto records = sys::ReadFile(hdr);
   if (!records) return Fail(Wrap("open FDB header " + sys::Native(hdr), records.error()));

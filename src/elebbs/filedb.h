@@ -66,6 +66,13 @@ struct AreaContext {
 
 Result<std::unique_ptr<AreaContext>> LoadArea(const std::string& sysPath,
                                               const std::string& nodePath, uint16_t area);
+// Where readFDB reads ctx.Area's database: the standard layout under
+// ctx.FileBasePath, else the fallbacks, whose directory then becomes
+// ctx.FileBasePath. Without a hit, the standard paths (which do not exist).
+struct FDBFiles {
+  std::string hdr, txt;
+};
+FDBFiles locateFDB(AreaContext& ctx);
 Result<std::vector<FileEntry>> readFDB(AreaContext& ctx);
 std::string fdbPath(std::string_view dir, std::string_view kind, uint16_t area);
 FilesHdr parseFilesHdr(std::string_view rec, uint16_t recordNum);

@@ -31,14 +31,19 @@ Settings ParseINI(std::string_view content) {
   return s;
 }
 
-Settings LoadINI(const std::string& exeDir) {
+std::string FindINI(const std::string& exeDir) {
   for (const std::string& p : {winpath::Join(exeDir, "brovex.ini"), std::string("brovex.ini")}) {
-    if (!fileExists(p)) continue;
-    auto data = sys::ReadFile(p);
-    if (!data) return {};
-    return ParseINI(*data);
+    if (fileExists(p)) return p;
   }
-  return {};
+  return "";
+}
+
+Settings LoadINI(const std::string& exeDir) {
+  std::string p = FindINI(exeDir);
+  if (p.empty()) return {};
+  auto data = sys::ReadFile(p);
+  if (!data) return {};
+  return ParseINI(*data);
 }
 
 }  // namespace elebbs

@@ -18,12 +18,12 @@ std::string_view Label(ScanScope s) {
   }
 }
 
-namespace {
-
-bool mayList(const FilesArea& a, int security) {
+bool MayList(const FilesArea& a, int security) {
   // A level of 0 or less is the sysop's "no restriction".
   return security <= 0 || security >= a.ListSecurity;
 }
+
+namespace {
 
 std::vector<FilesArea> chooseAreas(const AreaContext& ctx, ScanScope scope, int security) {
   if (scope == ScopeArea) return {ctx.Area};
@@ -37,7 +37,7 @@ std::vector<FilesArea> chooseAreas(const AreaContext& ctx, ScanScope scope, int 
     // AltGroup is deliberately not consulted: a group search covers the
     // areas that belong to the group, not those merely shown in it.
     if (group != 0 && a.Group != group) continue;
-    if (mayList(a, security)) out.push_back(std::move(a));
+    if (MayList(a, security)) out.push_back(std::move(a));
   }
   return out;
 }
