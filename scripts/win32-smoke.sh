@@ -2,7 +2,8 @@
 # A -local session of the Windows door under Wine, as a sysop trying it:
 # the Windows demo builder lays out an installation with Windows paths, and
 # the door runs in its node directory with keys piped in. It tags two files,
-# views one through a cmd.exe viewer command (paged output) and quits.
+# views one through a cmd.exe viewer command (paged output) and quits;
+# before that the self-check (-check) must pass on the same installation.
 #
 #   scripts/win32-smoke.sh BUILD     BUILD holds brovex.exe and mkdemo.exe
 set -e
@@ -22,6 +23,10 @@ grep -aq ':\\' "$demo"/bbs/[Cc][Oo][Nn][Ff][Ii][Gg].[Rr][Aa] || fail "CONFIG.RA 
 
 cd "$demo/node1"
 echo 'dir @' > brovex.ini
+# The sysop's self-check finds the file base by the Windows path in CONFIG.RA.
+wine "$build/brovex.exe" -check '-sys=..\bbs' >check.out 2>&1 || fail "-check: $(cat check.out)"
+grep -q 'file base *[A-Z]:\\.*\\filebase\\' check.out || fail "-check: $(cat check.out)"
+
 # Space tags and moves down (twice); V views the selected file, Q leaves
 # the pager; Q quits.
 status=0
