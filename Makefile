@@ -9,7 +9,11 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO   ?= demo
 PORT   ?= 2323
 
-.PHONY: all deps configure build build-asan run demo test fuzz stress clean
+WIN32_BUILD ?= build-win32
+WIN64_BUILD ?= build-win64
+WIN_SOURCES ?= build-winsrc
+
+.PHONY: all deps configure build build-asan run demo test fuzz stress clean win32-deps win32 win32-test
 
 all: build
 
@@ -65,5 +69,37 @@ fuzz:
 	cmake --build $(FUZZ) -j $(JOBS)
 	FUZZ_BUILD=$(FUZZ) sh scripts/fuzz.sh $(FUZZ_SECONDS)
 
+# The Windows door: a 32-bit console program, statically linked, cross-built
+# with mingw-w64 into $(WIN32_BUILD)/brovex.exe together with its unit tests.
+win32-deps: deps
+	@sh scripts/install-win32-deps.sh
+
+# Debian ships utf8proc built for the host only; its source package is
+# fetched from the archive and built with the cross compiler.
+$(WIN_SOURCES)/utf8proc/utf8proc.c: | win32-deps
+	@sh scripts/win32-sources.sh $(WIN_SOURCES) >/dev/null
+
+$(WIN32_BUILD)/CMakeCache.txt: | $(WIN_SOURCES)/utf8proc/utf8proc.c
+	cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DBROVEX_UTF8PROC_SOURCE=$(abspath $(WIN_SOURCES))/utf8proc
+
+win32: win32-deps $(WIN32_BUILD)/CMakeCache.txt
+	cmake --build $(WIN32_BUILD) -j $(JOBS)
+	@sh scripts/win32-check-exe.sh $(WIN32_BUILD)/brovex.exe
+
+# Proves the Windows build under Wine: the unit tests and a -local session
+# on a demo installation. They run as a 64-bit build under wine64, since
+# 32-bit Wine needs a kernel that starts 32-bit programs (see
+# scripts/install-win32-deps.sh); the 32-bit door is built and checked too.
+$(WIN64_BUILD)/CMakeCache.txt: | $(WIN_SOURCES)/utf8proc/utf8proc.c
+	cmake -S . -B $(WIN64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DBROVEX_UTF8PROC_SOURCE=$(abspath $(WIN_SOURCES))/utf8proc
+
+win32-test: win32 $(WIN64_BUILD)/CMakeCache.txt
+	cmake --build $(WIN64_BUILD) -j $(JOBS)
+	@sh scripts/wine-prefix.sh $(WIN64_BUILD)/wineprefix
+	cd $(WIN64_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@sh scripts/win32-smoke.sh $(WIN64_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(DEMO)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(DEMO) $(WIN32_BUILD) $(WIN64_BUILD) $(WIN_SOURCES)

@@ -114,6 +114,9 @@ TEST(Door32, LineTooLongFails) {
 
 TEST(Door32, FindSkipsDirectoryAndTriesUpperCase) {
   TempDir t;
+  if (testsupport::IgnoresCase(t.path())) {
+    GTEST_SKIP() << "a directory door32.sys beside a file DOOR32.SYS needs letter case";
+  }
   InDir in(t.path());
   auto none = door32::Find();
   ASSERT_FALSE(none.has_value());

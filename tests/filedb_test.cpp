@@ -155,7 +155,7 @@ TEST_F(Layouts, MissingHeaderNamesThePathTriedFirst) {
   auto es = read(back(tmp.Path("fb/")));
   ASSERT_FALSE(es);
   // Named as the sysop spells it on this system.
-  std::string first = tmp.Path("fb/hdr/fdb5.hdr");
+  std::string first = sys::Native(tmp.Path("fb/hdr/fdb5.hdr"));
   EXPECT_EQ(es.error().Text(),
             "open FDB header " + first + ": open " + first + ": no such file or directory");
   EXPECT_TRUE(Is(es.error(), sys::ErrNotExist()));

@@ -80,7 +80,8 @@ std::vector<std::string> Glob(const std::string& dir, std::string_view pattern);
 // The sentinel for "no such file or directory".
 const Error& ErrNotExist();
 
-// The path as the platform spells it: on POSIX every backslash becomes "/".
+// The path as the platform spells it: on POSIX every backslash becomes "/",
+// on Windows every "/" a backslash.
 std::string Native(std::string_view path);
 
 }  // namespace sys
