@@ -4,6 +4,11 @@
 set -e
 
 PACKAGES="g++ cmake make pkg-config libgtest-dev libgmock-dev libutf8proc-dev libvterm-dev"
+# `install-deps.sh fuzz`: also the compiler and runtime of the libFuzzer
+# build. Clang 19, because older clang cannot compile GCC 12's <expected>.
+if [ "${1:-}" = "fuzz" ]; then
+  PACKAGES="$PACKAGES clang-19 libclang-rt-19-dev"
+fi
 
 missing=""
 for p in $PACKAGES; do

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/flags.h"
+#include "check.h"
 #include "comm/keyboard.h"
 #include "comm/link.h"
 #include "elebbs/areas.h"
@@ -35,6 +36,33 @@ door32::Drop localDrop(const std::string& wd) {
 }
 
 }  // namespace
+
+DropChoice chooseDrop(bool local) {
+  DropChoice c;
+  std::string wd = door32::WorkingDir();
+  auto found = door32::Find();
+  if (!found) {
+    c.notFound = found.error().Text();
+    c.stop = !local;
+    c.drop = localDrop(wd);
+  } else if (auto parsed = door32::Parse(*found)) {
+    c.drop = *parsed;
+    c.drop.NodePath = wd;
+    if (local) c.drop.Local = true;
+  } else {
+    // A drop file that cannot be read leaves the caller where the sysop
+    // sits: the local console.
+    c.unreadable = parsed.error().Text();
+    c.drop = localDrop(wd);
+  }
+  return c;
+}
+
+int32_t userRecord(const door32::Drop& drop) {
+  if (drop.UserRec >= 1) return drop.UserRec;
+  int32_t fromDoorSys = elebbs::ParseDoorSysUserRec(drop.NodePath);
+  return fromDoorSys > 0 ? fromDoorSys : drop.UserRec;
+}
 
 Result<OpenedStream> openStream(const door32::Drop& drop, bool local, bool /*ws*/) {
   if (local || drop.Local) {
@@ -78,6 +106,9 @@ int run(const std::vector<std::string>& args) {
   fs.Bool("local", false, "use local console instead of inherited socket");
   fs.Bool("ws", false, "treat inherited socket as WebSocket frames (accepted, no effect)");
   fs.String("sys", "", "EleBBS system path (default: %RA%)");
+  fs.Bool("check", false,
+          "print what the door would do here and why, open nothing for the caller, write "
+          "nothing; exit 0 when the caller's area loads, 1 when not");
   std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
   flags::ParseResult pr = fs.Parse(rest);
   if (pr.outcome == flags::Outcome::Help) {
@@ -90,6 +121,7 @@ int run(const std::vector<std::string>& args) {
   }
   bool local = fs.GetBool("local");
   bool ws = fs.GetBool("ws");
+  bool check = fs.GetBool("check");
   std::string sysArg = fs.GetString("sys");
 
   // 3. Door settings.
@@ -99,33 +131,33 @@ int run(const std::vector<std::string>& args) {
     if (it != settings.values.end()) sysArg = it->second;
   }
 
-  // 4.-6. The drop file, or the local stand-in for it.
-  std::string wd = door32::WorkingDir();
-  door32::Drop drop;
-  auto found = door32::Find();
-  if (!found) {
-    if (!local) {
-      errLine("door32.sys: " + found.error().Text() + "\n");
-      return 1;
-    }
-    drop = localDrop(wd);
-  } else if (auto parsed = door32::Parse(*found)) {
-    drop = *parsed;
-    drop.NodePath = wd;
-    if (local) drop.Local = true;
-  } else {
-    drop = localDrop(wd);
+  if (check) {
+    CheckInput in{.exeDir = exeDir,
+                  .local = local,
+                  .sysArg = sysArg,
+                  .sysFromFlag = !fs.GetString("sys").empty(),
+                  .settingsPath = elebbs::FindINI(exeDir),
+                  .settings = settings};
+    std::string report;
+    int code = Check(in, report);
+    std::fputs(report.c_str(), stdout);
+    std::fflush(stdout);
+    return code;
   }
+
+  // 4.-6. The drop file, or the local stand-in for it.
+  DropChoice dc = chooseDrop(local);
+  if (dc.stop) {
+    errLine("door32.sys: " + dc.notFound + "\n");
+    return 1;
+  }
+  door32::Drop drop = dc.drop;
 
   // 7. The EleBBS system directory.
   std::string sysPath = elebbs::FindSysPath(sysArg, drop.NodePath, exeDir);
 
   // 8. The caller's user record number.
-  int32_t userRec = drop.UserRec;
-  if (userRec < 1) {
-    int32_t fromDoorSys = elebbs::ParseDoorSysUserRec(drop.NodePath);
-    if (fromDoorSys > 0) userRec = fromDoorSys;
-  }
+  int32_t userRec = userRecord(drop);
 
   // 9.-10. The caller's current file area.
   elebbs::Session session =

@@ -18,6 +18,18 @@ namespace door {
 
 int run(const std::vector<std::string>& args);
 
+// The drop start-up settles on (door32.sys, or the local stand-in for it)
+// and how it came to be.
+struct DropChoice {
+  door32::Drop drop;
+  std::string notFound;    // Find's error text when there is no door32.sys
+  std::string unreadable;  // Parse's error text when it could not be read
+  bool stop = false;       // no door32.sys and no -local: start-up ends here
+};
+DropChoice chooseDrop(bool local);
+// door32.sys's user record number, else DOOR.SYS's when that names one.
+int32_t userRecord(const door32::Drop& drop);
+
 struct OpenedStream {
   std::unique_ptr<comm::Stream> stream;
   std::function<void()> close;

@@ -1,10 +1,5 @@
 // brovex: a full-screen file-area browser door for EleBBS.
-#include <string>
-#include <vector>
-
 #include "door.h"
+#include "sys/env.h"
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv, argv + argc);
-  return door::run(args);
-}
+int main(int argc, char** argv) { return door::run(sys::Args(argc, argv)); }

@@ -198,6 +198,28 @@ TEST(Console, ChildOnTheLocalConsoleGetsTheSysopsMode) {
   for (const char* m : {"echo", "icanon", "isig"}) EXPECT_TRUE(modes.count(m)) << m;
 }
 
+TEST(Console, WriteToAClosedPipeFailsWithoutKillingTheDoor) {
+  // A BBS that runs a local node through pipes closes them when the caller
+  // leaves; the door must see a failed write, not die of SIGPIPE.
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  ::close(p[0]);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, 0);
+    ::dup2(p[1], 1);
+    auto stream = comm::LocalStdio();
+    ::_exit(stream->Write("frame") ? 0 : 3);
+  }
+  ::close(p[1]);
+  int st = 0;
+  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
+  EXPECT_EQ(WEXITSTATUS(st), 3);
+}
+
 TEST(ConsoleText, UTF8InputToCP437) {
   struct {
     const char* name;

@@ -87,6 +87,24 @@ TEST(Door32, OddValues) {
   EXPECT_EQ(shortFile.Node, 0);
 }
 
+TEST(Door32, NamesAreDecodedFromCP437) {
+  struct Case {
+    const char* line;  // as written in door32.sys
+    const char* want;  // UTF-8
+  } cases[] = {
+      {"J\x81rgen M\x81ller", "J\xC3\xBCrgen M\xC3\xBCller"},         // CP437 u-umlaut
+      {"J\xC3\xBCrgen", "J\xC3\xBCrgen"},                             // already UTF-8
+      {"\xFFRen\x82" "e\xFF", "Ren\xC3\xA9" "e"},  // CP437 no-break spaces trimmed
+      {"Jane Doe", "Jane Doe"},
+  };
+  for (const auto& c : cases) {
+    door32::Drop d = parse(std::string("2\n9\n0\nBBS \x99\n1\n") + c.line + "\n" + c.line + "\n");
+    EXPECT_EQ(d.RealName, c.want) << c.line;
+    EXPECT_EQ(d.HandleName, c.want) << c.line;
+    EXPECT_EQ(d.BBSID, "BBS \xC3\x96");
+  }
+}
+
 TEST(Door32, LineTooLongFails) {
   TempDir t;
   std::string p = t.Write("door32.sys", "2\n" + std::string(70000, '7') + "\n");
@@ -96,6 +114,9 @@ TEST(Door32, LineTooLongFails) {
 
 TEST(Door32, FindSkipsDirectoryAndTriesUpperCase) {
   TempDir t;
+  if (testsupport::IgnoresCase(t.path())) {
+    GTEST_SKIP() << "a directory door32.sys beside a file DOOR32.SYS needs letter case";
+  }
   InDir in(t.path());
   auto none = door32::Find();
   ASSERT_FALSE(none.has_value());

@@ -123,12 +123,39 @@ TEST_F(Layouts, FoundUnderTheSystemFilebase) {
   EXPECT_EQ(ctx.FileBasePath, back(tmp.Path("bbs/filebase/")));
 }
 
+TEST_F(Layouts, UpperCaseNamesCopiedFromDOS) {
+  // HDR\FDB5.HDR and TXT\FDB5.TXT, or FDB5.HDR and FDB5.TXT flat: a
+  // case-sensitive file system finds them only under their own spelling.
+  for (fixture::Layout layout : {fixture::Layout::Standard, fixture::Layout::Flat}) {
+    fixture::TempDir t;
+    fixture::Install up(t.Path("bbs"));
+    up.fileBase = t.Path("fb");
+    up.layout = layout;
+    up.upperCaseFdb = true;
+    up.AddArea({.num = 5, .name = "Five"});
+    up.AddFile(5, {.name = "ONE.ZIP", .size = 1, .description = "The one"});
+    ASSERT_TRUE(up.Write());
+    AreaContext c;
+    c.SysPath = up.sysDir;
+    c.FileBasePath = back(t.Path("fb/"));
+    c.Area.AreaNum = 5;
+    c.Area.FilePath = up.AreaDir(5);
+    auto es = readFDB(c);
+    const bool flat = layout == fixture::Layout::Flat;
+    ASSERT_TRUE(es) << flat << ": " << es.error().Text();
+    ASSERT_EQ(es->size(), 1u) << flat;
+    EXPECT_EQ((*es)[0].Description, "The one") << flat;
+    EXPECT_EQ(c.FileBasePath, back(t.Path("fb/"))) << flat;
+  }
+}
+
 TEST_F(Layouts, MissingHeaderNamesThePathTriedFirst) {
   in.files.clear();
   ASSERT_TRUE(in.Write());
   auto es = read(back(tmp.Path("fb/")));
   ASSERT_FALSE(es);
-  std::string first = back(tmp.Path("fb/hdr/fdb5.hdr"));
+  // Named as the sysop spells it on this system.
+  std::string first = sys::Native(tmp.Path("fb/hdr/fdb5.hdr"));
   EXPECT_EQ(es.error().Text(),
             "open FDB header " + first + ": open " + first + ": no such file or directory");
   EXPECT_TRUE(Is(es.error(), sys::ErrNotExist()));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fixture.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -160,8 +161,12 @@ TEST_F(Resolve, FindRAFilePrefersTheFileBase) {
   file("fb/FILES.RA");
   file("bbs/files.ra");
   file("FGROUPS.RA");  // only in the parent of the system directory
-  EXPECT_EQ(findRAFile(sys, {"files.ra", "FILES.RA"}), back(tmp.Path("fb/FILES.RA")));
-  EXPECT_EQ(findRAFile(sys, {"fgroups.ra", "FGROUPS.RA"}), back(tmp.Path("FGROUPS.RA")));
+  // Where letter case does not count, the first spelling finds the file.
+  bool anyCase = testsupport::IgnoresCase(sys);
+  EXPECT_EQ(findRAFile(sys, {"files.ra", "FILES.RA"}),
+            back(tmp.Path(anyCase ? "fb/files.ra" : "fb/FILES.RA")));
+  EXPECT_EQ(findRAFile(sys, {"fgroups.ra", "FGROUPS.RA"}),
+            back(tmp.Path(anyCase ? "fgroups.ra" : "FGROUPS.RA")));
   EXPECT_EQ(findRAFile(sys, {"users.bbs"}), "");
 }
 

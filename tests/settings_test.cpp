@@ -5,6 +5,7 @@
 #include "elebbs/ini.h"
 #include "elebbs/sysfiles.h"
 #include "support/tempdir.h"
+#include "sys/env.h"
 #include "sys/winpath.h"
 
 namespace elebbs {
@@ -22,6 +23,12 @@ TEST(INI, Rules) {
   EXPECT_EQ(s.values["#syspath"], "C:\\OLD");
   EXPECT_EQ(s.values.count(""), 0u);
   EXPECT_EQ(s.values.size(), 3u);
+}
+
+TEST(INI, ByteOrderMarkIsNotContent) {
+  Settings s = ParseINI("\xEF\xBB\xBF; brovex settings\r\nview @\r\nsyspath=/srv/ele\r\n");
+  EXPECT_EQ(s.viewCmd, "view @");
+  EXPECT_EQ(s.values["syspath"], "/srv/ele");
 }
 
 TEST(INI, OverLongLineEndsReading) {
@@ -49,7 +56,7 @@ TEST(INI, BesideExecutableWinsOverWorkingDir) {
 class SysPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* v : {"RA", "RABBS", "ELE", "ELEBBS"}) unsetenv(v);
+    for (const char* v : {"RA", "RABBS", "ELE", "ELEBBS"}) (void)sys::Unsetenv(v);
   }
   void TearDown() override { SetUp(); }
   TempDir t;
@@ -65,12 +72,12 @@ TEST_F(SysPathTest, CandidateOrder) {
   // The node directory's parent holds the configuration.
   EXPECT_EQ(winpath::Clean(FindSysPath("", node, "")), winpath::Clean(ele));
   // A variable naming a BBS directory comes before the node directory.
-  setenv("ELE", ra.c_str(), 1);
+  (void)sys::Setenv("ELE", ra);
   EXPECT_EQ(FindSysPath("", node, ""), ra);
   // The explicit path comes first, taken as spelled.
   EXPECT_EQ(FindSysPath("  " + ele + "  ", node, ""), ele);
   // RA outranks ELE.
-  setenv("RA", ele.c_str(), 1);
+  (void)sys::Setenv("RA", ele);
   EXPECT_EQ(FindSysPath("", node, ""), ele);
 }
 
@@ -80,11 +87,11 @@ TEST_F(SysPathTest, TrailingSeparatorTestedInBothSpellings) {
   std::string sub = t.Mkdir("ele/sub");
   // "<sub>/" lacks the files; its parent in the cleaned spelling is <sub>,
   // which lacks them too, so the search goes on to the node directory.
-  setenv("RA", (sub + "/").c_str(), 1);
+  (void)sys::Setenv("RA", sub + "/");
   EXPECT_EQ(FindSysPath("", ele, ""), ele);
   // Nothing anywhere: the first candidate is returned as it was given.
   EXPECT_EQ(FindSysPath("", t.Join("empty/node"), "/nonexistent"), sub + "/");
-  unsetenv("RA");
+  (void)sys::Unsetenv("RA");
   EXPECT_EQ(FindSysPath("", t.Join("empty/node"), "/nonexistent"), t.Join("empty/node"));
   EXPECT_EQ(FindSysPath("  ", "", ""), FindSysPath("", "", ""));
 }
@@ -98,7 +105,9 @@ TEST_F(SysPathTest, ConfigEleAloneDoesNotQualify) {
   EXPECT_TRUE(hasRAConfig(d));
   t.Mkdir("e/config.ra");  // a directory, not a file
   EXPECT_FALSE(hasRAConfig(t.Join("e")));
-  EXPECT_EQ(FindFile(d, {"files.ra", "FILES.RA"}), winpath::Join(d, "FILES.RA"));
+  // Where letter case does not count, the first spelling finds the file.
+  EXPECT_EQ(FindFile(d, {"files.ra", "FILES.RA"}),
+            winpath::Join(d, testsupport::IgnoresCase(d) ? "files.ra" : "FILES.RA"));
   EXPECT_EQ(FindFile(d, {"nope"}), "");
   EXPECT_TRUE(dirExists(d));
   EXPECT_FALSE(fileExists(d));

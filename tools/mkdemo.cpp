@@ -11,8 +11,8 @@
 // the new-files search always has something to find. Files are holes of
 // their stated size: the demo costs almost no disk.
 #include <time.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -21,6 +21,7 @@
 #include "demo_files.h"
 #include "support/fixture.h"
 #include "support/fixture_users.h"
+#include "sys/localtime.h"
 
 namespace {
 
@@ -34,14 +35,14 @@ constexpr int64_t kDay = 86400;
 const char* const kUploaders[] = {"Sysop",       "Jane Caller", "Mark Fidonet", "The Doctor",
                                   "Bit Blaster", "Ansi Annie",  "Modem Mike",   "Zmodem Zed"};
 
+sys::CivilTime local(int64_t t) { return sys::Local(sys::Time{std::chrono::seconds(t)}); }
+
 // A DOS date-and-time value: the date in the high half, as many upload
 // processors stored the file's own date.
 uint32_t dosStamp(int64_t t) {
-  time_t tt = static_cast<time_t>(t);
-  struct tm tm;
-  localtime_r(&tt, &tm);
-  uint32_t date = static_cast<uint32_t>((tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
-  uint32_t time = static_cast<uint32_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+  sys::CivilTime c = local(t);
+  uint32_t date = static_cast<uint32_t>((c.year - 1980) << 9 | c.month << 5 | c.day);
+  uint32_t time = static_cast<uint32_t>(c.hour << 11 | c.minute << 5 | c.second / 2);
   return date << 16 | time;
 }
 
@@ -113,33 +114,29 @@ void addSeries(fixture::Install& in, Dates& d) {
   }
   for (int month = 0; month < 36; ++month) {
     int64_t when = d.now() - (10 + 30 * month) * kDay;
-    time_t tt = static_cast<time_t>(when);
-    struct tm tm;
-    localtime_r(&tt, &tm);
+    sys::CivilTime c = local(when);
     char name[32];
-    std::snprintf(name, sizeof name, "BBSL%02d%02d.ZIP", tm.tm_mon + 1, tm.tm_year % 100);
+    std::snprintf(name, sizeof name, "BBSL%02d%02d.ZIP", c.month, c.year % 100);
     in.AddFile(12, {.name = name,
                     .size = static_cast<uint32_t>(d.between(40000, 90000)),
                     .uploader = "Mark Fidonet",
                     .uploadDate = static_cast<uint32_t>(when),
                     .fileDate = static_cast<uint32_t>(when),
                     .timesDL = static_cast<uint16_t>(d.between(0, 60)),
-                    .description = "Bay Area BBS list, " + std::to_string(tm.tm_mon + 1) + "/" +
-                                   std::to_string(1900 + tm.tm_year) +
+                    .description = "Bay Area BBS list, " + std::to_string(c.month) + "/" +
+                                   std::to_string(c.year) +
                                    "\nNumbers, speeds, software and hours"});
   }
   for (int month = 0; month < 24; ++month) {
     int64_t when = d.now() - (20 + 30 * month) * kDay;
-    time_t tt = static_cast<time_t>(when);
-    struct tm tm;
-    localtime_r(&tt, &tm);
+    sys::CivilTime c = local(when);
     const char* group = month % 2 == 0 ? "ACiD" : "iCE";
     char name[32];
     std::snprintf(name, sizeof name, "%s%02d%02d.ZIP", month % 2 == 0 ? "ACID" : "ICE",
-                  tm.tm_mon + 1, tm.tm_year % 100);
+                  c.month, c.year % 100);
     char longName[64];
-    std::snprintf(longName, sizeof longName, "%s artpack %04d-%02d.zip", group, 1900 + tm.tm_year,
-                  tm.tm_mon + 1);
+    std::snprintf(longName, sizeof longName, "%s artpack %04d-%02d.zip", group, c.year,
+                  c.month);
     in.AddFile(11,
                {.name = name,
                 .size = static_cast<uint32_t>(d.between(600000, 2400000)),
@@ -170,8 +167,9 @@ int main(int argc, char** argv) {
   }
   // Area paths that do not fit FILES.RA are written relative to the node
   // directory, where the BBS starts the door; so is the tree built.
-  if (::chdir(node.c_str()) != 0) {
-    std::perror("mkdemo: chdir");
+  fs::current_path(node, ec);
+  if (ec) {
+    std::fprintf(stderr, "mkdemo: chdir %s: %s\n", node.c_str(), ec.message().c_str());
     return 1;
   }
 

@@ -5,6 +5,7 @@
 // found when the stream closes. Reads honour deadlines, so a lone ESC is a
 // key after 150 ms here too.
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -138,6 +139,11 @@ class stdioStream final : public Stream {
 }  // namespace
 
 std::unique_ptr<Stream> LocalStdio() {
+  // Standard output may be a pipe that the other end closes (a BBS running
+  // a local node through pipes): that must end the session through a failed
+  // write, as a caller hanging up does, not kill the door with its terminal
+  // left raw. Children get SIGPIPE's default back when they start.
+  ::signal(SIGPIPE, SIG_IGN);
   EnableVT();
   return std::unique_ptr<Stream>(new stdioStream(STDIN_FILENO, STDOUT_FILENO));
 }

@@ -2,6 +2,8 @@
 // starts the door: one value per line (comm type, socket handle, baud, BBS
 // name, user record, real name, alias, security, minutes left, emulation,
 // node). Malformed values never fail the read; they read as 0 or empty.
+// Text values are in the BBS's character set, CP437, and are decoded to
+// UTF-8 like every BBS record (a line already in UTF-8 is kept).
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "elebbs/codec.h"
+#include "elebbs/limits.h"
 #include "elebbs/paths.h"
 #include "sys/fs.h"
 
@@ -76,7 +77,7 @@ void eachRecord(std::string_view data, size_t size, F f) {
 Result<FilesArea> readFilesRA(const std::string& sysPath, uint16_t area) {
   std::string path = findRAFile(sysPath, {"files.ra", "FILES.RA"});
   if (path.empty()) return Fail("FILES.RA not found in " + sysPath);
-  auto data = sys::ReadFile(path);
+  auto data = sys::ReadFileHead(path, limits::kAreaRecords * kFilesAreaSize);
   if (!data) return Fail(data.error());
 
   // A door started without an area number opens the first area.
@@ -106,7 +107,7 @@ Group readGroup(const std::string& sysPath, uint16_t group) {
   if (group == 0) return {};
   std::string path = findRAFile(sysPath, {"fgroups.ra", "FGROUPS.RA"});
   if (path.empty()) return {};
-  auto data = sys::ReadFile(path);
+  auto data = sys::ReadFileHead(path, limits::kAreaRecords * kGroupSize);
   if (!data) return {};
   Group found;
   eachRecord(*data, kGroupSize, [&](size_t, std::string_view rec) {
@@ -127,7 +128,7 @@ std::vector<FilesArea> ListFileAreas(const std::string& sysPath) {
   std::vector<FilesArea> out;
   std::string path = findRAFile(sysPath, {"files.ra", "FILES.RA"});
   if (path.empty()) return out;
-  auto data = sys::ReadFile(path);
+  auto data = sys::ReadFileHead(path, limits::kAreaRecords * kFilesAreaSize);
   if (!data) return out;
   std::unordered_set<uint16_t> kept;
   eachRecord(*data, kFilesAreaSize, [&](size_t, std::string_view rec) {

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "elebbs/codec.h"
 #include "elebbs/cp437.h"
+#include "elebbs/limits.h"
 #include "elebbs/longname.h"
 #include "elebbs/paths.h"
 #include "elebbs/sysfiles.h"
@@ -36,6 +37,21 @@ std::string withExt(const std::string& path, std::string_view ext) {
   if (dot == std::string::npos || (sep != std::string::npos && dot < sep))
     return path + std::string(ext);
   return path.substr(0, dot) + std::string(ext);
+}
+
+// BBS files may be stored in either letter case, and an installation copied
+// from DOS keeps HDR\FDB5.HDR in upper case, which a case-sensitive file
+// system does not find under the lower-case name: the lower-case spelling
+// is tried first, then the upper-case one.
+std::string fdbPathUpper(std::string_view dir, std::string_view kind, uint16_t area) {
+  std::string k = text::ToUpperASCII(kind);
+  return winpath::Join({trimTrailingBack(dir), k, "FDB" + std::to_string(area) + "." + k});
+}
+
+// The text file beside a header: lower case when that exists, else upper
+// case when that does, else the lower-case path, which then reads as absent.
+std::string txtBeside(const std::string& lower, const std::string& upper) {
+  return fileExists(lower) || !fileExists(upper) ? lower : upper;
 }
 
 // s without surrounding white space, in place.
@@ -94,10 +110,11 @@ nameView txtNameView(std::string_view bytes, std::string& scratch) {
   return {scratch, false};
 }
 
-// The text file's long name at lfnPtr, if that points into it.
+// The text file's long name at lfnPtr, if that points into it; no further
+// than a long name can reach.
 nameView longNameView(int32_t lfnPtr, std::string_view text, std::string& scratch) {
   if (lfnPtr > 0 && static_cast<size_t>(lfnPtr) < text.size())
-    return txtNameView(text.substr(static_cast<size_t>(lfnPtr)), scratch);
+    return txtNameView(text.substr(static_cast<size_t>(lfnPtr), limits::kLongName), scratch);
   return {};
 }
 
@@ -145,6 +162,10 @@ void parseFilesHdrInto(std::string_view rec, uint16_t recordNum, FilesHdr& h) {
   h.RecordNum = recordNum;
 }
 
+Status openFailed(const std::string& hdr, const Status& read) {
+  return Fail(Wrap("open FDB header " + sys::Native(hdr), read.error()));
+}
+
 // One area's database, read whole, and what turning its records into
 // entries needs: the area's directory listed at most once for the long
 // names, and scratch storage kept from one entry to the next.
@@ -168,7 +189,33 @@ class fdbReader {
   // Fills e from record i, reusing e's storage.
   void decode(size_t i, FileEntry& e);
 
+  // Descriptions run to the next zero byte, and a damaged text file may
+  // have none: each is cut at a bound, and all of one database share
+  // another, so that many headers pointing into one endless run cannot
+  // multiply it. The share left decides where the next description is cut.
+  size_t descriptionWindow() const { return std::min(limits::kDescription, descBudget_); }
+  // Whether the shared bound can cut any description of this database
+  // shorter than the bound of one (never, unless it holds thousands).
+  bool budgetMayBind() const {
+    return count() > limits::kDescriptionBudget / limits::kDescription;
+  }
+  // Counts record i's description against the shared bound without
+  // decoding it.
+  void skipDescription(size_t i) { (void)storedDescription(record(i)); }
+
  private:
+  // The stored bytes of a record's description within the window, counted
+  // against the shared bound.
+  std::string_view storedDescription(std::string_view rec) {
+    const int32_t desc = i32(rec, hdrrec::LongDescPtr);
+    if (desc < 0 || static_cast<size_t>(desc) >= text_.size()) return {};
+    std::string_view raw = std::string_view(text_).substr(static_cast<size_t>(desc),
+                                                          descriptionWindow());
+    raw = raw.substr(0, raw.find('\0'));
+    descBudget_ -= raw.size();
+    return raw;
+  }
+
   const FilesArea& area_;
   const std::string dir_;
   DirLongNames disk_;
@@ -176,44 +223,33 @@ class fdbReader {
   std::string& text_;
   std::string longName_;
   EntryPeek::Scratch peekScratch_;
+  size_t descBudget_ = limits::kDescriptionBudget;
 };
 
 Status fdbReader::open(AreaContext& ctx) {
   const uint16_t n = ctx.Area.AreaNum;
-  std::string hdr = fdbPath(ctx.FileBasePath, "hdr", n);
-  std::string txt = fdbPath(ctx.FileBasePath, "txt", n);
+  constexpr size_t kHdrBytes = limits::kHdrRecords * kFilesHdrSize;
   // Read first and ask later: a search opens hundreds of databases, nearly
   // all where the file base says, and a look before each read would cost
   // as much as the read.
-  Status read = sys::ReadFileInto(hdr, records_);
+  std::string hdr = fdbPath(ctx.FileBasePath, "hdr", n);
+  Status read = sys::ReadFileInto(hdr, records_, kHdrBytes);
   if (!read && !fileExists(hdr)) {
-    // Installations moved by hand keep the database beside the system
-    // directory, or flat in the file base without hdr\ and txt\.
-    std::initializer_list<std::string> dirs = {ctx.FileBasePath,
-                                               winpath::Join(ctx.SysPath, "filebase"),
-                                               winpath::Join(ctx.SysPath, "FileBase")};
-    for (const std::string& d : dirs) {
-      std::string h = fdbPath(d, "hdr", n);
-      if (fileExists(h)) {
-        hdr = h;
-        txt = fdbPath(d, "txt", n);
-        ctx.FileBasePath = forceBack(d);
-        break;
-      }
-      h = winpath::Join(trimTrailingBack(d), "fdb" + std::to_string(n) + ".hdr");
-      if (fileExists(h)) {
-        hdr = h;
-        txt = withExt(h, ".txt");
-        ctx.FileBasePath = forceBack(winpath::Parent(h));
-        break;
-      }
-    }
-    read = sys::ReadFileInto(hdr, records_);
+    FDBFiles f = locateFDB(ctx);
+    read = sys::ReadFileInto(f.hdr, records_, kHdrBytes);
+    if (!read) return openFailed(f.hdr, read);
+    // A text file that is missing or cannot be read leaves the entries
+    // without descriptions and text long names; that is all.
+    (void)sys::ReadFileInto(f.txt, text_, limits::kTxtFile);
+    return {};
   }
-  if (!read) return Fail(Wrap("open FDB header " + hdr, read.error()));
-  // A text file that is missing or cannot be read leaves the entries
-  // without descriptions and text long names; that is all.
-  (void)sys::ReadFileInto(txt, text_);
+  if (!read) return openFailed(hdr, read);
+  // The text file as txtBeside picks it, asking the disk only when the
+  // lower-case one cannot be read.
+  const std::string txt = fdbPath(ctx.FileBasePath, "txt", n);
+  if (sys::ReadFileInto(txt, text_, limits::kTxtFile)) return {};
+  const std::string other = txtBeside(txt, fdbPathUpper(ctx.FileBasePath, "txt", n));
+  if (other != txt) (void)sys::ReadFileInto(other, text_, limits::kTxtFile);
   return {};
 }
 
@@ -229,12 +265,7 @@ void fdbReader::decode(size_t i, FileEntry& e) {
   e.FullPath.clear();
   e.FullPath.reserve(dir_.size() + e.DisplayName.size());
   e.FullPath.append(dir_).append(e.DisplayName);
-  const int32_t desc = e.Hdr.LongDescPtr;
-  if (desc >= 0 && static_cast<size_t>(desc) < text_.size()) {
-    assignCString(e.Description, std::string_view(text_).substr(static_cast<size_t>(desc)));
-  } else {
-    e.Description.clear();
-  }
+  assignCString(e.Description, storedDescription(record(i)));
 }
 
 }  // namespace
@@ -312,7 +343,6 @@ int64_t longNameAt(std::string_view rec, std::string_view text) {
 
 }  // namespace
 
-int64_t EntryPeek::DescriptionAt() const { return descriptionAt(rec_, text_); }
 int64_t EntryPeek::LongNameAt() const { return longNameAt(rec_, text_); }
 
 size_t AreaPeek::Count() const { return records_.size() / kFilesHdrSize; }
@@ -329,10 +359,35 @@ int64_t AreaPeek::LongNameAt(size_t i) const {
   return longNameAt(records_.substr(i * kFilesHdrSize, kFilesHdrSize), text_);
 }
 
-StoredText EntryPeek::RawDescription() const {
-  const int32_t desc = i32(rec_, hdrrec::LongDescPtr);
-  if (desc < 0 || static_cast<size_t>(desc) >= text_.size()) return {};
-  return scanStored(text_.substr(static_cast<size_t>(desc)));
+FDBFiles locateFDB(AreaContext& ctx) {
+  const uint16_t n = ctx.Area.AreaNum;
+  FDBFiles f{fdbPath(ctx.FileBasePath, "hdr", n),
+             txtBeside(fdbPath(ctx.FileBasePath, "txt", n), fdbPathUpper(ctx.FileBasePath, "txt", n))};
+  if (fileExists(f.hdr)) return f;
+  // Installations moved by hand keep the database beside the system
+  // directory, or flat in the file base without hdr\ and txt\.
+  std::initializer_list<std::string> dirs = {ctx.FileBasePath,
+                                             winpath::Join(ctx.SysPath, "filebase"),
+                                             winpath::Join(ctx.SysPath, "FileBase")};
+  auto take = [&](const std::string& h, const std::string& t, const std::string& base) {
+    if (!fileExists(h)) return false;
+    f = {h, t};
+    ctx.FileBasePath = forceBack(base);
+    return true;
+  };
+  const std::string num = std::to_string(n);
+  for (const std::string& d : dirs) {
+    const std::string stdTxt = txtBeside(fdbPath(d, "txt", n), fdbPathUpper(d, "txt", n));
+    if (take(fdbPath(d, "hdr", n), stdTxt, d) || take(fdbPathUpper(d, "hdr", n), stdTxt, d))
+      return f;
+    const std::string flat = winpath::Join(trimTrailingBack(d), "fdb" + num + ".hdr");
+    const std::string flatUpper = winpath::Join(trimTrailingBack(d), "FDB" + num + ".HDR");
+    const std::string flatTxt = txtBeside(withExt(flat, ".txt"), withExt(flatUpper, ".TXT"));
+    if (take(flat, flatTxt, winpath::Parent(flat)) ||
+        take(flatUpper, flatTxt, winpath::Parent(flatUpper)))
+      return f;
+  }
+  return f;
 }
 
 Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
@@ -356,13 +411,20 @@ Status appendFDBEntries(AreaContext& ctx, Prefilter* mayMatch,
   fdbReader r(ctx.Area, buffers);
   if (Status s = r.open(ctx); !s) return s;
   if (mayMatch) mayMatch->StartArea(r.area());
+  // A prefilter sees descriptions as cut by their own bound; where the
+  // shared one may cut them shorter, it is followed entry by entry and the
+  // prefilter steps aside once it does.
+  const bool track = r.budgetMayBind();
   for (size_t i = 0; i < r.count(); ++i) {
     if (!listable(r.record(i))) continue;
     Prefilter::Verdict v = Prefilter::Maybe;
-    if (mayMatch) {
+    if (mayMatch && r.descriptionWindow() == limits::kDescription) {
       EntryPeek p = r.peek(i);
       v = mayMatch->Judge(p);
-      if (v == Prefilter::No) continue;
+      if (v == Prefilter::No) {
+        if (track) r.skipDescription(i);
+        continue;
+      }
     }
     FileEntry& e = out.emplace_back();
     r.decode(i, e);

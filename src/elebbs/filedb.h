@@ -70,6 +70,13 @@ struct AreaContext {
 
 Result<std::unique_ptr<AreaContext>> LoadArea(const std::string& sysPath,
                                               const std::string& nodePath, uint16_t area);
+// Where readFDB reads ctx.Area's database: the standard layout under
+// ctx.FileBasePath, else the fallbacks, whose directory then becomes
+// ctx.FileBasePath. Without a hit, the standard paths (which do not exist).
+struct FDBFiles {
+  std::string hdr, txt;
+};
+FDBFiles locateFDB(AreaContext& ctx);
 Result<std::vector<FileEntry>> readFDB(AreaContext& ctx);
 
 class DirLongNames;
@@ -94,12 +101,6 @@ class EntryPeek {
   // The entry's ShortName and DisplayName, as decoding gives them.
   std::string_view ShortName();
   std::string_view DisplayName();
-  // The description as stored (CP437 up to its zero byte, CRs and all;
-  // empty when the entry has none), with what one pass over it tells.
-  StoredText RawDescription() const;
-  // Where the description starts in the area's text file, when it has one
-  // (as RawDescription), else -1.
-  int64_t DescriptionAt() const;
   // Where the long name starts in the text file, when it has one there,
   // else -1.
   int64_t LongNameAt() const;

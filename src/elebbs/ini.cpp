@@ -1,6 +1,7 @@
 #include "elebbs/ini.h"
 
 #include "base/text.h"
+#include "elebbs/limits.h"
 #include "elebbs/sysfiles.h"
 #include "sys/fs.h"
 #include "sys/winpath.h"
@@ -9,6 +10,9 @@ namespace elebbs {
 
 Settings ParseINI(std::string_view content) {
   Settings s;
+  // Windows editors save UTF-8 with a byte-order mark; left in place it
+  // would turn a first comment line into the viewer command.
+  if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
   // An over-long line ends the reading; the lines before it still count.
   text::Lines split = text::SplitLines(content);
   bool haveCmd = false;
@@ -28,14 +32,26 @@ Settings ParseINI(std::string_view content) {
   return s;
 }
 
-Settings LoadINI(const std::string& exeDir) {
+std::string FindINI(const std::string& exeDir) {
   for (const std::string& p : {winpath::Join(exeDir, "brovex.ini"), std::string("brovex.ini")}) {
-    if (!fileExists(p)) continue;
-    auto data = sys::ReadFile(p);
-    if (!data) return {};
-    return ParseINI(*data);
+    if (fileExists(p)) return p;
   }
-  return {};
+  return "";
+}
+
+Settings LoadINI(const std::string& exeDir) {
+  std::string p = FindINI(exeDir);
+  if (p.empty()) return {};
+  bool more = false;
+  auto data = sys::ReadFileHead(p, limits::kTextFile, &more);
+  if (!data) return {};
+  // Past the bound the file is as good as cut by an over-long line: the
+  // whole lines before it count.
+  if (more) {
+    size_t nl = data->rfind('\n');
+    data->resize(nl == std::string::npos ? 0 : nl + 1);
+  }
+  return ParseINI(*data);
 }
 
 }  // namespace elebbs

@@ -16,6 +16,9 @@ struct Settings {
 
 // Never fails: a missing or unreadable file gives empty settings.
 Settings LoadINI(const std::string& exeDir);
+// The settings file LoadINI reads: beside the executable, else in the
+// working directory; "" when there is none.
+std::string FindINI(const std::string& exeDir);
 // The same rules applied to file content already read.
 Settings ParseINI(std::string_view content);
 

@@ -27,7 +27,7 @@ class DirLongNames {
   DirLongNames& operator=(const DirLongNames&) = delete;
 
   // The long name for a short name and size, or "" (also when the directory
-  // cannot be read). The view stays valid as long as this object.
+  // cannot be read). The view stays valid until the next Find.
   std::string_view Find(std::string_view shortName, uint32_t size);
 
  private:

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "elebbs/cp437.h"
+#include "elebbs/limits.h"
 #include "elebbs/sysfiles.h"
 #include "sys/fs.h"
 #include "sys/winpath.h"
@@ -130,20 +131,23 @@ std::vector<std::string> extractPaths(std::string_view content) {
 
 std::pair<std::string, std::string> ResolvePaths(const std::string& sysPath) {
   std::vector<std::string> cands;
+  std::unordered_set<std::string> folded;
   auto add = [&](std::string_view c) {
     std::string s = trimTrailingBack(slashesToBack(text::TrimSpace(c)));
-    if (s.empty()) return;
-    for (const std::string& have : cands) {
-      if (text::EqualFold(have, s)) return;
-    }
+    if (s.empty() || !folded.insert(text::Fold(s)).second) return;
     cands.push_back(std::move(s));
   };
   for (const char* name : {"config.ra", "CONFIG.RA", "config.ele", "CONFIG.ELE"}) {
     std::string path = FindFile(sysPath, {name});
     if (path.empty()) continue;
-    auto content = sys::ReadFile(path);
+    auto content = sys::ReadFileHead(path, limits::kConfigFile);
     if (!content) continue;
-    for (const std::string& p : extractPaths(*content)) add(p);
+    // Each candidate costs disk probes; a garbage file full of path-shaped
+    // strings must not turn start-up into a crawl over them.
+    for (const std::string& p : extractPaths(*content)) {
+      if (cands.size() >= limits::kPathCandidates) break;
+      add(p);
+    }
   }
   add(winpath::Join(sysPath, "filebase"));
   add(winpath::Join(sysPath, "fdb"));

@@ -4,10 +4,12 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 
 #include "base/text.h"
 #include "elebbs/cp437.h"
 #include "elebbs/dates.h"
+#include "elebbs/limits.h"
 #include "sys/localtime.h"
 #include "sys/memory.h"
 
@@ -24,12 +26,12 @@ std::string_view Label(ScanScope s) {
   }
 }
 
-namespace {
-
-bool mayList(const FilesArea& a, int security) {
+bool MayList(const FilesArea& a, int security) {
   // A level of 0 or less is the sysop's "no restriction".
   return security <= 0 || security >= a.ListSecurity;
 }
+
+namespace {
 
 std::vector<FilesArea> chooseAreas(const AreaContext& ctx, ScanScope scope, int security) {
   if (scope == ScopeArea) return {ctx.Area};
@@ -43,7 +45,7 @@ std::vector<FilesArea> chooseAreas(const AreaContext& ctx, ScanScope scope, int 
     // AltGroup is deliberately not consulted: a group search covers the
     // areas that belong to the group, not those merely shown in it.
     if (group != 0 && a.Group != group) continue;
-    if (mayList(a, security)) out.push_back(std::move(a));
+    if (MayList(a, security)) out.push_back(std::move(a));
   }
   return out;
 }
@@ -213,19 +215,24 @@ class keywordFilter final : public Prefilter {
       if (!std::is_sorted(starts->begin(), starts->end())) std::sort(starts->begin(), starts->end());
     }
     // A text that starts at or before a place, after the zero byte before
-    // that place, runs on over it (the keyword holds no zero byte, nor the
-    // byte after a joining CR).
-    auto trace = [&](size_t at, uint8_t inDesc, uint8_t inName) {
+    // that place, runs on over it (the keyword holds no zero byte, nor does
+    // the byte after a joining CR) unless it is cut before: a description
+    // is read no further than limits::kDescription bytes, a long name no
+    // further than limits::kLongName. span is how many bytes from the
+    // place must lie in the text.
+    auto trace = [&](size_t at, size_t span, uint8_t inDesc, uint8_t inName) {
       size_t zero = text_.rfind('\0', at);
-      auto from = static_cast<uint32_t>(zero == std::string_view::npos ? 0 : zero + 1);
-      auto to = static_cast<uint32_t>(at);
-      for (auto [starts, mark] : {std::pair{&descs_, inDesc}, std::pair{&names_, inName}}) {
-        auto lo = std::lower_bound(starts->begin(), starts->end(), start{from, 0});
-        for (auto it = lo; it != starts->end() && it->at <= to; ++it) marks_[it->record] |= mark;
+      const size_t after = zero == std::string_view::npos ? 0 : zero + 1;
+      for (auto [starts, mark, window] : {std::tuple{&descs_, inDesc, limits::kDescription},
+                                          std::tuple{&names_, inName, limits::kLongName}}) {
+        const size_t from = std::max(after, at + span > window ? at + span - window : 0);
+        auto lo = std::lower_bound(starts->begin(), starts->end(),
+                                   start{static_cast<uint32_t>(from), 0});
+        for (auto it = lo; it != starts->end() && it->at <= at; ++it) marks_[it->record] |= mark;
       }
     };
-    for (uint32_t h : hits_.all()) trace(h, kDescHit, kNameHit);
-    for (uint32_t j : joins_.all()) trace(j, kDescJoin, kNameJoin);
+    for (uint32_t h : hits_.all()) trace(h, k_.size(), kDescHit, kNameHit);
+    for (uint32_t j : joins_.all()) trace(j, 2, kDescJoin, kNameJoin);
   }
 
   Verdict Judge(EntryPeek& p) override {

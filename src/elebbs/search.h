@@ -23,6 +23,10 @@ enum ScanScope : int { ScopeArea = 0, ScopeGroup = 1, ScopeAll = 2 };
 // "Area", "Group" or "All", for the title of a result listing.
 std::string_view Label(ScanScope s);
 
+// A caller of this security level may see the area in a group or all-groups
+// search.
+bool MayList(const FilesArea& a, int security);
+
 using MatchTest = std::function<bool(const FileEntry&)>;
 
 // The entries that match accepts, grouped by area in the order visited and in

@@ -11,6 +11,7 @@
 #include "elebbs/areas.h"
 #include "elebbs/codec.h"
 #include "elebbs/cp437.h"
+#include "elebbs/limits.h"
 #include "elebbs/paths.h"
 #include "elebbs/sysfiles.h"
 #include "sys/env.h"
@@ -59,7 +60,7 @@ UserArea exitInfoIn(const std::string& dir, const std::string& realName,
                     const std::string& handleName) {
   std::string path = FindFile(dir, {"exitinfo.bbs", "EXITINFO.BBS"});
   if (path.empty()) return {};
-  auto data = sys::ReadFile(path);
+  auto data = sys::ReadFileHead(path, limits::kUserFile);
   if (!data) return {};
   UserArea a = fileAreaFromUserBlob(*data, realName, handleName);
   if (a.Found) return a;
@@ -131,20 +132,31 @@ UserArea readUsersBBS(const std::string& dir, const std::string& realName,
     path = findUsersBBS(winpath::Parent(withoutTrailingBackslashes(dir)));
   }
   if (path.empty()) return {};
-  auto data = sys::ReadFile(path);
+  bool more = false;
+  auto data = sys::ReadFileHead(path, limits::kUserFile, &more);
   if (!data || data->size() < kUserRecSize) return {};
 
   if (userRec > 0) {
     const uint64_t n = static_cast<uint64_t>(userRec);
+    // A record past the part read is fetched alone: the search by name
+    // stops at the bound, a record number does not need to.
+    std::string far;
+    auto record = [&](uint64_t off) -> std::optional<std::string_view> {
+      if (!more || off + kUserRecSize <= data->size()) return recordAt(*data, off);
+      auto r = sys::ReadAt(path, off, kUserRecSize);
+      if (!r) return std::nullopt;
+      far = std::move(*r);
+      return recordAt(far, 0);
+    };
     // The BBS counts user records from 1, but some tools write the number
     // counted from 0; the record from 0 must carry the caller's name.
-    if (auto rec = recordAt(*data, (n - 1) * kUserRecSize)) {
+    if (auto rec = record((n - 1) * kUserRecSize)) {
       if (realName.empty() || namesMatchUser(*rec, realName, handleName)) {
         UserArea a = areaWords(*rec);
         if (a.Found) return a;
       }
     }
-    if (auto rec = recordAt(*data, n * kUserRecSize)) {
+    if (auto rec = record(n * kUserRecSize)) {
       if (namesMatchUser(*rec, realName, handleName)) {
         UserArea a = areaWords(*rec);
         if (a.Found) return a;
@@ -155,8 +167,10 @@ UserArea readUsersBBS(const std::string& dir, const std::string& realName,
 }
 
 Result<std::vector<std::string>> readLines(const std::string& path) {
-  auto data = sys::ReadFile(path);
+  bool more = false;
+  auto data = sys::ReadFileHead(path, limits::kTextFile, &more);
   if (!data) return Fail(data.error());
+  if (more) return Fail(NewError("read " + path + ": file too large"));
   text::Lines l = text::SplitLines(*data);
   if (l.tooLong) return Fail(Wrap("read " + path, text::ErrLineTooLong()));
   return std::move(l.lines);
@@ -202,7 +216,7 @@ std::string findMsgBasePath(const std::string& sysPath, const std::string& nodeP
   auto holdsUsers = [](const std::string& dir) { return !findUsersBBS(dir).empty(); };
   std::string config = FindFile(sysPath, {"config.ra", "CONFIG.RA"});
   if (!config.empty()) {
-    if (auto data = sys::ReadFile(config)) {
+    if (auto data = sys::ReadFileHead(config, limits::kConfigFile)) {
       if (std::string d = scanExistingDir(*data, holdsUsers); !d.empty()) return d;
     }
   }

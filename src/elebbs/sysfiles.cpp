@@ -34,29 +34,50 @@ bool hasRAConfig(const std::string& dir) {
 
 std::string FindSysPath(const std::string& explicitPath, const std::string& nodePath,
                         const std::string& exeDir) {
-  std::vector<std::string> cands;
-  auto add = [&](std::string_view v) {
-    std::string_view t = text::TrimSpace(v);
-    if (!t.empty()) cands.emplace_back(t);
-  };
-  add(explicitPath);
-  for (const char* var : {"RA", "RABBS", "ELE", "ELEBBS"}) add(sys::Getenv(var));
-  if (!nodePath.empty()) {
-    add(nodePath);
-    std::string parent = winpath::Parent(nodePath);
-    add(parent);
-    add(winpath::Parent(parent));
-  }
-  add(exeDir);
-  if (auto wd = sys::Getwd()) add(*wd);
+  return LocateSysPath(explicitPath, nodePath, exeDir).path;
+}
 
-  for (const std::string& c : cands) {
-    if (hasRAConfig(c)) return c;
-    std::string parent = winpath::Parent(c);
-    if (parent != c && hasRAConfig(parent)) return parent;
+SysPathChoice LocateSysPath(const std::string& explicitPath, const std::string& nodePath,
+                            const std::string& exeDir) {
+  SysPathChoice out;
+  std::vector<SysPathCandidate>& cands = out.tried;
+  auto add = [&](std::string_view v, const char* source) {
+    std::string_view t = text::TrimSpace(v);
+    if (!t.empty()) cands.push_back({std::string(t), source});
+  };
+  add(explicitPath, "explicit");
+  for (const char* var : {"RA", "RABBS", "ELE", "ELEBBS"}) add(sys::Getenv(var), var);
+  if (!nodePath.empty()) {
+    add(nodePath, "node");
+    std::string parent = winpath::Parent(nodePath);
+    add(parent, "node parent");
+    add(winpath::Parent(parent), "node grandparent");
   }
-  if (cands.empty()) return ".";
-  return cands.front();
+  add(exeDir, "executable");
+  if (auto wd = sys::Getwd()) add(*wd, "working directory");
+
+  for (const SysPathCandidate& c : cands) {
+    if (hasRAConfig(c.path)) {
+      out.path = c.path;
+      out.found = true;
+      out.from = c;
+      return out;
+    }
+    std::string parent = winpath::Parent(c.path);
+    if (parent != c.path && hasRAConfig(parent)) {
+      out.path = parent;
+      out.found = out.viaParent = true;
+      out.from = c;
+      return out;
+    }
+  }
+  if (cands.empty()) {
+    out.path.assign(1, '.');  // not = ".": GCC 12 warns falsely (-Wrestrict) on that
+  } else {
+    out.path = cands.front().path;
+    out.from = cands.front();
+  }
+  return out;
 }
 
 }  // namespace elebbs

@@ -11,6 +11,7 @@
 
 #include "base/text.h"
 #include "elebbs/codec.h"
+#include "elebbs/limits.h"
 #include "sys/fs.h"
 #include "sys/winpath.h"
 
@@ -98,7 +99,7 @@ std::string encodeTag(const TagRecord& t) {
 }
 
 Result<std::vector<TagRecord>> LoadTagList(const std::string& nodePath) {
-  auto data = sys::ReadFile(TagListPath(nodePath));
+  auto data = sys::ReadFileHead(TagListPath(nodePath), limits::kTagList);
   if (!data) {
     if (Is(data.error(), sys::ErrNotExist())) return std::vector<TagRecord>{};
     return Fail(data.error());

@@ -25,6 +25,22 @@ std::string Getenv(const std::string& name) {
   return v ? std::string(v) : std::string();
 }
 
+Status Setenv(const std::string& name, const std::string& value) {
+  if (::setenv(name.c_str(), value.c_str(), 1) != 0) {
+    return Fail(Wrap("setenv " + name, SysError(std::strerror(errno), errno)));
+  }
+  return {};
+}
+
+Status Unsetenv(const std::string& name) {
+  if (::unsetenv(name.c_str()) != 0) {
+    return Fail(Wrap("unsetenv " + name, SysError(std::strerror(errno), errno)));
+  }
+  return {};
+}
+
+std::vector<std::string> Args(int argc, char** argv) { return {argv, argv + argc}; }
+
 Result<std::string> Getwd() {
   char buf[PATH_MAX];
   if (!::getcwd(buf, sizeof buf)) return Fail(SysError(std::strerror(errno), errno));

@@ -1,5 +1,7 @@
 #include "sys/fs.h"
 
+#include <cstdint>
+
 #include "sys/glob.h"
 
 namespace sys {
@@ -8,8 +10,8 @@ namespace {
 FileSystem* current = nullptr;
 }
 
-Status FileSystem::ReadFileInto(const std::string& path, std::string& out) {
-  auto data = ReadFile(path);
+Status FileSystem::ReadFileInto(const std::string& path, std::string& out, size_t limit) {
+  auto data = ReadFileHead(path, limit);
   if (!data) {
     out.clear();
     return Fail(data.error());
@@ -32,6 +34,23 @@ FileSystem* SetFS(FileSystem* fs) {
   FileSystem* prev = current ? current : &PlatformFS();
   current = fs;
   return prev;
+}
+
+Result<std::string> FileSystem::ReadAt(const std::string& path, uint64_t offset, size_t limit) {
+  auto all = ReadFile(path);
+  if (!all) return all;
+  if (offset >= all->size()) return std::string();
+  return all->substr(static_cast<size_t>(offset), limit);
+}
+
+Result<std::string> ReadFileHead(const std::string& path, size_t limit, bool* more) {
+  const size_t ask = limit == SIZE_MAX ? limit : limit + 1;
+  auto data = ReadAt(path, 0, ask);
+  if (!data) return data;
+  const bool longer = data->size() > limit;
+  if (longer) data->resize(limit);
+  if (more) *more = longer;
+  return data;
 }
 
 std::vector<std::string> Glob(const std::string& dir, std::string_view pattern) {

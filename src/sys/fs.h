@@ -33,10 +33,14 @@ class FileSystem {
   // Follows symbolic links. A missing path is an error whose Is(ErrNotExist()).
   virtual Result<FileInfo> Stat(const std::string& path) = 0;
   virtual Result<std::string> ReadFile(const std::string& path) = 0;
-  // ReadFile into out, for readers of many files that keep one buffer:
-  // out's storage is reused where the platform can. On failure out is
-  // empty. This default goes through ReadFile.
-  virtual Status ReadFileInto(const std::string& path, std::string& out);
+  // ReadFileHead into out (at most limit bytes), for readers of many files
+  // that keep one buffer: out's storage is reused where the platform can.
+  // On failure out is empty. This default goes through ReadAt.
+  virtual Status ReadFileInto(const std::string& path, std::string& out, size_t limit);
+  // At most limit bytes from offset on; fewer at the end of the file. The
+  // door reads files that other programs wrote and never trusts their size.
+  // The default reads the whole file and cuts; platforms read only the part.
+  virtual Result<std::string> ReadAt(const std::string& path, uint64_t offset, size_t limit);
   // Creates or truncates, permissions rw for everyone (less the umask).
   virtual Status WriteFile(const std::string& path, std::string_view data) = 0;
   // Writes a temporary file beside path, flushes it to disk and renames it
@@ -63,9 +67,16 @@ FileSystem& PlatformFS();
 
 inline Result<FileInfo> Stat(const std::string& path) { return FS().Stat(path); }
 inline Result<std::string> ReadFile(const std::string& path) { return FS().ReadFile(path); }
-inline Status ReadFileInto(const std::string& path, std::string& out) {
-  return FS().ReadFileInto(path, out);
+inline Status ReadFileInto(const std::string& path, std::string& out,
+                           size_t limit = SIZE_MAX) {
+  return FS().ReadFileInto(path, out, limit);
 }
+inline Result<std::string> ReadAt(const std::string& path, uint64_t offset, size_t limit) {
+  return FS().ReadAt(path, offset, limit);
+}
+// The file's first limit bytes; *more, when given, tells whether it holds
+// further bytes.
+Result<std::string> ReadFileHead(const std::string& path, size_t limit, bool* more = nullptr);
 inline Status WriteFile(const std::string& path, std::string_view data) {
   return FS().WriteFile(path, data);
 }
@@ -88,7 +99,8 @@ std::vector<std::string> Glob(const std::string& dir, std::string_view pattern);
 // The sentinel for "no such file or directory".
 const Error& ErrNotExist();
 
-// The path as the platform spells it: on POSIX every backslash becomes "/".
+// The path as the platform spells it: on POSIX every backslash becomes "/",
+// on Windows every "/" a backslash.
 std::string Native(std::string_view path);
 
 }  // namespace sys

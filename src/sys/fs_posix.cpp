@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -25,7 +28,8 @@ namespace {
 // The one place an errno becomes an Error: "<op> <path>: <reason>", with
 // ENOENT wrapping the not-exist sentinel so callers can tell absence apart.
 Error osError(const char* op, const std::string& path, int err) {
-  std::string ctx = std::string(op) + " " + path;
+  // Messages reach the sysop, who knows the path by its native spelling.
+  std::string ctx = std::string(op) + " " + Native(path);
   if (err == ENOENT || err == ENOTDIR) return Wrap(ctx, ErrNotExist());
   return Wrap(ctx, SysError(std::strerror(err), err));
 }
@@ -45,6 +49,11 @@ Status writeAll(int fd, std::string_view data, const std::string& path) {
 
 class PosixFS : public FileSystem {
  public:
+  // A write past the process's file-size limit (a BBS may start doors under
+  // one) must fail like any other write, leaving the tag list as it was,
+  // instead of ending the door by signal.
+  PosixFS() { ::signal(SIGXFSZ, SIG_IGN); }
+
   Result<FileInfo> Stat(const std::string& path) override {
     std::string p = Native(path);
     struct stat st;
@@ -57,29 +66,33 @@ class PosixFS : public FileSystem {
 
   Result<std::string> ReadFile(const std::string& path) override {
     std::string out;
-    if (Status s = ReadFileInto(path, out); !s) return Fail(s.error());
+    if (Status s = ReadFileInto(path, out, SIZE_MAX); !s) return Fail(s.error());
     return out;
   }
 
-  Status ReadFileInto(const std::string& path, std::string& out) override {
+  Status ReadFileInto(const std::string& path, std::string& out, size_t limit) override {
     out.clear();
     std::string p = Native(path);
     int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Fail(osError("open", path, errno));
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    int bad = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (bad != 0) {
       ::close(fd);
-      return Fail(osError("read", path, EISDIR));
+      return Fail(osError("read", path, bad));
     }
-    // Straight into the result, sized for the file as it is now (one byte
-    // more, to meet the end without a second round), and never filled
-    // with zeros first: a search reads a hundred megabytes this way. A
-    // file that grows meanwhile is read on to its end.
-    size_t cap = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536;
+    // Straight into out, sized for the file as it is now (one byte more,
+    // to meet its end without another round) and never filled with zeros
+    // first: a search reads a hundred megabytes this way. A file that
+    // grows meanwhile, or has no size to tell (a pipe), is read on to its
+    // end or to the limit.
+    size_t step = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1
+                                                          : size_t{65536};
     int err = 0;
-    for (;;) {
-      size_t before = out.size();
-      out.resize_and_overwrite(before + cap, [&](char* buf, size_t len) {
+    while (out.size() < limit) {
+      const size_t before = out.size();
+      const size_t want = std::min(step, limit - before);
+      out.resize_and_overwrite(before + want, [&](char* buf, size_t len) {
         size_t got = before;
         while (got < len) {
           ssize_t n = ::read(fd, buf + got, len - got);
@@ -90,8 +103,8 @@ class PosixFS : public FileSystem {
         }
         return got;
       });
-      if (err != 0 || out.size() < before + cap) break;
-      cap = out.size();  // filled to the last byte: there may be more
+      if (err != 0 || out.size() < before + want) break;
+      step = out.size();
     }
     ::close(fd);
     if (err != 0) {
@@ -99,6 +112,53 @@ class PosixFS : public FileSystem {
       return Fail(osError("read", path, err));
     }
     return {};
+  }
+
+  Result<std::string> ReadAt(const std::string& path, uint64_t offset, size_t limit) override {
+    std::string p = Native(path);
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Fail(osError("open", path, errno));
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+      ::close(fd);
+      return Fail(osError("read", path, err));
+    }
+    std::string out;
+    if (S_ISREG(st.st_mode)) {
+      const uint64_t size = static_cast<uint64_t>(st.st_size);
+      if (offset >= size) {
+        ::close(fd);
+        return out;
+      }
+      out.reserve(static_cast<size_t>(std::min<uint64_t>(limit, size - offset)));
+    }
+    // Not every file can seek (a pipe, a terminal); those are read from the
+    // start and the bytes before offset dropped as they come.
+    uint64_t skip = 0;
+    if (offset > 0 && ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) skip = offset;
+    char buf[65536];
+    while (out.size() < limit) {
+      size_t want = sizeof buf;
+      if (skip == 0) want = std::min(want, limit - out.size());
+      ssize_t n = ::read(fd, buf, want);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        int err = errno;
+        ::close(fd);
+        return Fail(osError("read", path, err));
+      }
+      if (n == 0) break;
+      size_t got = static_cast<size_t>(n);
+      size_t from = 0;
+      if (skip > 0) {
+        from = static_cast<size_t>(std::min<uint64_t>(skip, got));
+        skip -= from;
+      }
+      out.append(buf + from, std::min(got - from, limit - out.size()));
+    }
+    ::close(fd);
+    return out;
   }
 
   Status WriteFile(const std::string& path, std::string_view data) override {

@@ -22,6 +22,12 @@ struct Captured {
 // one is never put into a command.
 std::string_view InterpreterSpecialChars();
 
+// How much of a viewer's output is kept. A viewer that never stops writing
+// (run on a device, or simply broken) would otherwise take all memory; at
+// the bound the door stops reading, so the viewer's next write fails and it
+// ends, and the pager shows what came before.
+inline constexpr size_t kMaxCaptured = size_t{4} << 20;
+
 // Runs commandLine with standard input from the null device, in dir (the
 // door's own working directory when empty), and waits for it to end.
 Captured RunCaptured(const std::string& commandLine, const std::string& dir);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -51,9 +52,8 @@ Captured RunCaptured(const std::string& commandLine, const std::string& dir) {
     // The viewer gets nothing of the door's but the three standard streams;
     // in particular not the caller's socket.
     int keep = errp[1];
-    for (int fd = 3; fd < 1024; ++fd) {
-      if (fd != keep) ::close(fd);
-    }
+    if (keep > 3) ::close_range(3, static_cast<unsigned>(keep - 1), 0);
+    ::close_range(static_cast<unsigned>(keep + 1), ~0U, 0);
     if (!native.empty() && ::chdir(native.c_str()) != 0) {
       int e = errno;
       (void)!::write(keep, &e, sizeof e);
@@ -67,11 +67,17 @@ Captured RunCaptured(const std::string& commandLine, const std::string& dir) {
   ::close(pipefd[1]);
   ::close(errp[1]);
   char buf[65536];
+  bool cut = false;
   for (;;) {
     ssize_t n = ::read(pipefd[0], buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    c.output.append(buf, static_cast<size_t>(n));
+    size_t room = kMaxCaptured - c.output.size();
+    c.output.append(buf, std::min(static_cast<size_t>(n), room));
+    if (static_cast<size_t>(n) >= room) {
+      cut = true;
+      break;
+    }
   }
   ::close(pipefd[0]);
   int childErr = 0;
@@ -88,6 +94,8 @@ Captured RunCaptured(const std::string& commandLine, const std::string& dir) {
     c.err = SysError(std::string("start ") + (native.empty() ? "/bin/sh" : "in " + native) + ": " +
                          std::strerror(childErr),
                      childErr);
+  } else if (cut) {
+    // Stopped by the bound: how it ended after that is the door's doing.
   } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
     c.failed = true;
     c.err = NewError("exit status " + std::to_string(WEXITSTATUS(status)));

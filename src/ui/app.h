@@ -114,5 +114,8 @@ std::string bytesRepeat(char b, int count);
 // A bottom-row text as the terminal gets it: control bytes made harmless,
 // fitted to 79 columns, encoded to CP437.
 std::string statusBytes(std::string_view text);
+// The pager's lines of a viewer's output: CR LF, a lone CR and a lone LF
+// each end one.
+std::vector<std::string> splitOutput(std::string t);
 
 }  // namespace ui

@@ -12,6 +12,8 @@ namespace {
 constexpr int kPagerLines = 22;
 constexpr int kIdleSeconds = 1800;
 
+}  // namespace
+
 std::vector<std::string> splitOutput(std::string t) {
   std::string norm;
   norm.reserve(t.size());
@@ -36,7 +38,6 @@ std::vector<std::string> splitOutput(std::string t) {
   }
   return lines;
 }
-}  // namespace
 
 void App::pager(const std::string& commandLine, std::string_view output, const Error* err) {
   std::string t(output);

@@ -81,12 +81,23 @@ Status App::view() {
   std::string tmpl(text::TrimSpace(viewCmd));
   if (tmpl.empty()) return Fail("no view command in brovex.ini");
 
+  // The shown name comes from the file database's text file, which
+  // uploaders fill: a name with a separator or a "..", joined to the area's
+  // directory, would let a caller view a file outside the file areas.
+  const std::string& name = !e->DisplayName.empty() ? e->DisplayName : e->ShortName;
+  if (name == "." || name == ".." || name.find_first_of("\\/") != std::string::npos) {
+    return Fail("cannot view " + name + ": not a file name");
+  }
+
   std::string path = !e->FullPath.empty() ? e->FullPath
                      : !e->DisplayName.empty() ? e->DisplayName
                                                : e->ShortName;
   if (!sys::Stat(path)) {
     std::string alt = winpath::Join(winpath::Parent(path), e->ShortName);
-    if (!e->ShortName.empty() && sys::Stat(alt)) path = alt;
+    if (!e->ShortName.empty() && e->ShortName.find_first_of("\\/") == std::string::npos &&
+        sys::Stat(alt)) {
+      path = alt;
+    }
   }
   path = sys::Native(winpath::Clean(path));
 

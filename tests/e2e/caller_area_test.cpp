@@ -52,4 +52,24 @@ TEST(CallerArea, FromUsersBBSByDoorSysRecordNumber) {
                        " area-src=USERS.BBS group-src=USERS.BBS group=2\n");
 }
 
+TEST(CallerArea, NameWithLettersBeyondASCII) {
+  TempDir t;
+  std::string bbs = t.Mkdir("bbs");
+  std::string node = t.Mkdir("bbs/node1");
+  // EleBBS writes the name in door32.sys as it keeps it in USERS.BBS, in
+  // CP437. door32.sys names record 2, which is someone else's, so only the
+  // caller's name leads to the right record.
+  const std::string name = "J\x81rgen M\x81ller";
+  t.Write("bbs/msgbase/USERS.BBS", testsupport::UsersBBS({{"Sysop", "", 1, 1},
+                                                          {"Ann", "", 2, 1},
+                                                          {name, "", 7, 2}}));
+  t.Write("bbs/node1/door32.sys",
+          "0\r\n0\r\n38400\r\nEleBBS\r\n2\r\n" + name + "\r\nJM\r\n10\r\n60\r\n1\r\n1\r\n");
+  auto r = RunProgram(BROVEX_EXE, {"-local", "-sys=" + bbs}, node, kCleanEnv);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "file area 7: FILES.RA not found in " + bbs + "\nsys=" + bbs +
+                       " node=" + native(node) +
+                       " area-src=USERS.BBS group-src=USERS.BBS group=2\n");
+}
+
 }  // namespace

@@ -87,6 +87,18 @@ TEST(Viewer, UnsafeNameIsRefusedAndNothingRuns) {
   EXPECT_NE(stat((d.node + "/ran.flag").c_str(), &st), 0);
 }
 
+TEST(Viewer, NameReachingOutsideTheAreaIsRefused) {
+  DoorScreen d;
+  setup(d, "touch ran.flag; cat @", "x");
+  d.bbs.files[1][0].longName = "../../../etc/passwd";
+  ASSERT_TRUE(d.Start());
+  d.Send("v");
+  ASSERT_TRUE(d.WaitText("cannot view ../../../etc/passwd: not a file name"));
+  d.Settle(std::chrono::milliseconds(1500));
+  struct stat st;
+  EXPECT_NE(stat((d.node + "/ran.flag").c_str(), &st), 0);
+}
+
 TEST(Viewer, MissingSelectionOrTemplate) {
   {
     DoorScreen d;

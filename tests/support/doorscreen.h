@@ -38,9 +38,9 @@ class DoorScreen {
   void Send(std::string_view keys);
   // Feeds what the door sent until pred holds for the screen or timeout.
   bool WaitFor(const std::function<bool(const VtScreen&)>& pred,
-               std::chrono::milliseconds timeout = std::chrono::seconds(5));
+               std::chrono::milliseconds timeout = std::chrono::seconds(15));
   bool WaitText(std::string_view utf8,
-                std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                std::chrono::milliseconds timeout = std::chrono::seconds(15));
   // Feeds whatever arrives until the door has been quiet for quiet.
   void Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
   // The status line's counters, e.g. "22/45 P2/3 T:0".

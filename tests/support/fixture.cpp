@@ -1,14 +1,14 @@
 #include "support/fixture.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "elebbs/codec.h"
 #include "elebbs/cp437.h"
+#include "support/tempdir.h"
 
 namespace fixture {
 
@@ -18,9 +18,9 @@ using elebbs::putU16;
 using elebbs::putU32;
 
 TempDir::TempDir() {
-  char tmpl[] = "/tmp/bvXXXXXX";
-  if (::mkdtemp(tmpl) == nullptr) std::abort();
-  path_ = tmpl;
+  // Short: area paths in FILES.RA hold 40 bytes.
+  path_ = testsupport::MakeUniqueDir("/tmp", "bv");
+  if (path_.empty()) std::abort();
 }
 
 TempDir::~TempDir() {

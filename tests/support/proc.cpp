@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 extern char** environ;
@@ -86,6 +88,109 @@ ProcResult RunProgram(const std::string& exe, const std::vector<std::string>& ar
   }
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
+}
+
+Result<std::unique_ptr<Background>> Background::Start(const std::string& exe,
+                                                      const std::vector<std::string>& args,
+                                                      const std::string& cwd) {
+  int outp[2], errp[2];
+  if (pipe2(outp, O_CLOEXEC) != 0) return Fail(std::string("pipe: ") + std::strerror(errno));
+  if (pipe2(errp, O_CLOEXEC) != 0) {
+    close(outp[0]);
+    close(outp[1]);
+    return Fail(std::string("pipe: ") + std::strerror(errno));
+  }
+  std::vector<std::string> argvS = {exe};
+  argvS.insert(argvS.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argvS) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, 0);
+    dup2(outp[1], 1);
+    dup2(errp[1], 2);
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(outp[1]);
+  close(errp[1]);
+  if (pid < 0) {
+    close(outp[0]);
+    close(errp[0]);
+    return Fail(std::string("fork: ") + std::strerror(errno));
+  }
+  std::unique_ptr<Background> b(new Background());
+  b->pid_ = pid;
+  b->outFd_ = outp[0];
+  b->errFd_ = errp[0];
+  return b;
+}
+
+Background::~Background() {
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (outFd_ >= 0) close(outFd_);
+  if (errFd_ >= 0) close(errFd_);
+}
+
+void Background::drain(int timeoutMs) {
+  pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
+  if (outFd_ < 0 && errFd_ < 0) {
+    usleep(static_cast<useconds_t>(timeoutMs) * 1000);
+    return;
+  }
+  if (poll(fds, 2, timeoutMs) <= 0) return;
+  for (int i = 0; i < 2; ++i) {
+    if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+    char buf[4096];
+    ssize_t n = read(fds[i].fd, buf, sizeof buf);
+    int& fd = i == 0 ? outFd_ : errFd_;
+    if (n <= 0) {
+      close(fd);
+      fd = -1;
+    } else {
+      (i == 0 ? out_ : err_).append(buf, static_cast<size_t>(n));
+    }
+  }
+}
+
+bool Background::WaitOut(std::string_view text, std::chrono::milliseconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (out_.find(text) == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    if (outFd_ < 0 && errFd_ < 0) return false;
+    drain(static_cast<int>(std::min<int64_t>(left.count(), 50)));
+  }
+  return true;
+}
+
+int Background::Stop(int sig, std::chrono::milliseconds timeout) {
+  if (exited_) return -1;
+  kill(pid_, sig);
+  auto end = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  for (;;) {
+    if (waitpid(pid_, &status, WNOHANG) == pid_) break;
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      exited_ = true;
+      return -1;
+    }
+    drain(10);
+  }
+  exited_ = true;
+  // What it wrote last is still in the pipes (bounded: a child it left
+  // running may hold them open).
+  for (int i = 0; i < 50 && (outFd_ >= 0 || errFd_ >= 0); ++i) drain(20);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace testsupport

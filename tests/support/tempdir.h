@@ -23,6 +23,13 @@ class TempDir {
   std::string path_;
 };
 
+// Makes a new directory base/prefixXXXXXX (base is made when missing) and
+// returns its path; "" when none could be made.
+std::string MakeUniqueDir(const std::string& base, const std::string& prefix);
+// Whether the file system holding dir finds a file under another letter
+// case (Windows, macOS): there "files.ra" and "FILES.RA" are one file, and
+// a lookup's first spelling always wins.
+bool IgnoresCase(const std::string& dir);
 // Reads a whole file; empty when it cannot be read.
 std::string ReadAll(const std::string& path);
 // mkdir -p.

@@ -1,0 +1,16 @@
+// door32.sys as the BBS (or a broken one) left it: any bytes must parse to a
+// drop or an error, and a drop must be local exactly when it says so.
+#include "door32/door32.h"
+#include "support/fuzzing.h"
+#include "support/memfs.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzing::MemFS fs;
+  fs.Put("/node/door32.sys", std::string_view(reinterpret_cast<const char*>(data), size));
+  auto d = door32::Parse("\\node\\door32.sys");
+  if (!d) return 0;
+  FUZZ_CHECK(d->Local == (d->CommType == 0 || d->Handle == 0));
+  for (const std::string* s : {&d->BBSID, &d->RealName, &d->HandleName})
+    FUZZ_CHECK(s->size() <= size);
+  return 0;
+}

@@ -1,0 +1,300 @@
+#include "check.h"
+
+#include <cstdio>
+#include <tuple>
+
+#include "door.h"
+#include "elebbs/areas.h"
+#include "elebbs/cp437.h"
+#include "elebbs/filedb.h"
+#include "elebbs/paths.h"
+#include "elebbs/search.h"
+#include "elebbs/session.h"
+#include "elebbs/sysfiles.h"
+#include "sys/fs.h"
+#include "sys/winpath.h"
+#include "ui/clean.h"
+#include "ui/view.h"
+
+namespace door {
+
+namespace {
+
+constexpr int kLabelWidth = 15;
+constexpr int kAreaNameWidth = 30;
+
+// Paths inside the door use backslashes; the sysop reads them as the
+// system spells them. Error texts carry such paths too.
+std::string native(std::string_view p) { return sys::Native(p); }
+
+// Text from the drop file and the BBS's records can hold control bytes; they
+// must not reach the sysop's terminal as such.
+std::string shown(std::string_view s) { return ui::cleanText(s, false); }
+
+int width(std::string_view utf8) {
+  int n = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    (void)elebbs::DecodeUTF8(utf8, i);
+    ++n;
+  }
+  return n;
+}
+
+std::string pad(std::string s, int w) {
+  for (int n = width(s); n < w; ++n) s += ' ';
+  return s;
+}
+
+std::string quoted(std::string_view s) { return "\"" + shown(s) + "\""; }
+
+class Report {
+ public:
+  explicit Report(std::string& out) : out_(out) {}
+  void Section(std::string_view title) {
+    if (!out_.empty()) out_ += "\n";
+    out_ += std::string(title) + "\n";
+  }
+  void Line(std::string_view label, std::string_view value) {
+    out_ += "  " + pad(std::string(label), kLabelWidth) + std::string(value) + "\n";
+  }
+  void Warn(std::string_view text) { out_ += "  warning: " + std::string(text) + "\n"; }
+  void Fail(std::string_view text) { out_ += "  error: " + std::string(text) + "\n"; }
+  void Raw(std::string_view text) { out_ += std::string(text); }
+
+ private:
+  std::string& out_;
+};
+
+std::string sourceLabel(const elebbs::SysPathCandidate& c, const CheckInput& in) {
+  const std::string& s = c.source;
+  if (s == "explicit") return in.sysFromFlag ? "-sys" : "syspath in brovex.ini";
+  if (s == "RA" || s == "RABBS" || s == "ELE" || s == "ELEBBS") return "environment variable " + s;
+  if (s == "node") return "the node directory";
+  if (s == "node parent") return "the node directory's parent";
+  if (s == "node grandparent") return "the node directory's grandparent";
+  if (s == "executable") return "the executable's directory";
+  return "the " + s;
+}
+
+void settingsSection(Report& r, const CheckInput& in) {
+  r.Section("Settings");
+  if (in.settingsPath.empty()) {
+    r.Line("brovex.ini", "none (looked for beside the executable in " + native(in.exeDir) +
+                             ", then in the working directory)");
+  } else {
+    r.Line("brovex.ini", native(in.settingsPath));
+  }
+  if (in.settings.viewCmd.empty()) {
+    r.Line("viewer", "none: V shows \"no view command in brovex.ini\"");
+  } else {
+    r.Line("viewer", shown(in.settings.viewCmd));
+  }
+  if (auto it = in.settings.values.find("syspath"); it != in.settings.values.end()) {
+    r.Line("syspath", native(it->second) + (in.sysFromFlag ? " (not used: -sys wins)" : ""));
+  }
+}
+
+void dropSection(Report& r, const CheckInput& in, const DropChoice& dc) {
+  const door32::Drop& d = dc.drop;
+  r.Section("Drop file");
+  if (!dc.notFound.empty()) {
+    r.Line("door32.sys", "not found in " + native(d.NodePath));
+    if (dc.stop) {
+      r.Fail("the door stops here: \"door32.sys: " + dc.notFound +
+             "\" (exit 1); with -local it runs on the local console. The rest of this check "
+             "goes on as with -local.");
+    } else {
+      r.Line("", "-local: the door runs on the local console as caller \"Local\"");
+    }
+    return;
+  }
+  if (!dc.unreadable.empty()) {
+    r.Line("door32.sys", "cannot be read: " + native(dc.unreadable));
+    r.Warn("the door runs on the local console as caller \"Local\" instead");
+    return;
+  }
+  r.Line("door32.sys", native(d.Path));
+  auto num = [](auto v) { return std::to_string(v); };
+  r.Line("comm type", num(d.CommType) + (d.CommType == 0 ? " (local)" : " (remote)"));
+  r.Line("handle", num(static_cast<uint64_t>(d.Handle)));
+  r.Line("baud", num(d.Baud));
+  r.Line("BBS", shown(d.BBSID));
+  r.Line("user record", num(d.UserRec));
+  r.Line("real name", shown(d.RealName));
+  r.Line("alias", shown(d.HandleName));
+  r.Line("security", num(d.Security));
+  r.Line("time left", num(d.TimeLeft));
+  r.Line("emulation", num(d.Emulation));
+  r.Line("node", num(d.Node));
+  if (in.local) {
+    r.Line("caller link", "the local console (-local)");
+  } else if (d.Local) {
+    r.Line("caller link", std::string("the local console (") +
+                              (d.CommType == 0 ? "comm type 0" : "handle 0") + ")");
+  } else {
+    r.Line("caller link", "the inherited socket " + num(static_cast<uint64_t>(d.Handle)));
+  }
+  if (d.CommType == 0 && d.Handle != 0) {
+    r.Warn("comm type 0 says the caller is local, but the handle is " +
+           num(static_cast<uint64_t>(d.Handle)) +
+           ": the door uses the local console and a caller on that socket sees nothing");
+  } else if (d.CommType != 0 && d.Handle == 0) {
+    r.Warn("comm type " + num(d.CommType) +
+           " says the caller is remote, but the handle is 0: the door uses the local console "
+           "and a remote caller sees nothing");
+  }
+}
+
+void systemSection(Report& r, const CheckInput& in, const elebbs::SysPathChoice& sp) {
+  r.Section("System directory");
+  r.Line("path", native(sp.path));
+  if (sp.found) {
+    std::string how = sourceLabel(sp.from, in) + " (" + native(sp.from.path) + ")";
+    r.Line("found as", sp.viaParent ? "the parent of " + how : how);
+    return;
+  }
+  r.Warn("no candidate holds CONFIG.RA or FILES.RA (nor does its parent); the first is used");
+  for (const auto& c : sp.tried) r.Line("tried", native(c.path) + "  (" + sourceLabel(c, in) + ")");
+  if (sp.tried.empty()) r.Line("tried", "nothing: \".\" is used");
+}
+
+void dataSection(Report& r, const std::string& sysPath, const elebbs::Session& s) {
+  r.Section("Data");
+  std::string fileBase = elebbs::ReadFileBasePath(sysPath);
+  bool hasHdr = elebbs::hasFDBHdr(winpath::Join(fileBase, "hdr"));
+  r.Line("file base", native(fileBase));
+  if (!hasHdr) r.Warn("its hdr directory holds no fdb*.hdr (lower case)");
+  r.Line("message base", native(s.MsgBasePath));
+  for (const auto& [label, lower, upper] :
+       {std::tuple{"FILES.RA", "files.ra", "FILES.RA"},
+        std::tuple{"FGROUPS.RA", "fgroups.ra", "FGROUPS.RA"}}) {
+    std::string p = elebbs::findRAFile(sysPath, {lower, upper});
+    r.Line(label, p.empty() ? "not found" : native(p));
+  }
+}
+
+std::string groupText(const elebbs::Group& g) {
+  if (g.AreaNum == 0 && g.Name.empty()) return "none";
+  return std::to_string(g.AreaNum) + " " + quoted(g.Name);
+}
+
+// The caller's area as start-up loads it; true when it loads.
+bool callerSection(Report& r, const CheckInput& in, const DropChoice& dc,
+                   const std::string& sysPath, const elebbs::Session& s) {
+  const door32::Drop& d = dc.drop;
+  r.Section("Caller");
+  int32_t rec = userRecord(d);
+  if (rec >= 1) {
+    r.Line("user record", std::to_string(rec) + (rec == d.UserRec ? ", from door32.sys"
+                                                                    : ", from DOOR.SYS"));
+  } else {
+    r.Line("user record", "none: the caller is looked for by name");
+  }
+  if (s.Area == 0) {
+    r.Fail("could not read current file area from EXITINFO.BBS or USERS.BBS");
+    return false;
+  }
+  r.Line("area", std::to_string(s.Area) + ", from " + s.AreaSrc);
+  r.Line("group", s.Group == 0 ? std::string("none") : std::to_string(s.Group) + ", from " +
+                                                          s.GroupSrc);
+  auto ctx = elebbs::LoadArea(sysPath, d.NodePath, s.Area);
+  if (!ctx) {
+    r.Fail("file area " + std::to_string(s.Area) + ": " + native(ctx.error().Text()));
+    return false;
+  }
+  const elebbs::AreaContext& c = **ctx;
+  if (c.Area.AreaNum != s.Area) {
+    r.Warn("FILES.RA has no area " + std::to_string(s.Area) + "; the door opens area " +
+           std::to_string(c.Area.AreaNum) + " in its place");
+  }
+  r.Line("opens", "area " + std::to_string(c.Area.AreaNum) + " " + quoted(c.Area.Name) + ", " +
+                      std::to_string(c.Entries.size()) + " files");
+  elebbs::AreaContext probe = c;
+  r.Line("database", native(elebbs::locateFDB(probe).hdr));
+  r.Line("files in", native(elebbs::forceBack(c.Area.FilePath)));
+
+  elebbs::Group shownGroup = c.Group;
+  if (s.Group != 0) {
+    bool found = false;
+    elebbs::Group g = elebbs::LookupGroup(sysPath, s.Group, found);
+    if (found) {
+      shownGroup = g;
+    } else {
+      r.Warn("group " + std::to_string(s.Group) +
+             " is not in FGROUPS.RA; the area's own group is shown");
+    }
+  }
+  r.Line("group shown", groupText(shownGroup));
+
+  if (!in.settings.viewCmd.empty() && !c.Entries.empty()) {
+    const elebbs::FileEntry& e = c.Entries.front();
+    std::string path = native(winpath::Clean(e.FullPath));
+    r.Line("V runs", shown(ui::expandView(in.settings.viewCmd, path, d.Node, d.Handle)) +
+                         "  (for " + shown(e.DisplayName) + ")");
+  }
+  return true;
+}
+
+void areasSection(Report& r, const std::string& sysPath, const door32::Drop& d) {
+  std::vector<elebbs::FilesArea> areas = elebbs::ListFileAreas(sysPath);
+  r.Section("Areas a search can visit (" + std::to_string(areas.size()) +
+            "; hidden areas are left out)");
+  if (areas.empty()) return;
+  r.Raw("   area  " + pad("name", kAreaNameWidth) + "  group  files  database\n");
+  const std::string fileBase = elebbs::ReadFileBasePath(sysPath);
+  for (const elebbs::FilesArea& a : areas) {
+    elebbs::AreaContext ctx;
+    ctx.SysPath = sysPath;
+    ctx.NodePath = d.NodePath;
+    ctx.FileBasePath = fileBase;
+    ctx.Area = a;
+    elebbs::AreaContext probe = ctx;
+    std::string hdr = native(elebbs::locateFDB(probe).hdr);
+    auto entries = elebbs::readFDB(ctx);
+    char head[32];
+    std::snprintf(head, sizeof head, "  %5u  ", static_cast<unsigned>(a.AreaNum));
+    char nums[32];
+    std::snprintf(nums, sizeof nums, "  %5u  %5s  ", static_cast<unsigned>(a.Group),
+                  entries ? std::to_string(entries->size()).c_str() : "-");
+    std::string line = head + pad(shown(a.Name), kAreaNameWidth) + nums;
+    line += entries ? hdr : native(entries.error().Text());
+    if (!elebbs::MayList(a, d.Security)) {
+      line += "  (list security " + std::to_string(a.ListSecurity) + ", above this caller's " +
+              std::to_string(d.Security) + ")";
+    }
+    r.Raw(line + "\n");
+  }
+}
+
+}  // namespace
+
+int Check(const CheckInput& in, std::string& out) {
+  Report r(out);
+  r.Raw("brovex -check: what the door would do here, and why. Nothing is opened for a caller and "
+        "nothing is written.\n");
+  settingsSection(r, in);
+
+  DropChoice dc = chooseDrop(in.local);
+  dropSection(r, in, dc);
+  const door32::Drop& d = dc.drop;
+
+  elebbs::SysPathChoice sp = elebbs::LocateSysPath(in.sysArg, d.NodePath, in.exeDir);
+  systemSection(r, in, sp);
+
+  elebbs::Session s =
+      elebbs::ResolveSession(d.NodePath, sp.path, d.RealName, d.HandleName, userRecord(d));
+  dataSection(r, sp.path, s);
+  bool loads = callerSection(r, in, dc, sp.path, s);
+  areasSection(r, sp.path, d);
+
+  r.Section("Result");
+  if (loads && !dc.stop) {
+    r.Raw("  ok: the door opens the caller's area (exit 0)\n");
+    return 0;
+  }
+  r.Raw(dc.stop ? "  failed: the door stops before the caller's area: no door32.sys (exit 1)\n"
+                : "  failed: the caller's area does not load (exit 1)\n");
+  return 1;
+}
+
+}  // namespace door

@@ -1,0 +1,106 @@
+// The real door started on installations with one damaged file each: a drop
+// file with a line of a megabyte, data files that are empty, endless (a
+// link to /dev/zero), a directory, or gigabytes long. The door must neither
+// crash nor hang: a file it cannot do without ends start-up with its
+// message and exit code 1; one it can do without is passed over and the
+// browser runs (here on a console whose input has already ended, so it
+// closes at once with 0).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "support/fixture.h"
+#include "support/fixture_users.h"
+#include "support/proc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kCleanEnv = {"RA=", "RABBS=", "ELE=", "ELEBBS="};
+
+struct Case {
+  const char* name;
+  bool local;  // -local; else door32.sys names a socket the door cannot use
+  std::function<void(const fixture::Install&, const std::string& node)> damage;
+  int exitCode;
+  std::string errStart;  // what standard error begins with
+};
+
+void endless(const std::string& path) {
+  fs::remove(path);
+  fs::create_symlink("/dev/zero", path);
+}
+
+TEST(BadStart, DamagedFiles) {
+  const std::string cut = "file area 3: file area 3 not found in FILES.RA\nsys=";
+  const std::vector<Case> cases = {
+      {"FILES.RA empty", true,
+       [](const fixture::Install& in, const std::string&) {
+         (void)fixture::WriteBytes(in.sysDir + "/files.ra", "");
+       },
+       1, cut},
+      {"FILES.RA endless", true,
+       [](const fixture::Install& in, const std::string&) { endless(in.sysDir + "/files.ra"); }, 1,
+       cut},
+      {"header file missing", true,
+       [](const fixture::Install& in, const std::string&) { fs::remove(in.HdrPath(3)); }, 1,
+       "file area 3: open FDB header "},
+      {"header file a directory", true,
+       [](const fixture::Install& in, const std::string&) {
+         fs::remove(in.HdrPath(3));
+         fs::create_directory(in.HdrPath(3));
+       },
+       1, "file area 3: open FDB header "},
+      {"header file endless", true,
+       [](const fixture::Install& in, const std::string&) { endless(in.HdrPath(3)); }, 0, ""},
+      {"text file of 3 GiB", true,
+       [](const fixture::Install& in, const std::string&) {
+         (void)fixture::WriteSized(in.TxtPath(3), uint64_t{3} << 30);
+       },
+       0, ""},
+      {"taglist.ra endless", true,
+       [](const fixture::Install&, const std::string& node) { endless(node + "/taglist.ra"); }, 0,
+       ""},
+      {"brovex.ini endless", true,
+       [](const fixture::Install&, const std::string& node) { endless(node + "/brovex.ini"); }, 0,
+       ""},
+      // An unreadable drop file puts the door on the console.
+      {"door32.sys with a line of a megabyte", false,
+       [](const fixture::Install&, const std::string& node) {
+         (void)fixture::WriteBytes(node + "/door32.sys",
+                                   "2\r\n7\r\n" + std::string(1 << 20, 'x') + "\r\n");
+       },
+       0, ""},
+      {"door32.sys endless", false,
+       [](const fixture::Install&, const std::string& node) { endless(node + "/door32.sys"); }, 0,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::TempDir tmp;
+    fixture::Install in(tmp.Path("bbs"));
+    in.AddArea({.num = 3, .name = "Utilities"});
+    in.AddFile(3, {.name = "FILE.ZIP", .size = 10, .description = "A file"});
+    ASSERT_TRUE(in.Write());
+    const std::string node = tmp.Path("bbs/node1");
+    testsupport::UserFields u{.name = "Jane Doe", .fileArea = 3};
+    ASSERT_TRUE(fixture::WriteBytes(node + "/EXITINFO.BBS", testsupport::ExitInfo(u)));
+    ASSERT_TRUE(fixture::WriteBytes(
+        node + "/door32.sys",
+        "0\r\n0\r\n38400\r\nEleBBS\r\n1\r\nJane Doe\r\nJD\r\n10\r\n60\r\n1\r\n1\r\n"));
+    c.damage(in, node);
+
+    std::vector<std::string> args = {"-sys=" + in.sysDir};
+    if (c.local) args.push_back("-local");
+    auto r = testsupport::RunProgram(BROVEX_EXE, args, node, kCleanEnv);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << r.err;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(r.err, "");
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// brovex -check as a sysop runs it at a shell in a node directory: the report
+// on standard output over installations built with the fixture builder, its
+// exit code, and that it leaves the node directory as it found it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "support/doorproc.h"
+#include "support/fixture.h"
+#include "support/fixture_users.h"
+#include "support/proc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::RunProgram;
+
+const std::vector<std::string> kCleanEnv = {"RA=", "RABBS=", "ELE=", "ELEBBS="};
+
+// The report as lines, for whole-line assertions.
+bool HasLine(const std::string& out, const std::string& line) {
+  return ("\n" + out).find("\n" + line + "\n") != std::string::npos;
+}
+
+// Every entry of a directory tree with its size.
+std::map<std::string, uintmax_t> Snapshot(const std::string& dir) {
+  std::map<std::string, uintmax_t> m;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    m[e.path().string()] = e.is_regular_file() ? e.file_size() : 0;
+  }
+  return m;
+}
+
+// An installation with the caller in area 3 of group 1; node1 below the
+// system directory holds door32.sys and EXITINFO.BBS.
+struct Node {
+  fixture::TempDir tmp;
+  fixture::Install bbs{tmp.Path("bbs")};
+  std::string node = tmp.Path("bbs/node1");
+  std::string bin = tmp.Path("bin");
+  std::string exe = bin + "/brovex";
+  doorproc::Door32 drop;
+
+  Node() {
+    drop.handle = 7;
+    drop.security = 50;
+    bbs.AddGroup({.num = 1, .name = "Utilities"});
+    bbs.AddGroup({.num = 2, .name = "Games"});
+    bbs.AddArea({.num = 3, .name = "DOS tools", .group = 1});
+    bbs.AddFile(3, {.name = "PKZ204G.EXE", .size = 202574, .description = "PKZIP"});
+    bbs.AddFile(3, {.name = "ARJ241.EXE", .size = 120000, .description = "ARJ"});
+    bbs.AddArea({.num = 4, .name = "Doors", .group = 2, .listSecurity = 100});
+    bbs.AddFile(4, {.name = "LORD.ZIP", .size = 1000});
+    bbs.AddArea({.num = 5, .name = "Sysop stash", .attrib = 0x20, .group = 1});
+    (void)fixture::MakeDirs(node);
+    (void)fixture::MakeDirs(bin);
+    fs::copy_file(BROVEX_EXE, exe);
+  }
+
+  void Write() {
+    ASSERT_TRUE(bbs.Write());
+    testsupport::UserFields u{.name = drop.realName, .handle = drop.alias, .fileArea = 3};
+    ASSERT_TRUE(fixture::WriteBytes(node + "/EXITINFO.BBS", testsupport::ExitInfo(u)));
+    ASSERT_TRUE(fixture::WriteBytes(node + "/door32.sys", doorproc::Door32Text(drop)));
+  }
+
+  testsupport::ProcResult Check(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"-check"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunProgram(exe, args, node, kCleanEnv);
+  }
+};
+
+TEST(Check, ReportsAWorkingSetup) {
+  Node s;
+  ASSERT_TRUE(fixture::WriteBytes(s.bin + "/brovex.ini", "; viewer\nview.sh *N @\n"));
+  s.Write();
+  auto before = Snapshot(s.tmp.path());
+  auto r = s.Check();
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string sys = s.tmp.Path("bbs");
+  for (const std::string& line : {
+           "  brovex.ini     " + s.bin + "/brovex.ini",
+           std::string("  viewer         view.sh *N @"),
+           "  door32.sys     " + s.node + "/door32.sys",
+           std::string("  comm type      2 (remote)"),
+           std::string("  handle         7"),
+           std::string("  real name      Test Caller"),
+           std::string("  caller link    the inherited socket 7"),
+           "  path           " + sys,
+           "  found as       the parent of the node directory (" + s.node + ")",
+           "  file base      " + sys + "/filebase/",
+           "  FILES.RA       " + sys + "/files.ra",
+           std::string("  area           3, from EXITINFO.BBS"),
+           std::string("  opens          area 3 \"DOS tools\", 2 files"),
+           "  database       " + sys + "/filebase/hdr/fdb3.hdr",
+           std::string("  group shown    1 \"Utilities\""),
+           "  V runs         view.sh 1 " + sys + "/files/a3/PKZ204G.EXE  (for PKZ204G.EXE)",
+           std::string("Areas a search can visit (2; hidden areas are left out)"),
+           "      3  DOS tools                           1      2  " + sys +
+               "/filebase/hdr/fdb3.hdr",
+           "      4  Doors                               2      1  " + sys +
+               "/filebase/hdr/fdb4.hdr  (list security 100, above this caller's 50)",
+           std::string("  ok: the door opens the caller's area (exit 0)"),
+       }) {
+    EXPECT_TRUE(HasLine(r.out, line)) << "missing line:\n" << line << "\nin:\n" << r.out;
+  }
+  EXPECT_EQ(r.out.find("Sysop stash"), std::string::npos);
+  EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\\'), std::string::npos) << "paths must be native:\n" << r.out;
+  // Nothing written: no tag list, no file touched.
+  EXPECT_EQ(Snapshot(s.tmp.path()), before);
+}
+
+TEST(Check, NamesWhatKeepsTheDoorFromStarting) {
+  struct Case {
+    std::string name;
+    std::function<void(Node&)> change;  // after Write
+    std::vector<std::string> args;
+    int exitCode;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"no area for the caller",
+       [](Node& s) { fs::remove(s.node + "/EXITINFO.BBS"); },
+       {},
+       1,
+       {"  error: could not read current file area from EXITINFO.BBS or USERS.BBS",
+        "  failed: the caller's area does not load (exit 1)"}},
+      {"area database missing",
+       [](Node& s) { fs::remove(s.bbs.HdrPath(3)); },
+       {},
+       1,
+       {"  area           3, from EXITINFO.BBS",
+        "  error: file area 3: open FDB header @SYS@/filebase/hdr/fdb3.hdr: open "
+        "@SYS@/filebase/hdr/fdb3.hdr: no such file or directory"}},
+      {"no door32.sys",
+       [](Node& s) { fs::remove(s.node + "/door32.sys"); },
+       {},
+       1,
+       {"  error: the door stops here: \"door32.sys: door32.sys not found in current "
+        "directory\" (exit 1); with -local it runs on the local console. The rest of this "
+        "check goes on as with -local.",
+        "  failed: the door stops before the caller's area: no door32.sys (exit 1)"}},
+      {"no door32.sys with -local",
+       [](Node& s) { fs::remove(s.node + "/door32.sys"); },
+       {"-local"},
+       0,
+       {"  door32.sys     not found in @NODE@"}},
+      {"system directory nowhere",
+       [](Node& s) {
+         fs::remove(s.tmp.Path("bbs/config.ra"));
+         fs::remove(s.tmp.Path("bbs/files.ra"));
+       },
+       {"-sys=/nonexistent/ele"},
+       1,
+       {"  path           /nonexistent/ele",
+        "  warning: no candidate holds CONFIG.RA or FILES.RA (nor does its parent); the first "
+        "is used",
+        "  tried          /nonexistent/ele  (-sys)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node s;
+    s.Write();
+    c.change(s);
+    auto r = s.Check(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+    for (std::string line : c.lines) {
+      for (const auto& [mark, path] : {std::pair{std::string("@SYS@"), s.tmp.Path("bbs")},
+                                       std::pair{std::string("@NODE@"), s.node}}) {
+        for (size_t at; (at = line.find(mark)) != std::string::npos;) {
+          line.replace(at, mark.size(), path);
+        }
+      }
+      EXPECT_TRUE(HasLine(r.out, line)) << "missing line:\n" << line << "\nin:\n" << r.out;
+    }
+  }
+}
+
+TEST(Check, WarnsWhenCommTypeAndHandleDisagree) {
+  struct Case {
+    int commType;
+    uint64_t handle;
+    std::string link, warning;
+  };
+  for (const Case& c : std::vector<Case>{
+           {2, 0, "the local console (handle 0)",
+            "comm type 2 says the caller is remote, but the handle is 0: the door uses the "
+            "local console and a remote caller sees nothing"},
+           {0, 7, "the local console (comm type 0)",
+            "comm type 0 says the caller is local, but the handle is 7: the door uses the "
+            "local console and a caller on that socket sees nothing"},
+       }) {
+    SCOPED_TRACE(c.link);
+    Node s;
+    s.drop.commType = c.commType;
+    s.drop.handle = c.handle;
+    s.Write();
+    auto r = s.Check();
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(HasLine(r.out, "  caller link    " + c.link)) << r.out;
+    EXPECT_TRUE(HasLine(r.out, "  warning: " + c.warning)) << r.out;
+  }
+}
+
+TEST(Check, ListedInTheUsage) {
+  fixture::TempDir t;
+  auto r = RunProgram(BROVEX_EXE, {"-h"}, t.path(), kCleanEnv);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find("  -check\n"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// nodehost: a small stand-in for the BBS, so the door can be tried with a
+// telnet client. It does for each caller what EleBBS does before it starts
+// a door:
+//
+//   - accepts the telnet connection on 127.0.0.1 (port 2323 unless -port
+//     says otherwise; -port 0 takes any free port) and puts the client in
+//     character mode (the telnet options a BBS negotiates at logon);
+//   - makes a node directory for the caller under the demo installation
+//     (node1, node2, ...: the lowest number no running door is using);
+//   - writes door32.sys there naming the accepted socket's descriptor, for
+//     a user of the demo's USERS.BBS (record 2, Jane Caller, unless -user
+//     says otherwise), so the door finds the caller's area as it would on a
+//     BBS;
+//   - starts the door in that directory with the descriptor inherited, and
+//     closes its own copy, so the connection ends when the door ends.
+//
+//   nodehost [-port N] [-demo DIR] [-user N] [-view CMD] [-exe PATH]
+//
+// The first line on standard output is "nodehost: listening on
+// 127.0.0.1:PORT". SIGINT or SIGTERM stop it and the doors it started.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/flags.h"
+#include "base/text.h"
+#include "elebbs/codec.h"
+#include "elebbs/cp437.h"
+#include "elebbs/session.h"
+#include "elebbs/sysfiles.h"
+#include "support/doorproc.h"
+#include "support/fixture.h"
+#include "sys/env.h"
+#include "sys/fs.h"
+#include "sys/winpath.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+volatile std::sig_atomic_t gStop = 0;
+void onStop(int) { gStop = 1; }
+
+void say(const std::string& line) {
+  std::printf("nodehost: %s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// IAC WILL ECHO, IAC WILL SUPPRESS-GO-AHEAD: the client stops echoing and
+// sends each key as it is typed. The client's answers reach the door, whose
+// keyboard passes over telnet commands.
+constexpr char kCharacterMode[] = "\xff\xfb\x01\xff\xfb\x03";
+
+struct Caller {
+  std::string name, alias;
+};
+
+// The name and handle of USERS.BBS record rec (counted from 1).
+Result<Caller> demoUser(const std::string& sysDir, int rec) {
+  std::string path = elebbs::FindFile(sysDir, {"users.bbs", "USERS.BBS"});
+  if (path.empty()) return Fail("no USERS.BBS in " + sysDir + " (run mkdemo first)");
+  auto data = sys::ReadFile(path);
+  if (!data) return Fail(data.error());
+  size_t off = static_cast<size_t>(rec - 1) * elebbs::kUserRecSize;
+  if (rec < 1 || data->size() < off + elebbs::kUserRecSize) {
+    return Fail("USERS.BBS has no record " + std::to_string(rec));
+  }
+  std::string_view r = std::string_view(*data).substr(off, elebbs::kUserRecSize);
+  return Caller{elebbs::pascalString(r.substr(elebbs::kUserNameOff, elebbs::kUserNameField)),
+                elebbs::pascalString(r.substr(elebbs::kUserHandleOff, elebbs::kUserNameField))};
+}
+
+Result<int> listenOn(int port, int& bound) {
+  int ls = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (ls < 0) return Fail(std::string("socket: ") + std::strerror(errno));
+  int one = 1;
+  (void)::setsockopt(ls, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  socklen_t alen = sizeof addr;
+  if (::bind(ls, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(ls, 8) != 0 ||
+      ::getsockname(ls, reinterpret_cast<sockaddr*>(&addr), &alen) != 0) {
+    std::string e = std::strerror(errno);
+    ::close(ls);
+    return Fail("listen on 127.0.0.1:" + std::to_string(port) + ": " + e);
+  }
+  bound = ntohs(addr.sin_port);
+  return ls;
+}
+
+struct Host {
+  std::string demo;  // absolute
+  std::string exe;
+  std::string view;
+  Caller caller;
+  int userRec = 2;
+  std::map<pid_t, int> running;  // door pid -> node number
+
+  int freeNode() const {
+    for (int n = 1;; ++n) {
+      bool used = false;
+      for (const auto& [pid, node] : running) used = used || node == n;
+      if (!used) return n;
+    }
+  }
+
+  // Starts the door for the connection sock; the door gets its own copy.
+  void start(int sock, const std::string& peer) {
+    int node = freeNode();
+    std::string dir = demo + "/node" + std::to_string(node);
+    doorproc::Door32 d;
+    d.commType = 2;
+    d.handle = static_cast<uint64_t>(sock);
+    d.bbsid = "nodehost (brovex demo)";
+    d.userRec = userRec;
+    // door32.sys holds the names as the BBS stores them: CP437.
+    d.realName = elebbs::stringToCP437(caller.name);
+    d.alias = elebbs::stringToCP437(caller.alias);
+    d.security = 50;
+    d.node = node;
+    Status s = fixture::WriteBytes(dir + "/door32.sys", doorproc::Door32Text(d));
+    if (s && !view.empty()) s = fixture::WriteBytes(dir + "/brovex.ini", view + "\n");
+    if (!s) {
+      say("node " + std::to_string(node) + ": " + s.error().Text());
+      return;
+    }
+    (void)::send(sock, kCharacterMode, sizeof kCharacterMode - 1, MSG_NOSIGNAL);
+
+    std::vector<std::string> args = {exe, "-sys=" + demo + "/bbs"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      // The one descriptor the door inherits: the caller's socket.
+      ::fcntl(sock, F_SETFD, 0);
+      int devnull = ::open("/dev/null", O_RDONLY);
+      if (devnull >= 0) ::dup2(devnull, 0);
+      ::signal(SIGINT, SIG_DFL);
+      ::signal(SIGTERM, SIG_DFL);
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    if (pid < 0) {
+      say(std::string("fork: ") + std::strerror(errno));
+      return;
+    }
+    running[pid] = node;
+    say("node " + std::to_string(node) + ": caller " + peer + ", door pid " +
+        std::to_string(pid));
+  }
+
+  void reap() {
+    int st;
+    pid_t pid;
+    while ((pid = ::waitpid(-1, &st, WNOHANG)) > 0) {
+      auto it = running.find(pid);
+      if (it == running.end()) continue;
+      std::string how = WIFEXITED(st) ? "exit " + std::to_string(WEXITSTATUS(st))
+                                      : "signal " + std::to_string(WTERMSIG(st));
+      say("node " + std::to_string(it->second) + ": door ended, " + how);
+      running.erase(it);
+    }
+  }
+
+  void stopAll() {
+    for (const auto& [pid, node] : running) ::kill(pid, SIGTERM);
+    for (const auto& [pid, node] : running) ::waitpid(pid, nullptr, 0);
+    running.clear();
+  }
+};
+
+std::string peerOf(const sockaddr_in& a) {
+  char ip[INET_ADDRSTRLEN] = "?";
+  ::inet_ntop(AF_INET, &a.sin_addr, ip, sizeof ip);
+  return std::string(ip) + ":" + std::to_string(ntohs(a.sin_port));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string here = ".";
+  if (auto exe = sys::ExecutablePath()) here = sys::Native(winpath::Parent(*exe));
+
+  flags::Set fl("nodehost");
+  fl.String("port", "2323", "TCP port on 127.0.0.1 (0: any free port)");
+  fl.String("demo", "demo", "the demo installation made by mkdemo (its bbs/ and node directories)");
+  fl.String("user", "2", "the caller: a record number of the demo's USERS.BBS");
+  fl.String("view", "", "viewer command line written to each node's brovex.ini");
+  fl.String("exe", here + "/brovex", "the door to start");
+  auto pr = fl.Parse(std::vector<std::string>(argv + 1, argv + argc));
+  if (pr.outcome == flags::Outcome::Help) {
+    std::fputs(fl.Usage().c_str(), stderr);
+    return 0;
+  }
+  int port = 0, userRec = 0;
+  int64_t v = 0;
+  bool portOk = text::ParseInt64(fl.GetString("port"), v) && v >= 0 && v <= 65535;
+  port = static_cast<int>(v);
+  bool userOk = text::ParseInt64(fl.GetString("user"), v) && v >= 1 && v <= 65535;
+  userRec = static_cast<int>(v);
+  if (pr.outcome == flags::Outcome::Error || !portOk || !userOk) {
+    std::fprintf(stderr, "%s\n%s", pr.outcome == flags::Outcome::Error
+                                       ? pr.error.c_str()
+                                       : "-port takes 0 to 65535, -user a record number",
+                 fl.Usage().c_str());
+    return 2;
+  }
+
+  Host h;
+  std::error_code ec;
+  h.demo = fs::absolute(fl.GetString("demo"), ec).lexically_normal().string();
+  while (h.demo.size() > 1 && h.demo.back() == '/') h.demo.pop_back();
+  h.exe = fs::absolute(fl.GetString("exe"), ec).string();
+  h.view = fl.GetString("view");
+  h.userRec = userRec;
+  auto caller = demoUser(h.demo + "/bbs", userRec);
+  if (!caller) {
+    std::fprintf(stderr, "nodehost: %s\n", caller.error().Text().c_str());
+    return 1;
+  }
+  h.caller = *caller;
+
+  int bound = 0;
+  auto ls = listenOn(port, bound);
+  if (!ls) {
+    std::fprintf(stderr, "nodehost: %s\n", ls.error().Text().c_str());
+    return 1;
+  }
+  struct sigaction sa{};
+  sa.sa_handler = onStop;
+  ::sigaction(SIGINT, &sa, nullptr);
+  ::sigaction(SIGTERM, &sa, nullptr);
+  // A caller hanging up while nodehost greets it must not end the host.
+  ::signal(SIGPIPE, SIG_IGN);
+
+  say("listening on 127.0.0.1:" + std::to_string(bound));
+  say("try: telnet 127.0.0.1 " + std::to_string(bound) + "   (callers are " + h.caller.name +
+      "; Ctrl-C stops)");
+  while (!gStop) {
+    pollfd p{*ls, POLLIN, 0};
+    int n = ::poll(&p, 1, 200);
+    h.reap();
+    if (n <= 0) continue;
+    sockaddr_in peer{};
+    socklen_t plen = sizeof peer;
+    int sock = ::accept4(*ls, reinterpret_cast<sockaddr*>(&peer), &plen, SOCK_CLOEXEC);
+    if (sock < 0) continue;
+    h.start(sock, peerOf(peer));
+    ::close(sock);
+  }
+  ::close(*ls);
+  h.stopAll();
+  say("stopped");
+  return 0;
+}
