@@ -154,13 +154,15 @@ std::pair<Row, Row> searchEverything(const Site& s) {
     double cat = readFloor(all);
     mark = fr.Bytes();
     int64_t cpu0 = benchkit::CpuNs(d->Pid());
+    const long hwm0 = benchkit::StatusKB(d->Pid(), "VmHWM");
     auto t0 = Clock::now();
     (void)d->Send("L");
     if (!fr.WaitFrame(mark, 300s)) die("no listing frame");
     double ms = Ms(fr.FrameEnd() - t0);
     if (std::getenv("BENCH_DEBUG"))
-      std::fprintf(stderr, "search: %.1f ms wall, %.1f ms cpu\n", ms,
-                   static_cast<double>(benchkit::CpuNs(d->Pid()) - cpu0) / 1e6);
+      std::fprintf(stderr, "search: %.1f ms wall, %.1f ms cpu, peak memory %ld KiB before, %ld after\n", ms,
+                   static_cast<double>(benchkit::CpuNs(d->Pid()) - cpu0) / 1e6, hwm0,
+                   benchkit::StatusKB(d->Pid(), "VmHWM"));
     if (fr.Received().find(title, mark) == std::string::npos) die("the listing is not " + title);
     long hwm = benchkit::StatusKB(d->Pid(), "VmHWM");
     quit(*d, "\x1bQ");
@@ -291,13 +293,21 @@ int main(int argc, char** argv) {
   if (!keep.empty()) return 0;
   std::fflush(stdout);
 
+  // BENCH_ONLY=open|search|keys|idle runs that scenario alone, for work
+  // on one of them.
+  const char* only = std::getenv("BENCH_ONLY");
+  auto want = [&](std::string_view name) { return only == nullptr || name == only; };
   std::vector<Row> rows;
-  rows.push_back(openBigArea(big));
-  auto [search, memory] = searchEverything(many);
-  rows.push_back(search);
-  for (Row& r : keyLatency(big)) rows.push_back(std::move(r));
-  rows.push_back(idleCost(big));
-  rows.push_back(memory);
+  if (want("open")) rows.push_back(openBigArea(big));
+  if (want("search")) {
+    auto [search, memory] = searchEverything(many);
+    rows.push_back(search);
+    rows.push_back(memory);
+  }
+  if (want("keys")) {
+    for (Row& r : keyLatency(big)) rows.push_back(std::move(r));
+  }
+  if (want("idle")) rows.push_back(idleCost(big));
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
 
   std::printf("\n| %-32s | %-12s | %-16s | %-6s | %-10s | %-6s |\n", "scenario", "figure", "floor",

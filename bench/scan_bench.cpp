@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +24,11 @@ double cpuMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+const char* only = nullptr;  // measure only what starts with this, when set
+
 template <typename F>
 void measure(const char* what, int runs, F f) {
+  if (only != nullptr && std::string_view(what).substr(0, std::strlen(only)) != only) return;
   std::vector<double> ms;
   size_t n = 0;
   for (int i = 0; i < runs; ++i) {
@@ -41,12 +46,13 @@ void measure(const char* what, int runs, F f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: scan_bench DIR (as written by door_bench -keep DIR)\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: scan_bench DIR [WHAT] (DIR as written by door_bench -keep DIR)\n");
     return 2;
   }
   const std::string root = argv[1];
-  const int runs = 9;
+  const int runs = argc == 3 ? 40 : 9;
+  if (argc == 3) only = argv[2];
 
   auto big = elebbs::LoadArea(root + "/a", root + "/a/node1", 1);
   if (!big) {

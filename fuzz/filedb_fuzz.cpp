@@ -1,7 +1,10 @@
 // A file database, header and text together. The input holds the header
 // file, the text file, the names in the area's directory (one per line) and
-// a control word: the area number, with bit 15 choosing the flat layout.
+// a control word: the area number, with bit 15 choosing the flat layout,
+// then the word a keyword search and a wildcard search look for. Each
+// search's prefilter must leave its result exactly as it is without one.
 #include "elebbs/filedb.h"
+#include "elebbs/search.h"
 #include "support/fuzzing.h"
 #include "support/memfs.h"
 
@@ -50,5 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!e.Hdr.Comment() && !e.Hdr.Deleted() && !e.Hdr.Unlisted());
     FUZZ_CHECK(e.FullPath == "\\files\\a\\" + e.DisplayName);
   }
+
+  const std::string key(ctl);
+  auto same = [&](const elebbs::MatchTest& match, elebbs::Prefilter* pre) {
+    auto plain = elebbs::ScanFiles(&ctx, elebbs::ScopeArea, 0, match);
+    auto quick = elebbs::ScanFiles(&ctx, elebbs::ScopeArea, 0, match, pre);
+    FUZZ_CHECK(plain.size() == quick.size());
+    for (size_t i = 0; i < plain.size() && i < quick.size(); ++i) {
+      FUZZ_CHECK(plain[i].Hdr.RecordNum == quick[i].Hdr.RecordNum);
+      FUZZ_CHECK(plain[i].DisplayName == quick[i].DisplayName);
+      FUZZ_CHECK(plain[i].Description == quick[i].Description);
+    }
+  };
+  same([&](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, key); },
+       elebbs::KeywordPrefilter(key).get());
+  same([&](const elebbs::FileEntry& e) { return elebbs::MatchWild(e, key); },
+       elebbs::WildPrefilter(key).get());
   return 0;
 }

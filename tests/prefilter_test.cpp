@@ -1,8 +1,10 @@
 // The searches' prefilters rule entries out (or vouch for them) before they
-// are decoded. Whatever they decide, a search must find exactly what the
-// match test alone finds on the decoded entries: these tests run each
-// search with and without its prefilter over an installation full of the
-// cases where stored bytes and decoded text part ways.
+// are decoded, and a large search reads and judges areas ahead on helper
+// threads. Whatever they decide, a search must find exactly what the match
+// test alone finds on the decoded entries, one area after the other: these
+// tests run each search with and without its prefilter and helpers over an
+// installation full of the cases where stored bytes and decoded text part
+// ways.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,6 +37,14 @@ class Prefilters : public ::testing::Test {
     in.AddArea({.num = 1, .name = "Uploads"});
     in.AddArea({.num = 2, .name = "Hand made"});
     in.AddArea({.num = 3, .name = "No text file"});
+    // Area 4's database is not where the settings say but in the system
+    // directory's FileBase: reading it moves the file base, and area 5
+    // after it is then found by looking again.
+    in.AddArea({.num = 4, .name = "Moved"});
+    in.AddArea({.num = 5, .name = "After the move"});
+    // Area 6 holds more records than a prefilter may judge ahead of the
+    // decoding.
+    in.AddArea({.num = 6, .name = "Crowded"});
     // Area 1 through the builder: names and descriptions of every kind.
     auto add = [&](fixture::FileSpec f) { in.AddFile(1, std::move(f)); };
     add({.name = "ONE.ZIP", .size = 1, .fileDate = daysAgo(1),
@@ -65,6 +75,15 @@ class Prefilters : public ::testing::Test {
                       "Long telnet name, stored once.zip" + std::string("\0", 1) + "x\rtelnet" +
                       std::string("\0", 1);
     const int32_t kit = 1, mid = 5, after = 12, name = 26, joined = 60;
+    // A long name that is blank up to its zero byte is read as a
+    // length-prefixed string (a space: 32 bytes, over the zero byte), far
+    // from the end of the file; the file ends in a long name without a
+    // zero byte.
+    const auto pascal = static_cast<int32_t>(txt.size());
+    txt += std::string(" \0", 2) + "telnet in a length-prefixed name" + std::string(1100, 'f') +
+           std::string("\0", 1);
+    const auto ending = static_cast<int32_t>(txt.size());
+    txt += "Telnet name without an end.zip";
     std::vector<Handmade> hand = {
         {{.name = "KIT.ZIP", .size = 1}, kit, 0},
         {{.name = "MID.ZIP", .size = 2}, mid, 0},
@@ -74,6 +93,8 @@ class Prefilters : public ::testing::Test {
         {{.name = "JOINED.ZIP", .size = 6}, joined, joined},
         {{.name = "", .size = 7}, kit, 0},
         {{.name = "OUTSIDE.ZIP", .size = 8}, 100000, 100000},
+        {{.name = "PASCAL.ZIP", .size = 9}, -1, pascal},
+        {{.name = "ENDING.ZIP", .size = 10}, ending, ending},
     };
     ASSERT_EQ(txt.substr(kit, 3), "the");
     ASSERT_EQ(txt.substr(name, 4), "Long");
@@ -83,30 +104,60 @@ class Prefilters : public ::testing::Test {
 
     // Area 3 has headers and no text file, after area 2's text was read.
     in.AddFile(3, {.name = "LONELY.ZIP", .size = 1, .description = "telnet"});
+    in.AddFile(4, {.name = "MOVED.ZIP", .size = 1, .description = "a telnet door"});
+    in.AddFile(4, {.name = "STAYED.ZIP", .size = 2, .description = "no such word"});
+    in.AddFile(5, {.name = "LATER.ZIP", .size = 1, .description = "telnet, later"});
+    for (int i = 0; i < 4200; ++i) {
+      char crowded[16];
+      std::snprintf(crowded, sizeof crowded, "C%05d.ZIP", i);
+      in.AddFile(6, {.name = crowded, .size = 1, .fileDate = daysAgo(i % 50),
+                     .description = i % 7 == 0 ? "with telnet" : "without", .onDisk = false});
+    }
 
     ASSERT_TRUE(in.Write());
     ASSERT_TRUE(fixture::WriteBytes(in.HdrPath(2), hdr));
     ASSERT_TRUE(fixture::WriteBytes(in.TxtPath(2), txt));
     ASSERT_EQ(std::remove(in.TxtPath(3).c_str()), 0);
+    const std::string moved = in.sysDir + "/FileBase";
+    ASSERT_TRUE(fixture::MakeDirs(moved + "/hdr"));
+    ASSERT_TRUE(fixture::MakeDirs(moved + "/txt"));
+    ASSERT_EQ(std::rename(in.HdrPath(4).c_str(), (moved + "/hdr/fdb4.hdr").c_str()), 0);
+    ASSERT_EQ(std::rename(in.TxtPath(4).c_str(), (moved + "/txt/fdb4.txt").c_str()), 0);
 
     auto loaded = LoadArea(in.sysDir, "node", 1);
     ASSERT_TRUE(loaded) << loaded.error().Text();
     ctx = std::move(*loaded);
+    fileBase = ctx->FileBasePath;
   }
 
-  // Every entry found, with what the caller sees of it.
-  std::string scan(const MatchTest& match, Prefilter* pre) {
+  // Every entry found, with what the caller sees of it and the header's
+  // pointers into the text file.
+  std::string scan(const MatchTest& match, Prefilter* pre, int helpers = 0) {
+    ctx->FileBasePath = fileBase;
     std::string s;
-    for (const FileEntry& e : ScanFiles(ctx.get(), ScopeAll, 0, match, pre)) {
+    for (const FileEntry& e : ScanFiles(ctx.get(), ScopeAll, 0, match, pre, helpers)) {
       s += std::to_string(e.AreaNum) + ":" + std::to_string(e.Hdr.RecordNum) + " " +
-           e.DisplayName + " [" + e.Description + "]\n";
+           e.DisplayName + " [" + e.Description + "] " + e.FullPath + " " +
+           std::to_string(e.Hdr.LongDescPtr) + "/" + std::to_string(e.Hdr.LfnPtr) + "\n";
     }
-    return s;
+    EXPECT_EQ(ctx->Area.AreaNum, 1);
+    // Where the last area was found is where the next search starts.
+    return s + "file base " + ctx->FileBasePath + "\n";
+  }
+
+  // The search with its prefilter, on this thread and with helpers, must
+  // give what the match test alone gives.
+  void same(const MatchTest& match, Prefilter* pre, const std::string& what) {
+    const std::string want = scan(match, nullptr);
+    for (int helpers : {0, 1, 3}) {
+      EXPECT_EQ(scan(match, pre, helpers), want) << what << ", " << helpers << " helpers";
+    }
   }
 
   fixture::TempDir tmp;
   fixture::Install in{tmp.Path("bbs")};
   std::unique_ptr<AreaContext> ctx;
+  std::string fileBase;
 };
 
 TEST_F(Prefilters, KeywordFindsWhatTheFullTestFinds) {
@@ -115,7 +166,7 @@ TEST_F(Prefilters, KeywordFindsWhatTheFullTestFinds) {
                            ".zip t"}) {
     auto match = [&](const FileEntry& e) { return MatchKeyword(e, word); };
     auto pre = KeywordPrefilter(word);
-    EXPECT_EQ(scan(match, pre.get()), scan(match, nullptr)) << "keyword '" << word << "'";
+    same(match, pre.get(), std::string("keyword '") + word + "'");
   }
   // The cases that make the comparison worth having are really there.
   auto pre = KeywordPrefilter("telnet");
@@ -123,7 +174,8 @@ TEST_F(Prefilters, KeywordFindsWhatTheFullTestFinds) {
       scan([](const FileEntry& e) { return MatchKeyword(e, "telnet"); }, pre.get());
   for (const char* want : {"1:3 THREE.ZIP", "1:7 Telnet in a long name.zip", "1:9 telnet.zip",
                            "1:10 ten.zip telnet edition.zip", "1:12 CP437.ZIP", "2:2 MID.ZIP",
-                           "2:6 xtelnet", "2:4 Long telnet name"}) {
+                           "2:6 xtelnet", "2:4 Long telnet name", "2:10 Telnet name without an end.zip", "4:1 MOVED.ZIP",
+                           "5:1 LATER.ZIP", "6:1 C00000.ZIP", "6:4194 C04193.ZIP"}) {
     EXPECT_NE(found.find(want), std::string::npos) << want << " in\n" << found;
   }
   for (const char* absent : {"1:4 ", "1:8 ", "2:3 ", "1:13 ", "3:"}) {
@@ -135,12 +187,12 @@ TEST_F(Prefilters, DaysAndWildcardsFindWhatTheFullTestFinds) {
   for (int days : {-1, 0, 1, 2, 7, 30, 365}) {
     auto match = [&](const FileEntry& e) { return MatchDays(e, days); };
     auto pre = DaysPrefilter(days);
-    EXPECT_EQ(scan(match, pre.get()), scan(match, nullptr)) << days << " days";
+    same(match, pre.get(), std::to_string(days) + " days");
   }
   for (const char* pattern : {"*telnet*", "T*", "*.zip", "ten", "?K*", "", "  "}) {
     auto match = [&](const FileEntry& e) { return MatchWild(e, pattern); };
     auto pre = WildPrefilter(pattern);
-    EXPECT_EQ(scan(match, pre.get()), scan(match, nullptr)) << "pattern '" << pattern << "'";
+    same(match, pre.get(), std::string("pattern '") + pattern + "'");
   }
 }
 
@@ -148,7 +200,12 @@ TEST_F(Prefilters, DaysAndWildcardsFindWhatTheFullTestFinds) {
 // text file is missing must not see the text of the area before it.
 TEST_F(Prefilters, NothingCarriesOverFromTheAreaBefore) {
   auto all = [](const FileEntry&) { return true; };
-  std::string s = scan(all, nullptr);
+  for (int helpers : {0, 2}) {
+    std::string s = scan(all, nullptr, helpers);
+    EXPECT_NE(s.find("3:1 LONELY.ZIP []"), std::string::npos) << s;
+  }
+  auto pre = KeywordPrefilter("lonely");
+  std::string s = scan([](const FileEntry& e) { return MatchKeyword(e, "lonely"); }, pre.get(), 2);
   EXPECT_NE(s.find("3:1 LONELY.ZIP []"), std::string::npos) << s;
 }
 

@@ -180,6 +180,12 @@ class fdbReader {
 
   // Finds and reads the two files; may move ctx's FileBasePath.
   Status open(AreaContext& ctx);
+  // The header file at path, alone.
+  Status readHeader(const std::string& path) {
+    return sys::ReadFileInto(path, records_, limits::kHdrRecords * kFilesHdrSize);
+  }
+  // The text file beside the header in the standard layout under base.
+  void readText(const std::string& base, uint16_t area);
   size_t count() const { return records_.size() / kFilesHdrSize; }
   std::string_view record(size_t i) const {
     return std::string_view(records_).substr(i * kFilesHdrSize, kFilesHdrSize);
@@ -228,15 +234,14 @@ class fdbReader {
 
 Status fdbReader::open(AreaContext& ctx) {
   const uint16_t n = ctx.Area.AreaNum;
-  constexpr size_t kHdrBytes = limits::kHdrRecords * kFilesHdrSize;
   // Read first and ask later: a search opens hundreds of databases, nearly
   // all where the file base says, and a look before each read would cost
   // as much as the read.
   std::string hdr = fdbPath(ctx.FileBasePath, "hdr", n);
-  Status read = sys::ReadFileInto(hdr, records_, kHdrBytes);
+  Status read = readHeader(hdr);
   if (!read && !fileExists(hdr)) {
     FDBFiles f = locateFDB(ctx);
-    read = sys::ReadFileInto(f.hdr, records_, kHdrBytes);
+    read = readHeader(f.hdr);
     if (!read) return openFailed(f.hdr, read);
     // A text file that is missing or cannot be read leaves the entries
     // without descriptions and text long names; that is all.
@@ -244,13 +249,17 @@ Status fdbReader::open(AreaContext& ctx) {
     return {};
   }
   if (!read) return openFailed(hdr, read);
+  readText(ctx.FileBasePath, n);
+  return {};
+}
+
+void fdbReader::readText(const std::string& base, uint16_t area) {
   // The text file as txtBeside picks it, asking the disk only when the
   // lower-case one cannot be read.
-  const std::string txt = fdbPath(ctx.FileBasePath, "txt", n);
-  if (sys::ReadFileInto(txt, text_, limits::kTxtFile)) return {};
-  const std::string other = txtBeside(txt, fdbPathUpper(ctx.FileBasePath, "txt", n));
+  const std::string txt = fdbPath(base, "txt", area);
+  if (sys::ReadFileInto(txt, text_, limits::kTxtFile)) return;
+  const std::string other = txtBeside(txt, fdbPathUpper(base, "txt", area));
   if (other != txt) (void)sys::ReadFileInto(other, text_, limits::kTxtFile);
-  return {};
 }
 
 void fdbReader::decode(size_t i, FileEntry& e) {
@@ -405,11 +414,11 @@ Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
   return entries;
 }
 
-Status appendFDBEntries(AreaContext& ctx, Prefilter* mayMatch,
-                        const std::function<bool(const FileEntry&)>& keep,
-                        std::vector<FileEntry>& out, FDBBuffers& buffers) {
-  fdbReader r(ctx.Area, buffers);
-  if (Status s = r.open(ctx); !s) return s;
+namespace {
+
+// The entries of an area that has been read, judged by the prefilter here.
+void appendRead(fdbReader& r, Prefilter* mayMatch, const std::function<bool(const FileEntry&)>& keep,
+                std::vector<FileEntry>& out) {
   if (mayMatch) mayMatch->StartArea(r.area());
   // A prefilter sees descriptions as cut by their own bound; where the
   // shared one may cut them shorter, it is followed entry by entry and the
@@ -429,6 +438,114 @@ Status appendFDBEntries(AreaContext& ctx, Prefilter* mayMatch,
     FileEntry& e = out.emplace_back();
     r.decode(i, e);
     if (v == Prefilter::Maybe && !keep(e)) out.pop_back();
+  }
+}
+
+}  // namespace
+
+Status appendFDBEntries(AreaContext& ctx, Prefilter* mayMatch,
+                        const std::function<bool(const FileEntry&)>& keep,
+                        std::vector<FileEntry>& out, FDBBuffers& buffers) {
+  fdbReader r(ctx.Area, buffers);
+  if (Status s = r.open(ctx); !s) return s;
+  appendRead(r, mayMatch, keep, out);
+  return {};
+}
+
+void readAhead(const std::string& fileBase, const FilesArea& area, Prefilter* judge,
+               FDBBuffers& buffers, AreaAhead& ahead) {
+  ahead.read = false;
+  ahead.picked.clear();
+  ahead.compact.records.clear();
+  // Offset 0 of a text file never holds a long name: the copies start
+  // after it.
+  ahead.compact.text.assign(1, '\0');
+  fdbReader r(area, buffers);
+  if (!r.readHeader(fdbPath(fileBase, "hdr", area.AreaNum))) return;
+  r.readText(fileBase, area.AreaNum);
+  // Where the shared description bound may cut descriptions short, the
+  // bound depends on every description before: the decoding reads the
+  // area itself.
+  if (judge == nullptr || r.budgetMayBind()) return;
+  judge->StartArea(r.area());
+  const std::string_view text = buffers.text;
+  std::string& out = ahead.compact.text;
+  // Long names whose window the end of the text file cuts short: each is a
+  // piece of the text file's tail, which goes last so that each still ends
+  // where the text does.
+  struct cut {
+    size_t at;  // the record's place in compact.records
+    size_t lfn;
+  };
+  std::vector<cut> cuts;
+  size_t tailFrom = text.size();
+  for (size_t i = 0; i < r.count(); ++i) {
+    if (!listable(r.record(i))) continue;
+    EntryPeek p = r.peek(i);
+    const Prefilter::Verdict v = judge->Judge(p);
+    if (v == Prefilter::No) continue;
+    std::string_view rec = r.record(i);
+    const size_t at = ahead.compact.records.size();
+    ahead.compact.records.append(rec);
+    const int32_t desc = i32(rec, hdrrec::LongDescPtr);
+    const int32_t lfn = i32(rec, hdrrec::LfnPtr);
+    int32_t newDesc = -1, newLfn = 0;
+    // The decoding reads a description up to its zero byte or its bound:
+    // the copy has a zero byte after it.
+    if (desc >= 0 && static_cast<size_t>(desc) < text.size()) {
+      std::string_view piece = text.substr(static_cast<size_t>(desc), limits::kDescription);
+      piece = piece.substr(0, piece.find('\0'));
+      newDesc = static_cast<int32_t>(out.size());
+      out.append(piece).push_back('\0');
+    }
+    // A long name is read up to its zero byte, or as a length-prefixed
+    // string of at most 256 bytes where it has no text before that byte:
+    // the copy holds both.
+    if (lfn > 0 && static_cast<size_t>(lfn) < text.size()) {
+      std::string_view window = text.substr(static_cast<size_t>(lfn), limits::kLongName);
+      if (window.size() < limits::kLongName) {
+        cuts.push_back({at, static_cast<size_t>(lfn)});
+        tailFrom = std::min(tailFrom, static_cast<size_t>(lfn));
+      } else {
+        const size_t zero = window.find('\0');
+        const size_t keep = zero == std::string_view::npos ? window.size()
+                                                           : std::max<size_t>(zero + 1, 256);
+        newLfn = static_cast<int32_t>(out.size());
+        out.append(window.substr(0, keep));
+      }
+    }
+    putU32(ahead.compact.records, at + hdrrec::LongDescPtr, static_cast<uint32_t>(newDesc));
+    putU32(ahead.compact.records, at + hdrrec::LfnPtr, static_cast<uint32_t>(newLfn));
+    ahead.picked.push_back({static_cast<uint32_t>(i), desc, lfn, static_cast<uint8_t>(v)});
+  }
+  if (!cuts.empty()) {
+    const size_t tail = out.size();
+    out.append(text.substr(tailFrom));
+    for (const cut& c : cuts) {
+      putU32(ahead.compact.records, c.at + hdrrec::LfnPtr,
+             static_cast<uint32_t>(tail + (c.lfn - tailFrom)));
+    }
+  }
+  // Text pointers are 32-bit; a compact copy past that reach (which the
+  // bounded reads never make) is left to the decoding.
+  if (out.size() > static_cast<size_t>(INT32_MAX)) return;
+  ahead.read = true;
+}
+
+Status appendAhead(AreaContext& ctx, AreaAhead& ahead, Prefilter* mayMatch,
+                   const std::function<bool(const FileEntry&)>& keep,
+                   std::vector<FileEntry>& out, FDBBuffers& buffers) {
+  if (!ahead.read) return appendFDBEntries(ctx, mayMatch, keep, out, buffers);
+  fdbReader r(ctx.Area, ahead.compact);
+  for (size_t k = 0; k < ahead.picked.size() && k < r.count(); ++k) {
+    const AreaAhead::pick& p = ahead.picked[k];
+    FileEntry& e = out.emplace_back();
+    r.decode(k, e);
+    // The header as the file holds it.
+    e.Hdr.RecordNum = static_cast<uint16_t>(p.record + 1);
+    e.Hdr.LongDescPtr = p.descPtr;
+    e.Hdr.LfnPtr = p.lfnPtr;
+    if (p.verdict == Prefilter::Maybe && !keep(e)) out.pop_back();
   }
   return {};
 }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <tuple>
 
 #include "base/text.h"
@@ -55,15 +58,17 @@ std::vector<FilesArea> chooseAreas(const AreaContext& ctx, ScanScope scope, int 
 // costs address space and no memory; a list that grew by doubling would
 // instead copy itself over and over and, at each step, hold its old and its
 // new copy at once. The reserve is capped where address space is scarce.
-void reserveForAll(const AreaContext& ctx, const std::vector<FilesArea>& areas,
-                   std::vector<FileEntry>& out) {
+// Returns the number of records found.
+size_t reserveForAll(const AreaContext& ctx, const std::vector<FilesArea>& areas,
+                     std::vector<FileEntry>& out) {
   constexpr size_t kMaxBytes = sizeof(void*) >= 8 ? size_t{1} << 34 : size_t{64} << 20;
   size_t records = 0;
   for (const FilesArea& a : areas) records += fdbRecordCount(ctx, a.AreaNum);
   if (records >= kLargeArea) sys::AdviseHeap();
-  records = std::min(records, kMaxBytes / sizeof(FileEntry));
-  out.reserve(records);
-  sys::AdviseLargePages(out.data(), records * sizeof(FileEntry));
+  const size_t room = std::min(records, kMaxBytes / sizeof(FileEntry));
+  out.reserve(room);
+  sys::AdviseLargePages(out.data(), room * sizeof(FileEntry));
+  return records;
 }
 
 // Puts the context's area back however the scan ends.
@@ -88,21 +93,165 @@ std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security
 
 std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
                                  const MatchTest& match, Prefilter* mayMatch) {
+  return ScanFiles(ctx, scope, security, match, mayMatch, -1);
+}
+
+namespace {
+
+// The areas from..end, one after another on this thread.
+void scanInTurn(AreaContext& ctx, std::vector<FilesArea>& areas, size_t from,
+                const MatchTest& match, Prefilter* mayMatch, std::vector<FileEntry>& found) {
+  // One set of buffers for every area, so each area's files are read into
+  // memory the one before has used already.
+  FDBBuffers buffers;
+  for (size_t i = from; i < areas.size(); ++i) {
+    ctx.Area = std::move(areas[i]);
+    // An unreadable area is skipped without a word.
+    (void)appendFDBEntries(ctx, mayMatch, match, found, buffers);
+    // Large pages for what the heap grew by, when it was set up for them.
+    sys::AdviseHeapGrowth();
+  }
+}
+
+// Reading an area's files and judging its records is most of a search, and
+// areas do not depend on each other: helpers read and judge the areas to
+// come, each with a prefilter and buffers of its own, while this thread
+// decodes the matches in order (the match test and the result stay on this
+// thread), and reads and judges an area itself whenever the next one is
+// not ready. The work runs ahead by a few areas at most, and an area read
+// ahead keeps only the records not refused, so little memory is added.
+// Areas are read ahead where the file base says; an area found elsewhere
+// moves the file base for the areas after it, whose reads ahead are then
+// dropped and read again in turn.
+class aheadScan {
+ public:
+  aheadScan(AreaContext& ctx, std::vector<FilesArea>& areas, const MatchTest& match,
+            Prefilter* mayMatch, std::vector<FileEntry>& found)
+      : ctx_(ctx), areas_(areas), match_(match), mayMatch_(mayMatch), found_(found),
+        base_(ctx.FileBasePath), slots_(areas.size()) {}
+
+  // False, having done nothing, when the prefilter cannot be cloned.
+  bool Run(int helpers) {
+    std::vector<std::unique_ptr<Prefilter>> judges;
+    for (int h = 0; h <= helpers; ++h) {
+      judges.push_back(mayMatch_ != nullptr ? mayMatch_->Clone() : nullptr);
+      if (mayMatch_ != nullptr && judges.back() == nullptr) return false;
+    }
+    window_ = 2 * static_cast<size_t>(helpers) + 2;
+    std::vector<std::thread> threads;
+    for (int h = 1; h <= helpers; ++h) threads.emplace_back([this, j = judges[h].get()] { help(j); });
+    FDBBuffers own;
+    size_t i = 0;
+    for (; i < areas_.size(); ++i) {
+      AreaAhead ahead;
+      for (;;) {
+        std::unique_lock lock(mu_);
+        if (slots_[i].done) {
+          ahead = std::move(slots_[i].ahead);
+          break;
+        }
+        if (!claim(lock, judges[0].get(), own)) ready_.wait(lock, [&] { return slots_[i].done; });
+      }
+      if (ctx_.FileBasePath != base_) break;
+      ctx_.Area = areas_[i];
+      (void)appendAhead(ctx_, ahead, mayMatch_, match_, found_, own);
+      sys::AdviseHeapGrowth();
+      bool wake;
+      {
+        std::lock_guard lock(mu_);
+        consumed_ = i + 1;
+        spare_.push_back(std::move(ahead));
+        wake = waiting_ > 0;
+      }
+      if (wake) room_.notify_all();
+    }
+    {
+      std::lock_guard lock(mu_);
+      stop_ = true;
+    }
+    room_.notify_all();
+    for (auto& t : threads) t.join();
+    if (i < areas_.size()) scanInTurn(ctx_, areas_, i, match_, mayMatch_, found_);
+    return true;
+  }
+
+ private:
+  struct slot {
+    AreaAhead ahead;
+    bool done = false;
+  };
+
+  // Reads and judges the next area not yet taken, when the window has
+  // room for it; called and returning with the lock held.
+  bool claim(std::unique_lock<std::mutex>& lock, Prefilter* judge, FDBBuffers& buffers) {
+    if (stop_ || next_ >= slots_.size() || next_ >= consumed_ + window_) return false;
+    const size_t i = next_++;
+    AreaAhead ahead;
+    if (!spare_.empty()) {
+      ahead = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    lock.unlock();
+    readAhead(base_, areas_[i], judge, buffers, ahead);
+    lock.lock();
+    slots_[i].ahead = std::move(ahead);
+    slots_[i].done = true;
+    return true;
+  }
+
+  void help(Prefilter* judge) {
+    FDBBuffers own;
+    std::unique_lock lock(mu_);
+    while (!stop_ && next_ < slots_.size()) {
+      if (claim(lock, judge, own)) {
+        ready_.notify_one();
+        continue;
+      }
+      ++waiting_;
+      room_.wait(lock);
+      --waiting_;
+    }
+  }
+
+  AreaContext& ctx_;
+  std::vector<FilesArea>& areas_;  // read by the helpers until they are joined
+  const MatchTest& match_;
+  Prefilter* mayMatch_;
+  std::vector<FileEntry>& found_;
+  const std::string base_;  // the file base the areas are read ahead under
+
+  std::mutex mu_;
+  std::condition_variable ready_, room_;
+  std::vector<slot> slots_;
+  std::vector<AreaAhead> spare_;  // storage of areas decoded, for reuse
+  size_t next_ = 0, consumed_ = 0, window_ = 1;
+  int waiting_ = 0;  // helpers waiting for room
+  bool stop_ = false;
+};
+
+// Below this many records a search is over before helpers would be going.
+constexpr size_t kHelpedRecords = 16384;
+
+}  // namespace
+
+std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
+                                 const MatchTest& match, Prefilter* mayMatch, int helpers) {
   std::vector<FileEntry> found;
   if (ctx == nullptr || !match) return found;
   AreaRestorer restore(*ctx);
   std::vector<FilesArea> areas = chooseAreas(*ctx, scope, security);
-  reserveForAll(*ctx, areas, found);
-  // One set of buffers for every area, so each area's files are read into
-  // memory the one before has used already.
-  FDBBuffers buffers;
-  for (auto& area : areas) {
-    ctx->Area = std::move(area);
-    // An unreadable area is skipped without a word.
-    (void)appendFDBEntries(*ctx, mayMatch, match, found, buffers);
-    // Large pages for what the heap grew by, when it was set up for them.
-    sys::AdviseHeapGrowth();
+  const size_t records = reserveForAll(*ctx, areas, found);
+  if (helpers < 0) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    helpers = cores >= 2 && areas.size() >= 2 && records >= kHelpedRecords
+                  ? static_cast<int>(std::min(cores, 4U)) - 1
+                  : 0;
   }
+  if (helpers > 0 && areas.size() >= 2) {
+    aheadScan scan(*ctx, areas, match, mayMatch, found);
+    if (scan.Run(helpers)) return found;
+  }
+  scanInTurn(*ctx, areas, 0, match, mayMatch, found);
   return found;
 }
 
@@ -132,6 +281,7 @@ class daysFilter final : public Prefilter {
     e_.Hdr.UploadDate = p.UploadDate();
     return MatchDays(e_, days_) ? Yes : No;
   }
+  std::unique_ptr<Prefilter> Clone() const override { return std::make_unique<daysFilter>(days_); }
 
  private:
   int days_;
@@ -145,6 +295,7 @@ class wildFilter final : public Prefilter {
   Verdict Judge(EntryPeek& p) override {
     return glob_.Match(p.DisplayName()) || glob_.Match(p.ShortName()) ? Yes : No;
   }
+  std::unique_ptr<Prefilter> Clone() const override { return std::make_unique<wildFilter>(*this); }
 
  private:
   Glob glob_;
@@ -153,6 +304,7 @@ class wildFilter final : public Prefilter {
 class refuseAll final : public Prefilter {
  public:
   Verdict Judge(EntryPeek&) override { return No; }
+  std::unique_ptr<Prefilter> Clone() const override { return std::make_unique<refuseAll>(); }
 };
 
 // Sorted places in a text file, asked about ranges that mostly move
@@ -183,6 +335,85 @@ class places {
   size_t next_ = 0;
 };
 
+// A vector of W bytes at a time, two per round with one test for both (most
+// rounds end there): appends to loose the places of the CRs not followed by
+// an LF, and to cand the places where the byte and the byte m - 1 further
+// on, with the case bit set, are first and last. Returns where it stopped;
+// the caller looks at the bytes from there on one by one.
+typedef unsigned char V16 __attribute__((vector_size(16)));
+typedef unsigned char V32 __attribute__((vector_size(32)));
+
+template <typename V>
+[[gnu::always_inline]] inline size_t scanBlocks(const char* p, size_t n, size_t m,
+                                                unsigned char first, unsigned char last,
+                                                std::vector<uint32_t>& loose,
+                                                std::vector<uint32_t>& cand) {
+  constexpr size_t W = sizeof(V);
+  constexpr size_t kWords = W / 8;
+  const V none = {};
+  const V caseBit = none + 0x20, cr = none + '\r', lf = none + '\n';
+  const V vFirst = none + first, vLast = none + last;
+  // The set lanes of a comparison's result (lanes are all ones or all
+  // zeros), in order.
+  auto lanes = [](const V& mask, size_t base, std::vector<uint32_t>& out) {
+    uint64_t word[kWords];
+    std::memcpy(word, &mask, W);
+    for (size_t h = 0; h < kWords; ++h) {
+      for (uint64_t bits = word[h]; bits != 0;) {
+        const auto lane = static_cast<size_t>(__builtin_ctzll(bits)) / 8;
+        out.push_back(static_cast<uint32_t>(base + 8 * h + lane));
+        bits &= ~(uint64_t{0xFF} << (8 * lane));
+      }
+    }
+  };
+  auto block = [&](size_t at, V& l, V& c) {
+    V a, b, after;
+    std::memcpy(&a, p + at, W);
+    std::memcpy(&b, p + at + m - 1, W);
+    std::memcpy(&after, p + at + 1, W);
+    l = (a == cr) & (after != lf);
+    c = ((a | caseBit) == vFirst) & ((b | caseBit) == vLast);
+  };
+  const size_t reach = std::max<size_t>(m, 2);
+  size_t i = 0;
+  for (; i + 2 * W + reach <= n; i += 2 * W) {
+    V l0, c0, l1, c1;
+    block(i, l0, c0);
+    block(i + W, l1, c1);
+    const V any = l0 | c0 | l1 | c1;
+    uint64_t word[kWords];
+    std::memcpy(word, &any, W);
+    uint64_t all = 0;
+    for (size_t h = 0; h < kWords; ++h) all |= word[h];
+    if (all == 0) continue;
+    lanes(l0, i, loose);
+    lanes(c0, i, cand);
+    lanes(l1, i + W, loose);
+    lanes(c1, i + W, cand);
+  }
+  return i;
+}
+
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+// Processors since 2013 have 32-byte vectors; text files are the bulk of
+// what a search reads, so the wider scan is chosen where it runs.
+__attribute__((target("avx2"))) size_t scanBlocksAVX2(const char* p, size_t n, size_t m,
+                                                      unsigned char first, unsigned char last,
+                                                      std::vector<uint32_t>& loose,
+                                                      std::vector<uint32_t>& cand) {
+  return scanBlocks<V32>(p, n, m, first, last, loose, cand);
+}
+#endif
+
+size_t scanText(const char* p, size_t n, size_t m, unsigned char first, unsigned char last,
+                std::vector<uint32_t>& loose, std::vector<uint32_t>& cand) {
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return scanBlocksAVX2(p, n, m, first, last, loose, cand);
+#endif
+  return scanBlocks<V16>(p, n, m, first, last, loose, cand);
+}
+
 // The keyword filter works area by area from the text file: one pass over
 // it finds the keyword's places and those of the CRs whose dropping joins
 // text, and each place is traced back to the descriptions and long names
@@ -195,6 +426,7 @@ class places {
 class keywordFilter final : public Prefilter {
  public:
   explicit keywordFilter(std::string k) : k_(std::move(k)), find_(k_) {}
+  std::unique_ptr<Prefilter> Clone() const override { return std::make_unique<keywordFilter>(k_); }
 
   void StartArea(const AreaPeek& area) override {
     text_ = area.Text();
@@ -297,63 +529,22 @@ class keywordFilter final : public Prefilter {
            text_[i + 1] != '\n' && text_[i + 1] != 0;
   }
 
-  // Sixteen bytes at a time: the CRs that join text, and the places where
-  // the keyword's first and last bytes match with the case bit set, which
-  // alone get a closer look.
+  // The CRs that join text, and the places where the keyword's first and
+  // last bytes match (with the case bit set), which alone get a closer
+  // look.
   void index() {
-    const char* p = text_.data();
     const size_t n = text_.size(), m = k_.size();
-    using V16 = unsigned char __attribute__((vector_size(16)));
-    const V16 none = {};
-    const V16 caseBit = none + 0x20, cr = none + '\r', lf = none + '\n';
-    const V16 first = none + static_cast<unsigned char>(k_[0] | 0x20);
-    const V16 last = none + static_cast<unsigned char>(k_[m - 1] | 0x20);
-    // The set lanes of a comparison's result (lanes are all ones or all
-    // zeros), in order.
-    auto lanes = [](const V16& mask, size_t base, auto f) {
-      uint64_t half[2];
-      std::memcpy(half, &mask, 16);
-      for (size_t h = 0; h < 2; ++h) {
-        for (uint64_t bits = half[h]; bits != 0;) {
-          const auto lane = static_cast<size_t>(__builtin_ctzll(bits)) / 8;
-          f(base + 8 * h + lane);
-          bits &= ~(uint64_t{0xFF} << (8 * lane));
-        }
-      }
-    };
-    // A CR not followed by an LF is looked at closely; text files rarely
-    // hold one.
-    auto block = [&](size_t at, V16& loose, V16& cand) {
-      V16 a, b, c;
-      std::memcpy(&a, p + at, 16);
-      std::memcpy(&b, p + at + m - 1, 16);
-      std::memcpy(&c, p + at + 1, 16);
-      loose = (a == cr) & (c != lf);
-      cand = ((a | caseBit) == first) & ((b | caseBit) == last);
-    };
-    auto visit = [&](size_t at, const V16& loose, const V16& cand) {
-      lanes(loose, at, [&](size_t x) {
-        if (joinsAt(x)) joins_.add(x);
-      });
-      lanes(cand, at, [&](size_t x) {
-        if (keywordAt(x)) hits_.add(x);
-      });
-    };
-    // Two blocks at a time, with one test for both: most pairs end there.
-    const size_t reach = std::max<size_t>(m, 2);
-    size_t i = 0;
-    for (; i + 32 + reach <= n; i += 32) {
-      V16 l0, c0, l1, c1;
-      block(i, l0, c0);
-      block(i + 16, l1, c1);
-      const V16 any = l0 | c0 | l1 | c1;
-      uint64_t half[2];
-      std::memcpy(half, &any, 16);
-      if ((half[0] | half[1]) == 0) continue;
-      visit(i, l0, c0);
-      visit(i + 16, l1, c1);
+    loose_.clear();
+    cand_.clear();
+    const size_t done = scanText(text_.data(), n, m, static_cast<unsigned char>(k_[0] | 0x20),
+                                 static_cast<unsigned char>(k_[m - 1] | 0x20), loose_, cand_);
+    for (uint32_t x : loose_) {
+      if (joinsAt(x)) joins_.add(x);
     }
-    for (; i < n; ++i) {
+    for (uint32_t x : cand_) {
+      if (keywordAt(x)) hits_.add(x);
+    }
+    for (size_t i = done; i < n; ++i) {
       if (joinsAt(i)) joins_.add(i);
       if (i + m <= n && keywordAt(i)) hits_.add(i);
     }
@@ -363,6 +554,7 @@ class keywordFilter final : public Prefilter {
   text::FoldSearcher find_;
   std::string_view text_;
   places hits_, joins_;
+  std::vector<uint32_t> loose_, cand_;  // what scanText found
   std::vector<uint8_t> marks_;  // by record
   std::vector<start> descs_, names_;
 };
