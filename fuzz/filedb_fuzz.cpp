@@ -55,19 +55,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const std::string key(ctl);
-  auto same = [&](const elebbs::MatchTest& match, elebbs::Prefilter* pre) {
-    auto plain = elebbs::ScanFiles(&ctx, elebbs::ScopeArea, 0, match);
-    auto quick = elebbs::ScanFiles(&ctx, elebbs::ScopeArea, 0, match, pre);
-    FUZZ_CHECK(plain.size() == quick.size());
-    for (size_t i = 0; i < plain.size() && i < quick.size(); ++i) {
-      FUZZ_CHECK(plain[i].Hdr.RecordNum == quick[i].Hdr.RecordNum);
-      FUZZ_CHECK(plain[i].DisplayName == quick[i].DisplayName);
-      FUZZ_CHECK(plain[i].Description == quick[i].Description);
+  auto alike = [](const std::vector<elebbs::FileEntry>& a, const std::vector<elebbs::FileEntry>& b) {
+    FUZZ_CHECK(a.size() == b.size());
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+      FUZZ_CHECK(a[i].Hdr.RecordNum == b[i].Hdr.RecordNum);
+      FUZZ_CHECK(a[i].Hdr.LongDescPtr == b[i].Hdr.LongDescPtr);
+      FUZZ_CHECK(a[i].Hdr.LfnPtr == b[i].Hdr.LfnPtr);
+      FUZZ_CHECK(a[i].DisplayName == b[i].DisplayName);
+      FUZZ_CHECK(a[i].FullPath == b[i].FullPath);
+      FUZZ_CHECK(a[i].Description == b[i].Description);
     }
+  };
+  // With its prefilter a search finds what it finds without one, and an
+  // area read and judged ahead (as a search's helpers do) decodes to the
+  // same entries.
+  auto same = [&](const elebbs::MatchTest& match, elebbs::Prefilter* pre) {
+    const std::string base = ctx.FileBasePath;
+    auto plain = elebbs::ScanFiles(&ctx, elebbs::ScopeArea, 0, match);
+    ctx.FileBasePath = base;
+    auto quick = elebbs::ScanFiles(&ctx, elebbs::ScopeArea, 0, match, pre);
+    alike(plain, quick);
+    ctx.FileBasePath = base;
+    elebbs::FDBBuffers read, own;
+    elebbs::AreaAhead ahead;
+    auto judge = pre != nullptr ? pre->Clone() : nullptr;
+    FUZZ_CHECK(pre == nullptr || judge != nullptr);
+    elebbs::readAhead(base, ctx.Area, judge.get(), read, ahead);
+    std::vector<elebbs::FileEntry> viaAhead;
+    (void)elebbs::appendAhead(ctx, ahead, pre, match, viaAhead, own);
+    alike(plain, viaAhead);
+    ctx.FileBasePath = base;
   };
   same([&](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, key); },
        elebbs::KeywordPrefilter(key).get());
   same([&](const elebbs::FileEntry& e) { return elebbs::MatchWild(e, key); },
        elebbs::WildPrefilter(key).get());
+  same([&](const elebbs::FileEntry& e) { return elebbs::MatchDays(e, area % 100); },
+       elebbs::DaysPrefilter(area % 100).get());
   return 0;
 }

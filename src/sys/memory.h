@@ -20,10 +20,6 @@ void AdviseHeap();
 // nothing before.
 void AdviseHeapGrowth();
 
-// The same for the heap of the calling thread, other than the first:
-// called by a thread that is about to fill memory.
-void AdviseThreadHeap();
-
 // The same for one large buffer of n bytes at p that nothing has touched
 // yet (glibc maps buffers of 32 MiB and more apart from the heap).
 void AdviseLargePages(void* p, size_t n);

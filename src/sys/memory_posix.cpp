@@ -32,6 +32,10 @@ void AdviseHeap() {
     (void)::mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
     (void)::mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
     (void)::mallopt(M_TOP_PAD, kTopPad);
+    // One heap for every thread: a search's helper threads would otherwise
+    // get heaps of their own, mapped apart from this one, without large
+    // pages, each first touch of their memory a trip through the
+    // hypervisor.
     (void)::mallopt(M_ARENA_MAX, 1);
     // One allocation larger than what is left at the top makes the heap
     // grow now, by the pad, before anything touches the new stretch.
@@ -48,21 +52,6 @@ void AdviseHeap() {
 
 void AdviseHeapGrowth() {
   if (advisedTo != 0) AdviseHeap();
-}
-
-void AdviseThreadHeap() {
-#if defined(__GLIBC__)
-  // glibc gives a further thread a heap of its own (or one a finished
-  // thread left), mapped apart and aligned to its largest size, 64 MiB
-  // (1 MiB on 32-bit systems), which it grows in place. The whole mapping
-  // is advised: the hint changes nothing where it does not apply.
-  constexpr uintptr_t kHeapMax = sizeof(void*) >= 8 ? uintptr_t{64} << 20 : uintptr_t{1} << 20;
-  void* p = ::malloc(1);
-  if (p == nullptr) return;
-  const uintptr_t base = reinterpret_cast<uintptr_t>(p) & ~(kHeapMax - 1);
-  ::free(p);
-  (void)::madvise(reinterpret_cast<void*>(base), kHeapMax, MADV_HUGEPAGE);
-#endif
 }
 
 void AdviseLargePages(void* p, size_t n) {

@@ -6,7 +6,6 @@ namespace sys {
 
 void AdviseHeap() {}
 void AdviseHeapGrowth() {}
-void AdviseThreadHeap() {}
 void AdviseLargePages(void*, size_t) {}
 
 }  // namespace sys
