@@ -490,12 +490,17 @@ void readAhead(const std::string& fileBase, const FilesArea& area, Prefilter* ju
     const int32_t desc = i32(rec, hdrrec::LongDescPtr);
     const int32_t lfn = i32(rec, hdrrec::LfnPtr);
     int32_t newDesc = -1, newLfn = 0;
-    // The decoding reads a description up to its zero byte or its bound:
-    // the copy has a zero byte after it.
+    // The decoding reads a description up to its zero byte or its bound
+    // and drops its CRs: the copy has a zero byte after it, and its CRs
+    // are dropped here, on the helper's time.
     if (desc >= 0 && static_cast<size_t>(desc) < text.size()) {
       std::string_view piece = text.substr(static_cast<size_t>(desc), limits::kDescription);
       piece = piece.substr(0, piece.find('\0'));
       newDesc = static_cast<int32_t>(out.size());
+      for (size_t cr; (cr = piece.find('\r')) != std::string_view::npos;) {
+        out.append(piece.substr(0, cr));
+        piece.remove_prefix(cr + 1);
+      }
       out.append(piece).push_back('\0');
     }
     // A long name is read up to its zero byte, or as a length-prefixed

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <tuple>
 
@@ -140,7 +141,15 @@ class aheadScan {
     }
     window_ = 2 * static_cast<size_t>(helpers) + 2;
     std::vector<std::thread> threads;
-    for (int h = 1; h <= helpers; ++h) threads.emplace_back([this, j = judges[h].get()] { help(j); });
+    for (int h = 1; h <= helpers; ++h) {
+      // A thread the system will not give (a limit on processes reached)
+      // only leaves more of the areas to this one.
+      try {
+        threads.emplace_back([this, j = judges[h].get()] { help(j); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
     FDBBuffers own;
     size_t i = 0;
     for (; i < areas_.size(); ++i) {
