@@ -34,7 +34,7 @@ constexpr int kBigArea = 20000;
 constexpr int kAreas = 300;
 constexpr int kPerArea = 1000;
 constexpr int kOpenRuns = 11;
-constexpr int kSearchRuns = 7;
+constexpr int kSearchRuns = 11;
 constexpr int kKeys = 2000;
 constexpr auto kIdle = 10s;
 
@@ -124,8 +124,12 @@ Row openBigArea(const Site& s) {
     floor.push_back(cat + ls);
   }
   double f = Median(door), fl = Median(floor);
-  return {"1 open a 20,000-file area", fmt("%.1f ms", f), fmt("%.1f ms", fl), fmt("%.2f", f / fl),
-          "<= 3", f / fl <= 3 ? 1 : 0};
+  return {"1 open a 20,000-file area",
+          fmt("%.1f ms", f),
+          fmt("%.1f ms", fl),
+          fmt("%.2f", f / fl),
+          "<= 3",
+          f / fl <= 3 ? 1 : 0};
 }
 
 // 2. and 5. An All-groups keyword search: scope key to the whole listing
@@ -160,7 +164,8 @@ std::pair<Row, Row> searchEverything(const Site& s) {
     if (!fr.WaitFrame(mark, 300s)) die("no listing frame");
     double ms = Ms(fr.FrameEnd() - t0);
     if (std::getenv("BENCH_DEBUG"))
-      std::fprintf(stderr, "search: %.1f ms wall, %.1f ms cpu, peak memory %ld KiB before, %ld after\n", ms,
+      std::fprintf(stderr,
+                   "search: %.1f ms wall, %.1f ms cpu, peak memory %ld KiB before, %ld after\n", ms,
                    static_cast<double>(benchkit::CpuNs(d->Pid()) - cpu0) / 1e6, hwm0,
                    benchkit::StatusKB(d->Pid(), "VmHWM"));
     if (fr.Received().find(title, mark) == std::string::npos) die("the listing is not " + title);
@@ -172,8 +177,8 @@ std::pair<Row, Row> searchEverything(const Site& s) {
     perEntry.push_back(static_cast<double>(hwm) * 1024 / (kAreas * kPerArea / 10));
   }
   double f = Median(door), fl = Median(floor), mem = Median(perEntry);
-  return {{"2 search 300 x 1,000 files", fmt("%.1f ms", f), fmt("%.1f ms", fl),
-           fmt("%.2f", f / fl), "<= 2", f / fl <= 2 ? 1 : 0},
+  return {{"2 search 300 x 1,000 files", fmt("%.1f ms", f), fmt("%.1f ms", fl), fmt("%.2f", f / fl),
+           "<= 2", f / fl <= 2 ? 1 : 0},
           {"5 peak memory per listed entry", fmt("%.0f B", mem), "", "", "<= 1024 B",
            mem <= 1024 ? 1 : 0}};
 }
@@ -239,11 +244,11 @@ std::vector<Row> keyLatency(const Site& s) {
   quit(*d, "Q");
   double med = Median(key), p99 = benchkit::Percentile(key, 0.99), e = Median(rtt);
   double perKey = static_cast<double>(bytes) / kKeys;
-  return {{"3 key to frame, median", fmt("%.3f ms", med), fmt("%.3f ms echo", e),
-           fmt("%.1f", med / e), "<= 1 ms", med <= 1 ? 1 : 0},
-          {"3 key to frame, 99th percentile", fmt("%.3f ms", p99), "", "", "<= 5 ms",
-           p99 <= 5 ? 1 : 0},
-          {"6 frame bytes per Down key", fmt("%.0f B", perKey), "", "", "report", -1}};
+  return {
+      {"3 key to frame, median", fmt("%.3f ms", med), fmt("%.3f ms echo", e), fmt("%.1f", med / e),
+       "<= 1 ms", med <= 1 ? 1 : 0},
+      {"3 key to frame, 99th percentile", fmt("%.3f ms", p99), "", "", "<= 5 ms", p99 <= 5 ? 1 : 0},
+      {"6 frame bytes per Down key", fmt("%.0f B", perKey), "", "", "report", -1}};
 }
 
 // 4. CPU time of a door waiting for a key.
@@ -260,8 +265,11 @@ Row idleCost(const Site& s) {
   quit(*d, "Q");
   if (before < 0 || after < 0) die("no /proc/<pid>/schedstat");
   double ms = static_cast<double>(after - before) / 1e6;
-  return {"4 idle CPU over 10 s", fmt("%.3f ms", ms),
-          fmt("%.0f wake-ups", static_cast<double>(wakeAfter - wakeBefore)), "", "< 10 ms",
+  return {"4 idle CPU over 10 s",
+          fmt("%.3f ms", ms),
+          fmt("%.0f wake-ups", static_cast<double>(wakeAfter - wakeBefore)),
+          "",
+          "< 10 ms",
           ms < 10 ? 1 : 0};
 }
 

@@ -4,12 +4,12 @@
 // installations that `door_bench -keep DIR` writes; prints the fastest and
 // the median run in milliseconds of CPU time. Asserts nothing.
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "elebbs/filedb.h"
@@ -94,8 +94,7 @@ int main(int argc, char** argv) {
   measure("ScanFiles all, reading only", runs, [&] {
     return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, never, &nothing).size();
   });
-  measure("ScanFiles all, keyword, no prefilter", 3, [&] {
-    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, match).size();
-  });
+  measure("ScanFiles all, keyword, no prefilter", 3,
+          [&] { return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, match).size(); });
   return 0;
 }

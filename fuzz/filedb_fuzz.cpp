@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const std::string key(ctl);
-  auto alike = [](const std::vector<elebbs::FileEntry>& a, const std::vector<elebbs::FileEntry>& b) {
+  auto alike = [](const std::vector<elebbs::FileEntry>& a,
+                  const std::vector<elebbs::FileEntry>& b) {
     FUZZ_CHECK(a.size() == b.size());
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
       FUZZ_CHECK(a[i].Hdr.RecordNum == b[i].Hdr.RecordNum);

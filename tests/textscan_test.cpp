@@ -1,12 +1,13 @@
-// The keyword search's first pass over a text file, at each vector width,
+// The keyword search's first pass over a text file, as the platform chooses
+// it (32-byte vectors on most x86 POSIX machines) and with 16-byte vectors,
 // against a byte-by-byte reading of what it promises.
+#include "elebbs/textscan.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "elebbs/textscan.h"
 
 using namespace elebbs;
 
@@ -24,7 +25,8 @@ places scanned(const std::string& t, size_t m, unsigned char first, unsigned cha
   places p;
   size_t i = scan(t.data(), t.size(), m, first, last, p.loose, p.cand);
   for (; i < t.size(); ++i) {
-    if (t[i] == '\r' && (i + 1 >= t.size() || t[i + 1] != '\n')) p.loose.push_back(static_cast<uint32_t>(i));
+    if (t[i] == '\r' && (i + 1 >= t.size() || t[i + 1] != '\n'))
+      p.loose.push_back(static_cast<uint32_t>(i));
     auto folded = [&](size_t at) { return static_cast<unsigned char>(t[at] | 0x20); };
     if (i + m <= t.size() && folded(i) == first && folded(i + m - 1) == last)
       p.cand.push_back(static_cast<uint32_t>(i));
@@ -34,13 +36,13 @@ places scanned(const std::string& t, size_t m, unsigned char first, unsigned cha
 
 places byteByByte(const std::string& t, size_t m, unsigned char first, unsigned char last) {
   return scanned(t, m, first, last,
-                 [](const char*, size_t, size_t, unsigned char, unsigned char, std::vector<uint32_t>&,
-                    std::vector<uint32_t>&) { return size_t{0}; });
+                 [](const char*, size_t, size_t, unsigned char, unsigned char,
+                    std::vector<uint32_t>&, std::vector<uint32_t>&) { return size_t{0}; });
 }
 
 }  // namespace
 
-TEST(TextScan, EveryWidthFindsWhatByteByByteFinds) {
+TEST(TextScan, FindsWhatByteByByteFinds) {
   uint64_t seed = 7;
   auto next = [&] {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -58,7 +60,6 @@ TEST(TextScan, EveryWidthFindsWhatByteByByteFinds) {
       const places want = byteByByte(t, key.size(), first, last);
       EXPECT_EQ(scanned(t, key.size(), first, last, scanText), want) << round << " " << k;
       EXPECT_EQ(scanned(t, key.size(), first, last, textscan::Blocks<textscan::V16>), want);
-      EXPECT_EQ(scanned(t, key.size(), first, last, textscan::Blocks<textscan::V32>), want);
     }
   }
 }

@@ -202,9 +202,7 @@ class fdbReader {
   size_t descriptionWindow() const { return std::min(limits::kDescription, descBudget_); }
   // Whether the shared bound can cut any description of this database
   // shorter than the bound of one (never, unless it holds thousands).
-  bool budgetMayBind() const {
-    return count() > limits::kDescriptionBudget / limits::kDescription;
-  }
+  bool budgetMayBind() const { return count() > limits::kDescriptionBudget / limits::kDescription; }
   // Counts record i's description against the shared bound without
   // decoding it.
   void skipDescription(size_t i) { (void)storedDescription(record(i)); }
@@ -215,8 +213,8 @@ class fdbReader {
   std::string_view storedDescription(std::string_view rec) {
     const int32_t desc = i32(rec, hdrrec::LongDescPtr);
     if (desc < 0 || static_cast<size_t>(desc) >= text_.size()) return {};
-    std::string_view raw = std::string_view(text_).substr(static_cast<size_t>(desc),
-                                                          descriptionWindow());
+    std::string_view raw =
+        std::string_view(text_).substr(static_cast<size_t>(desc), descriptionWindow());
     raw = raw.substr(0, raw.find('\0'));
     descBudget_ -= raw.size();
     return raw;
@@ -370,8 +368,9 @@ int64_t AreaPeek::LongNameAt(size_t i) const {
 
 FDBFiles locateFDB(AreaContext& ctx) {
   const uint16_t n = ctx.Area.AreaNum;
-  FDBFiles f{fdbPath(ctx.FileBasePath, "hdr", n),
-             txtBeside(fdbPath(ctx.FileBasePath, "txt", n), fdbPathUpper(ctx.FileBasePath, "txt", n))};
+  FDBFiles f{
+      fdbPath(ctx.FileBasePath, "hdr", n),
+      txtBeside(fdbPath(ctx.FileBasePath, "txt", n), fdbPathUpper(ctx.FileBasePath, "txt", n))};
   if (fileExists(f.hdr)) return f;
   // Installations moved by hand keep the database beside the system
   // directory, or flat in the file base without hdr\ and txt\.
@@ -417,8 +416,8 @@ Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
 namespace {
 
 // The entries of an area that has been read, judged by the prefilter here.
-void appendRead(fdbReader& r, Prefilter* mayMatch, const std::function<bool(const FileEntry&)>& keep,
-                std::vector<FileEntry>& out) {
+void appendRead(fdbReader& r, Prefilter* mayMatch,
+                const std::function<bool(const FileEntry&)>& keep, std::vector<FileEntry>& out) {
   if (mayMatch) mayMatch->StartArea(r.area());
   // A prefilter sees descriptions as cut by their own bound; where the
   // shared one may cut them shorter, it is followed entry by entry and the
@@ -513,8 +512,8 @@ void readAhead(const std::string& fileBase, const FilesArea& area, Prefilter* ju
         tailFrom = std::min(tailFrom, static_cast<size_t>(lfn));
       } else {
         const size_t zero = window.find('\0');
-        const size_t keep = zero == std::string_view::npos ? window.size()
-                                                           : std::max<size_t>(zero + 1, 256);
+        const size_t keep =
+            zero == std::string_view::npos ? window.size() : std::max<size_t>(zero + 1, 256);
         newLfn = static_cast<int32_t>(out.size());
         out.append(window.substr(0, keep));
       }
@@ -538,8 +537,8 @@ void readAhead(const std::string& fileBase, const FilesArea& area, Prefilter* ju
 }
 
 Status appendAhead(AreaContext& ctx, AreaAhead& ahead, Prefilter* mayMatch,
-                   const std::function<bool(const FileEntry&)>& keep,
-                   std::vector<FileEntry>& out, FDBBuffers& buffers) {
+                   const std::function<bool(const FileEntry&)>& keep, std::vector<FileEntry>& out,
+                   FDBBuffers& buffers) {
   if (!ahead.read) return appendFDBEntries(ctx, mayMatch, keep, out, buffers);
   fdbReader r(ctx.Area, ahead.compact);
   for (size_t k = 0; k < ahead.picked.size() && k < r.count(); ++k) {

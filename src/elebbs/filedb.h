@@ -170,9 +170,9 @@ Status appendFDBEntries(AreaContext& ctx, Prefilter* mayMatch,
 // kept: the records not refused, and the text they point to.
 struct AreaAhead {
   struct pick {
-    uint32_t record;  // place in the header file, from 0
+    uint32_t record;          // place in the header file, from 0
     int32_t descPtr, lfnPtr;  // as the header file holds them
-    uint8_t verdict;  // Prefilter::Yes or Maybe
+    uint8_t verdict;          // Prefilter::Yes or Maybe
   };
   // Read and judged; otherwise appendAhead reads the area itself, from
   // wherever appendFDBEntries would.
@@ -192,8 +192,8 @@ void readAhead(const std::string& fileBase, const FilesArea& area, Prefilter* ju
 // now: the same entries, the same failures, the same change of
 // FileBasePath. buffers serve an area that was not read ahead.
 Status appendAhead(AreaContext& ctx, AreaAhead& ahead, Prefilter* mayMatch,
-                   const std::function<bool(const FileEntry&)>& keep,
-                   std::vector<FileEntry>& out, FDBBuffers& buffers);
+                   const std::function<bool(const FileEntry&)>& keep, std::vector<FileEntry>& out,
+                   FDBBuffers& buffers);
 
 // From this many records on, reading an area is worth preparing memory for
 // (large pages behind the heap, see sys::AdviseHeap).

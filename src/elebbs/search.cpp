@@ -60,9 +60,8 @@ std::vector<FilesArea> chooseAreas(const AreaContext& ctx, ScanScope scope, int 
 // costs address space and no memory; a list that grew by doubling would
 // instead copy itself over and over and, at each step, hold its old and its
 // new copy at once. The reserve is capped where address space is scarce.
-// Returns the number of records found.
-size_t reserveForAll(const AreaContext& ctx, const std::vector<FilesArea>& areas,
-                     std::vector<FileEntry>& out) {
+void reserveForAll(const AreaContext& ctx, const std::vector<FilesArea>& areas,
+                   std::vector<FileEntry>& out) {
   constexpr size_t kMaxBytes = sizeof(void*) >= 8 ? size_t{1} << 34 : size_t{64} << 20;
   size_t records = 0;
   for (const FilesArea& a : areas) records += fdbRecordCount(ctx, a.AreaNum);
@@ -70,7 +69,6 @@ size_t reserveForAll(const AreaContext& ctx, const std::vector<FilesArea>& areas
   const size_t room = std::min(records, kMaxBytes / sizeof(FileEntry));
   out.reserve(room);
   sys::AdviseLargePages(out.data(), room * sizeof(FileEntry));
-  return records;
 }
 
 // Puts the context's area back however the scan ends.
@@ -129,27 +127,36 @@ class aheadScan {
  public:
   aheadScan(AreaContext& ctx, std::vector<FilesArea>& areas, const MatchTest& match,
             Prefilter* mayMatch, std::vector<FileEntry>& found)
-      : ctx_(ctx), areas_(areas), match_(match), mayMatch_(mayMatch), found_(found),
-        base_(ctx.FileBasePath), slots_(areas.size()) {}
+      : ctx_(ctx),
+        areas_(areas),
+        match_(match),
+        mayMatch_(mayMatch),
+        found_(found),
+        base_(ctx.FileBasePath),
+        slots_(areas.size()) {}
 
-  // False, having done nothing, when the prefilter cannot be cloned.
-  bool Run(int helpers) {
-    std::vector<std::unique_ptr<Prefilter>> judges;
+  // Starts the helpers; false, having done nothing, when the prefilter
+  // cannot be cloned.
+  bool Start(int helpers) {
     for (int h = 0; h <= helpers; ++h) {
-      judges.push_back(mayMatch_ != nullptr ? mayMatch_->Clone() : nullptr);
-      if (mayMatch_ != nullptr && judges.back() == nullptr) return false;
+      judges_.push_back(mayMatch_ != nullptr ? mayMatch_->Clone() : nullptr);
+      if (mayMatch_ != nullptr && judges_.back() == nullptr) return false;
     }
     window_ = 2 * static_cast<size_t>(helpers) + 2;
-    std::vector<std::thread> threads;
     for (int h = 1; h <= helpers; ++h) {
       // A thread the system will not give (a limit on processes reached)
       // only leaves more of the areas to this one.
       try {
-        threads.emplace_back([this, j = judges[h].get()] { help(j); });
+        threads_.emplace_back([this, j = judges_[h].get()] { help(j); });
       } catch (const std::system_error&) {
         break;
       }
     }
+    return true;
+  }
+
+  // Collects the areas in order, then joins the helpers.
+  void Finish() {
     FDBBuffers own;
     size_t i = 0;
     for (; i < areas_.size(); ++i) {
@@ -160,7 +167,7 @@ class aheadScan {
           ahead = std::move(slots_[i].ahead);
           break;
         }
-        if (!claim(lock, judges[0].get(), own)) ready_.wait(lock, [&] { return slots_[i].done; });
+        if (!claim(lock, judges_[0].get(), own)) ready_.wait(lock, [&] { return slots_[i].done; });
       }
       if (ctx_.FileBasePath != base_) break;
       ctx_.Area = areas_[i];
@@ -180,9 +187,8 @@ class aheadScan {
       stop_ = true;
     }
     room_.notify_all();
-    for (auto& t : threads) t.join();
+    for (auto& t : threads_) t.join();
     if (i < areas_.size()) scanInTurn(ctx_, areas_, i, match_, mayMatch_, found_);
-    return true;
   }
 
  private:
@@ -230,6 +236,8 @@ class aheadScan {
   std::vector<FileEntry>& found_;
   const std::string base_;  // the file base the areas are read ahead under
 
+  std::vector<std::unique_ptr<Prefilter>> judges_;  // this thread's first
+  std::vector<std::thread> threads_;
   std::mutex mu_;
   std::condition_variable ready_, room_;
   std::vector<slot> slots_;
@@ -239,8 +247,8 @@ class aheadScan {
   bool stop_ = false;
 };
 
-// Below this many records a search is over before helpers would be going.
-constexpr size_t kHelpedRecords = 16384;
+// Below this many areas a search is over before helpers would be going.
+constexpr size_t kHelpedAreas = 8;
 
 }  // namespace
 
@@ -250,17 +258,23 @@ std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security
   if (ctx == nullptr || !match) return found;
   AreaRestorer restore(*ctx);
   std::vector<FilesArea> areas = chooseAreas(*ctx, scope, security);
-  const size_t records = reserveForAll(*ctx, areas, found);
   if (helpers < 0) {
     const unsigned cores = std::thread::hardware_concurrency();
-    helpers = cores >= 2 && areas.size() >= 2 && records >= kHelpedRecords
-                  ? static_cast<int>(std::min(cores, 4U)) - 1
-                  : 0;
+    helpers =
+        cores >= 2 && areas.size() >= kHelpedAreas ? static_cast<int>(std::min(cores, 4U)) - 1 : 0;
   }
   if (helpers > 0 && areas.size() >= 2) {
+    // Set up before there are threads to share the heap.
+    sys::AdviseHeap();
     aheadScan scan(*ctx, areas, match, mayMatch, found);
-    if (scan.Run(helpers)) return found;
+    if (scan.Start(helpers)) {
+      // The helpers read while the result's room is reserved.
+      reserveForAll(*ctx, areas, found);
+      scan.Finish();
+      return found;
+    }
   }
+  reserveForAll(*ctx, areas, found);
   scanInTurn(*ctx, areas, 0, match, mayMatch, found);
   return found;
 }
@@ -371,11 +385,13 @@ class keywordFilter final : public Prefilter {
     names_.clear();
     for (size_t i = 0; i < area.Count(); ++i) {
       if (!area.Listable(i)) continue;
-      if (int64_t d = area.DescriptionAt(i); d >= 0) descs_.push_back({static_cast<uint32_t>(d), i});
+      if (int64_t d = area.DescriptionAt(i); d >= 0)
+        descs_.push_back({static_cast<uint32_t>(d), i});
       if (int64_t l = area.LongNameAt(i); l >= 0) names_.push_back({static_cast<uint32_t>(l), i});
     }
     for (auto* starts : {&descs_, &names_}) {
-      if (!std::is_sorted(starts->begin(), starts->end())) std::sort(starts->begin(), starts->end());
+      if (!std::is_sorted(starts->begin(), starts->end()))
+        std::sort(starts->begin(), starts->end());
     }
     // A text that starts at or before a place, after the zero byte before
     // that place, runs on over it (the keyword holds no zero byte, nor does
@@ -389,8 +405,8 @@ class keywordFilter final : public Prefilter {
       for (auto [starts, mark, window] : {std::tuple{&descs_, inDesc, limits::kDescription},
                                           std::tuple{&names_, inName, limits::kLongName}}) {
         const size_t from = std::max(after, at + span > window ? at + span - window : 0);
-        auto lo = std::lower_bound(starts->begin(), starts->end(),
-                                   start{static_cast<uint32_t>(from), 0});
+        auto lo =
+            std::lower_bound(starts->begin(), starts->end(), start{static_cast<uint32_t>(from), 0});
         for (auto it = lo; it != starts->end() && it->at <= at; ++it) marks_[it->record] |= mark;
       }
     };
@@ -438,9 +454,8 @@ class keywordFilter final : public Prefilter {
     // directory is UTF-8 from the file system and is checked as such.
     if (name.data() >= text_.data() && name.data() + name.size() <= text_.data() + text_.size()) {
       auto from = static_cast<size_t>(name.data() - text_.data());
-      return name.size() >= k_.size() && hits_.anyIn(from, from + name.size() - k_.size() + 1)
-                 ? Yes
-                 : No;
+      return name.size() >= k_.size() && hits_.anyIn(from, from + name.size() - k_.size() + 1) ? Yes
+                                                                                               : No;
     }
     if (mayLowerToASCII(name)) return containsLower(name, k_) ? Yes : No;
     return find_.In(name) ? Yes : No;
@@ -486,7 +501,7 @@ class keywordFilter final : public Prefilter {
   std::string_view text_;
   places hits_, joins_;
   std::vector<uint32_t> loose_, cand_;  // what scanText found
-  std::vector<uint8_t> marks_;  // by record
+  std::vector<uint8_t> marks_;          // by record
   std::vector<start> descs_, names_;
 };
 

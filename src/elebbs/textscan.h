@@ -26,9 +26,9 @@ typedef unsigned char V32 __attribute__((vector_size(32)));
 // scanText with vectors of type V, two per round with one test for both
 // (most rounds end there).
 template <typename V>
-[[gnu::always_inline]] inline size_t Blocks(const char* p, size_t n, size_t m,
-                                            unsigned char first, unsigned char last,
-                                            std::vector<uint32_t>& loose, std::vector<uint32_t>& cand) {
+[[gnu::always_inline]] inline size_t Blocks(const char* p, size_t n, size_t m, unsigned char first,
+                                            unsigned char last, std::vector<uint32_t>& loose,
+                                            std::vector<uint32_t>& cand) {
   constexpr size_t W = sizeof(V);
   constexpr size_t kWords = W / 8;
   const V none = {};

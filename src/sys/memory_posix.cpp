@@ -19,9 +19,9 @@ namespace sys {
 namespace {
 
 constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-constexpr int kTopPad = 64 << 20;          // each growth of the heap reserves this much more
-constexpr int kMmapThreshold = 32 << 20;   // glibc's largest; below it buffers come from the heap
-constexpr int kTrimThreshold = 1 << 30;    // in effect: never give freed heap back
+constexpr int kTopPad = 64 << 20;         // each growth of the heap reserves this much more
+constexpr int kMmapThreshold = 32 << 20;  // glibc's largest; below it buffers come from the heap
+constexpr int kTrimThreshold = 1 << 30;   // in effect: never give freed heap back
 
 uintptr_t advisedTo = 0;
 
