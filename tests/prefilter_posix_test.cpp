@@ -4,7 +4,9 @@
 // test alone finds on the decoded entries, one area after the other: these
 // tests run each search with and without its prefilter and helpers over an
 // installation full of the cases where stored bytes and decoded text part
-// ways.
+// ways. Some of those cases are file names a Windows file system does not
+// hold (a Kelvin sign through the test's narrow file API, a name that ends
+// in a space), so these tests run on POSIX only.
 #include <gtest/gtest.h>
 
 #include <cstdio>
