@@ -10,7 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto d = door32::Parse("\\node\\door32.sys");
   if (!d) return 0;
   FUZZ_CHECK(d->Local == (d->CommType == 0 || d->Handle == 0));
+  // Names are CP437 in the file and UTF-8 in the drop: a byte becomes at
+  // most three.
   for (const std::string* s : {&d->BBSID, &d->RealName, &d->HandleName})
-    FUZZ_CHECK(s->size() <= size);
+    FUZZ_CHECK(s->size() <= 3 * size);
   return 0;
 }
