@@ -19,7 +19,7 @@ namespace benchinstall {
 // A small deterministic generator, so every run measures the same bytes.
 class Rand {
  public:
-  explicit Rand(uint64_t seed) : s_(seed) {}
+  explicit Rand(uint64_t start) : s_(start) {}
   uint32_t Next() {
     s_ = s_ * 6364136223846793005ULL + 1442695040888963407ULL;
     return static_cast<uint32_t>(s_ >> 33);

@@ -33,15 +33,15 @@ enable_deb_src() {
 }
 
 version=$(dpkg-query -W -f='${source:Version}' libutf8proc-dev 2>/dev/null || true)
-spec=utf8proc${version:+=$version}
+pkg=utf8proc${version:+=$version}
 
 work=$(mktemp -d "$dir/fetch.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-if ! apt-get source --download-only -q "$spec" >&2 2>"$work/err"; then
+if ! apt-get source --download-only -q "$pkg" >&2 2>"$work/err"; then
   if grep -q "deb-src" "$work/err"; then
     enable_deb_src
-    apt-get source --download-only -q "$spec" >&2
+    apt-get source --download-only -q "$pkg" >&2
   else
     cat "$work/err" >&2
     exit 1

@@ -28,7 +28,7 @@ uint32_t daysAgo(int days) { return static_cast<uint32_t>(std::time(nullptr) - d
 // A header record and its place in a text file built by hand, for offsets
 // that point where the fixture builder would never put them.
 struct Handmade {
-  fixture::FileSpec spec;
+  fixture::FileSpec file;
   int32_t desc = -1;
   int32_t lfn = 0;
 };
@@ -102,7 +102,7 @@ class Prefilters : public ::testing::Test {
     ASSERT_EQ(txt.substr(name, 4), "Long");
     ASSERT_EQ(txt.substr(joined, 2), "x\r");
     std::string hdr;
-    for (const Handmade& h : hand) hdr += fixture::EncodeFilesHdr(h.spec, h.desc, h.lfn);
+    for (const Handmade& h : hand) hdr += fixture::EncodeFilesHdr(h.file, h.desc, h.lfn);
 
     // Area 3 has headers and no text file, after area 2's text was read.
     in.AddFile(3, {.name = "LONELY.ZIP", .size = 1, .description = "telnet"});

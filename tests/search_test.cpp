@@ -155,10 +155,10 @@ TEST(MatchWild, AgreesWithTheAnchoredExpression) {
   // likely to differ: wildcards, case pairs and regular-expression syntax.
   const std::string alphabet = "aAbB.*?[]+()\\^$|{}-";
   const std::string nameChars = "aAbB.[]+()\\^$|{}-*?";
-  uint32_t seed = 12345;
+  uint32_t state = 12345;
   auto next = [&](size_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<size_t>((seed >> 16) % n);
+    state = state * 1103515245u + 12345u;
+    return static_cast<size_t>((state >> 16) % n);
   };
   auto word = [&](const std::string& from, size_t maxLen) {
     std::string s;
