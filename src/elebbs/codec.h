@@ -9,12 +9,25 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace elebbs {
+
+// out = text, growing out's storage to text's size exactly where it must
+// grow (an assignment would double a short string's capacity, and a search
+// result holds tens of thousands of names).
+inline void assignExact(std::string& out, std::string_view text) {
+  if (out.capacity() >= text.size()) {
+    out.assign(text);
+  } else {
+    out = std::string(text);
+  }
+}
 
 // A text field of 1 + capacity bytes: length byte, then CP437 text.
 std::string pascalString(std::string_view field);
@@ -58,6 +71,64 @@ class PascalText {
 
  private:
   std::array<char, Capacity + 1> raw_{};
+};
+
+// N text fields of one capacity that records mostly leave empty (a file's
+// keywords): no storage at all while every one is empty, one block for
+// all of them otherwise. An empty field keeps nothing of its bytes.
+template <size_t Capacity, size_t N>
+class PascalTexts {
+ public:
+  using Texts = std::array<PascalText<Capacity>, N>;
+
+  PascalTexts() = default;
+  PascalTexts(std::initializer_list<PascalText<Capacity>> texts) {
+    size_t i = 0;
+    for (const auto& t : texts) {
+      if (i < N) Set(i++, t);
+    }
+  }
+  PascalTexts(const PascalTexts& o) : all_(o.all_ ? std::make_unique<Texts>(*o.all_) : nullptr) {}
+  PascalTexts(PascalTexts&&) noexcept = default;
+  PascalTexts& operator=(const PascalTexts& o) {
+    if (this != &o) all_ = o.all_ ? std::make_unique<Texts>(*o.all_) : nullptr;
+    return *this;
+  }
+  PascalTexts& operator=(PascalTexts&&) noexcept = default;
+
+  static constexpr size_t size() { return N; }
+  const PascalText<Capacity>& operator[](size_t i) const {
+    static const PascalText<Capacity> none;
+    return all_ ? (*all_)[i] : none;
+  }
+  void Set(size_t i, const PascalText<Capacity>& t) {
+    if (t.empty()) {
+      if (all_) (*all_)[i] = PascalText<Capacity>();
+      return;
+    }
+    if (!all_) all_ = std::make_unique<Texts>();
+    (*all_)[i] = t;
+  }
+
+  friend bool operator==(const PascalTexts& a, const PascalTexts& b) {
+    for (size_t i = 0; i < N; ++i) {
+      if (!(a[i] == b[i])) return false;
+    }
+    return true;
+  }
+  friend bool operator==(const PascalTexts& a, const Texts& b) {
+    for (size_t i = 0; i < N; ++i) {
+      if (!(a[i] == b[i])) return false;
+    }
+    return true;
+  }
+  friend std::ostream& operator<<(std::ostream& os, const PascalTexts& t) {
+    for (size_t i = 0; i < N; ++i) os << (i ? ", " : "") << '"' << t[i] << '"';
+    return os;
+  }
+
+ private:
+  std::unique_ptr<Texts> all_;
 };
 
 // The bytes up to the first zero byte, with every CR left out.

@@ -155,7 +155,7 @@ void parseFilesHdrInto(std::string_view rec, uint16_t recordNum, FilesHdr& h) {
   h.Attrib = static_cast<uint8_t>(rec[o::Attrib]);
   h.Password = decltype(h.Password)::FromField(rec.substr(o::Password, 16));
   for (size_t k = 0; k < 5; ++k)
-    h.Keywords[k] = PascalText<15>::FromField(rec.substr(o::Keywords + 16 * k, 16));
+    h.Keywords.Set(k, PascalText<15>::FromField(rec.substr(o::Keywords + 16 * k, 16)));
   h.Cost = u16(rec, o::Cost);
   h.LongDescPtr = i32(rec, o::LongDescPtr);
   h.LfnPtr = i32(rec, o::LfnPtr);
@@ -264,11 +264,12 @@ void fdbReader::decode(size_t i, FileEntry& e) {
   parseFilesHdrInto(record(i), static_cast<uint16_t>(i + 1), e.Hdr);
   e.ShortName = e.Hdr.Name;
   e.AreaNum = area_.AreaNum;
-  e.AreaName = area_.Name;
+  assignExact(e.AreaName, area_.Name);
   e.AreaAttr = area_.Attrib;
   e.Tagged = false;
-  e.DisplayName = displayNameView(nameView{e.Hdr.Name, false}.trimmed(),
-                                  longNameView(e.Hdr.LfnPtr, text_, longName_), disk_, e.Hdr.Size);
+  assignExact(e.DisplayName,
+              displayNameView(nameView{e.Hdr.Name, false}.trimmed(),
+                              longNameView(e.Hdr.LfnPtr, text_, longName_), disk_, e.Hdr.Size));
   e.FullPath.clear();
   e.FullPath.reserve(dir_.size() + e.DisplayName.size());
   e.FullPath.append(dir_).append(e.DisplayName);
@@ -401,7 +402,8 @@ FDBFiles locateFDB(AreaContext& ctx) {
 Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
   // Only a large area makes large pages worth their rounding: below a few
   // thousand entries the memory is touched a page at a time at little cost.
-  if (fdbRecordCount(ctx, ctx.Area.AreaNum) >= kLargeArea) sys::AdviseHeap();
+  if (size_t n = fdbRecordCount(ctx, ctx.Area.AreaNum); n >= kLargeArea)
+    (void)sys::AdviseHeapFor(n * sizeof(FileEntry));
   FDBBuffers buffers;
   fdbReader r(ctx.Area, buffers);
   if (Status s = r.open(ctx); !s) return Fail(s.error());

@@ -32,7 +32,7 @@ struct FilesHdr {
   uint16_t TimesDL = 0;
   uint8_t Attrib = 0;
   PascalText<15> Password;
-  std::array<PascalText<15>, 5> Keywords;
+  PascalTexts<15, 5> Keywords;
   uint16_t Cost = 0;
   int32_t LongDescPtr = 0;
   int32_t LfnPtr = 0;

@@ -65,10 +65,12 @@ void reserveForAll(const AreaContext& ctx, const std::vector<FilesArea>& areas,
   constexpr size_t kMaxBytes = sizeof(void*) >= 8 ? size_t{1} << 34 : size_t{64} << 20;
   size_t records = 0;
   for (const FilesArea& a : areas) records += fdbRecordCount(ctx, a.AreaNum);
-  if (records >= kLargeArea) sys::AdviseHeap();
-  const size_t room = std::min(records, kMaxBytes / sizeof(FileEntry));
+  size_t room = std::min(records, kMaxBytes / sizeof(FileEntry));
+  if (records >= kLargeArea) {
+    const size_t bytes = sys::AdviseHeapFor(room * sizeof(FileEntry));
+    room = std::max(room, (bytes + sizeof(FileEntry) - 1) / sizeof(FileEntry));
+  }
   out.reserve(room);
-  sys::AdviseLargePages(out.data(), room * sizeof(FileEntry));
 }
 
 // Puts the context's area back however the scan ends.
@@ -263,18 +265,19 @@ std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security
     helpers =
         cores >= 2 && areas.size() >= kHelpedAreas ? static_cast<int>(std::min(cores, 4U)) - 1 : 0;
   }
-  if (helpers > 0 && areas.size() >= 2) {
-    // Set up before there are threads to share the heap.
-    sys::AdviseHeap();
+  const bool ahead = helpers > 0 && areas.size() >= 2;
+  // Set up before there are threads to share the heap.
+  if (ahead) sys::AdviseHeap();
+  // The room first: what the search allocates besides then goes on after
+  // it, in the large pages the entries' text fills.
+  reserveForAll(*ctx, areas, found);
+  if (ahead) {
     aheadScan scan(*ctx, areas, match, mayMatch, found);
     if (scan.Start(helpers)) {
-      // The helpers read while the result's room is reserved.
-      reserveForAll(*ctx, areas, found);
       scan.Finish();
       return found;
     }
   }
-  reserveForAll(*ctx, areas, found);
   scanInTurn(*ctx, areas, 0, match, mayMatch, found);
   return found;
 }

@@ -16,12 +16,13 @@ namespace sys {
 // where the platform has no large pages for the asking. Cheap enough to
 // call before every large batch of allocations.
 void AdviseHeap();
+// AdviseHeap, and room for a batch of about this many bytes made ahead in
+// large pages, so that the heap need not grow in its middle. Returns how
+// many bytes the batch's first block had best ask for: at least bytes, a
+// little more where that makes it end at a large page's edge.
+size_t AdviseHeapFor(size_t bytes);
 // AdviseHeap for the heap grown since, once AdviseHeap has set it up;
 // nothing before.
 void AdviseHeapGrowth();
-
-// The same for one large buffer of n bytes at p that nothing has touched
-// yet (glibc maps buffers of 32 MiB and more apart from the heap).
-void AdviseLargePages(void* p, size_t n);
 
 }  // namespace sys

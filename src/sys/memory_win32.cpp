@@ -5,7 +5,7 @@
 namespace sys {
 
 void AdviseHeap() {}
+size_t AdviseHeapFor(size_t bytes) { return bytes; }
 void AdviseHeapGrowth() {}
-void AdviseLargePages(void*, size_t) {}
 
 }  // namespace sys
