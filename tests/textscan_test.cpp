@@ -43,10 +43,10 @@ places byteByByte(const std::string& t, size_t m, unsigned char first, unsigned 
 }  // namespace
 
 TEST(TextScan, FindsWhatByteByByteFinds) {
-  uint64_t seed = 7;
+  uint64_t state = 7;
   auto next = [&] {
-    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(seed >> 33);
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(state >> 33);
   };
   const std::string alphabet("tTeElnN \r\n\r\0x\xC3\x80", 15);
   for (int round = 0; round < 300; ++round) {

@@ -21,7 +21,6 @@ size_t scanText(const char* p, size_t n, size_t m, unsigned char first, unsigned
 namespace textscan {
 
 typedef unsigned char V16 __attribute__((vector_size(16)));
-typedef unsigned char V32 __attribute__((vector_size(32)));
 
 // scanText with vectors of type V, two per round with one test for both
 // (most rounds end there).
