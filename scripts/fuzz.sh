@@ -2,7 +2,7 @@
 # Runs the fuzz targets one after another: scripts/fuzz.sh [seconds] [target...]
 # (default 600 seconds each, every target built in build-fuzz). New inputs go
 # to build-fuzz/corpus/<target>, findings to build-fuzz/findings/<target>;
-# the seeds in fuzz/corpus/<target> are read, never written. Prints the
+# the starting inputs in fuzz/corpus/<target> are read, never written. Prints the
 # executions of each target and fails when any target found something.
 set -u
 cd "$(dirname "$0")/.."

@@ -1,8 +1,8 @@
-// Writes the seed corpora of the fuzz targets: mkcorpus <fuzz/corpus>. The
-// seeds are real BBS files made by the fixture builder, so the fuzzers
-// start from what an installation holds and mutate outward from there.
-// Running it again rewrites the seeds it owns ("seed-*") and leaves the
-// inputs a fuzzer found (added by hand after a finding) alone.
+// Writes the starting corpora of the fuzz targets: mkcorpus <fuzz/corpus>.
+// The starting inputs are real BBS files made by the fixture builder, so
+// the fuzzers begin from what an installation holds and mutate outward
+// from there. Running it again rewrites the inputs it owns ("start-*") and
+// leaves the inputs a fuzzer found (added by hand after a finding) alone.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,8 +22,8 @@ using testsupport::UserFields;
 std::string corpusDir;
 int failures = 0;
 
-void seed(const std::string& target, const std::string& name, const std::string& bytes) {
-  std::string path = corpusDir + "/" + target + "/seed-" + name;
+void sample(const std::string& target, const std::string& name, const std::string& bytes) {
+  std::string path = corpusDir + "/" + target + "/start-" + name;
   if (!fixture::WriteBytes(path, bytes)) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
     ++failures;
@@ -43,35 +43,35 @@ std::string lines(const std::vector<std::string>& ls, const char* end) {
 void door32() {
   std::vector<std::string> drop = {"2",     "5",   "115200", "EleBBS 0.12", "7", "Ann Smith",
                                    "annie", "100", "60",     "1",           "3"};
-  seed("door32_fuzz", "crlf", lines(drop, "\r\n"));
-  seed("door32_fuzz", "lf", lines(drop, "\n"));
-  seed("door32_fuzz", "local", lines({"0", "0", "0", "Local", "1", "Sysop"}, "\n"));
-  seed("door32_fuzz", "odd",
+  sample("door32_fuzz", "crlf", lines(drop, "\r\n"));
+  sample("door32_fuzz", "lf", lines(drop, "\n"));
+  sample("door32_fuzz", "local", lines({"0", "0", "0", "Local", "1", "Sysop"}, "\n"));
+  sample("door32_fuzz", "odd",
        lines({" 2 ", "18446744073709551615", "-9999999999", "", "x", "\xc4\xe9", " ", "abc", "+5",
               "-1", " 5 ", "extra", "extra"},
              "\r\r\n"));
-  seed("door32_fuzz", "empty", "");
+  sample("door32_fuzz", "empty", "");
 }
 
 void ini() {
-  seed("ini_fuzz", "plain", "; brovex settings\n# more\n\nview.sh @ -n *N\nsyspath = /srv/bbs\n");
-  seed("ini_fuzz", "crlf",
+  sample("ini_fuzz", "plain", "; brovex settings\n# more\n\nview.sh @ -n *N\nsyspath = /srv/bbs\n");
+  sample("ini_fuzz", "crlf",
        "\r\nSYSPATH=C:\\ELE\r\nSysPath = D:\\BBS = x\r\n=nokey\r\n#syspath=C:\\OLD\r\n");
-  seed("ini_fuzz", "tabs", "\t\tviewer.exe\t\n\tkey\t=\tvalue\t\n\xa0key2=\xa0v\n");
+  sample("ini_fuzz", "tabs", "\t\tviewer.exe\t\n\tkey\t=\tvalue\t\n\xa0key2=\xa0v\n");
 }
 
 void paths() {
   std::string cfg = fixture::EncodeConfigRA(
       {"C:\\ELE\\FILES\\", "/srv/bbs/filebase", "C:\\ELE\\MSGBASE\\", "\\\\server\\share\\fdb"});
-  seed("paths_fuzz", "configra",
+  sample("paths_fuzz", "configra",
        fuzzing::Join({cfg,
                       "/srv/bbs/filebase/hdr/fdb1.hdr\n/srv/bbs/filebase/txt/\n"
                       "/C:/ELE/FILES/HDR/FDB1.HDR\n"}));
-  seed("paths_fuzz", "configele",
+  sample("paths_fuzz", "configele",
        fuzzing::Join({"[Paths]\r\nFileBase = D:\\FDB\r\nMsgBase=D:\\MSGS\r\nSysPath=/srv/ele\r\n"
                       "/srv/ele/files\r\n",
                       "/srv/ele/files/hdr/\n/D:/FDB/fdb2.hdr\n"}));
-  seed("paths_fuzz", "hdrdir",
+  sample("paths_fuzz", "hdrdir",
        fuzzing::Join(
            {fixture::EncodeConfigRA({"C:\\ELE\\FILES\\HDR"}), "/C:/ELE/FILES/HDR/fdb1.hdr\n"}));
 }
@@ -98,9 +98,9 @@ std::string fgroupsRA() {
 }
 
 void areas() {
-  seed("areas_fuzz", "three", fuzzing::Join({filesRA(), fgroupsRA(), le16(3) + le16(2)}));
-  seed("areas_fuzz", "missing", fuzzing::Join({filesRA(), fgroupsRA(), le16(9) + le16(0)}));
-  seed("areas_fuzz", "partial",
+  sample("areas_fuzz", "three", fuzzing::Join({filesRA(), fgroupsRA(), le16(3) + le16(2)}));
+  sample("areas_fuzz", "missing", fuzzing::Join({filesRA(), fgroupsRA(), le16(9) + le16(0)}));
+  sample("areas_fuzz", "partial",
        fuzzing::Join({filesRA() + "abc", fgroupsRA().substr(0, 200), le16(0) + le16(1)}));
 }
 
@@ -130,9 +130,9 @@ void filedb() {
   };
   auto db = fixture::EncodeFDB(files);
   const std::string dir = "PKZ204G.EXE\nlong name of a file.zip\nLONGNA~1.ZIP\nNA.TXT.bak\n";
-  seed("filedb_fuzz", "standard", fuzzing::Join({db.hdr, db.txt, dir, le16(5)}));
-  seed("filedb_fuzz", "flat", fuzzing::Join({db.hdr, db.txt, dir, le16(0x8000 | 12)}));
-  seed("filedb_fuzz", "cut",
+  sample("filedb_fuzz", "standard", fuzzing::Join({db.hdr, db.txt, dir, le16(5)}));
+  sample("filedb_fuzz", "flat", fuzzing::Join({db.hdr, db.txt, dir, le16(0x8000 | 12)}));
+  sample("filedb_fuzz", "cut",
        fuzzing::Join({db.hdr.substr(0, db.hdr.size() - 100), db.txt.substr(0, 20), "", le16(1)}));
 }
 
@@ -145,11 +145,11 @@ void session() {
   std::string doorsys = testsupport::DoorSys("2", "/bbs/msgs", 52);
   std::string cfg = fixture::EncodeConfigRA({"/bbs/msgs", "/bbs/filebase"});
   std::string fra = filesRA();
-  seed("session_fuzz", "exitinfo",
+  sample("session_fuzz", "exitinfo",
        fuzzing::Join({users, exitinfo, doorsys, cfg, fra, "Ann Smith\nannie\n2\n"}));
-  seed("session_fuzz", "users",
+  sample("session_fuzz", "users",
        fuzzing::Join({users, "", testsupport::DoorSys("3", "", 30), cfg, fra, "\nannie\n0\n"}));
-  seed("session_fuzz", "fixed",
+  sample("session_fuzz", "fixed",
        fuzzing::Join({"", testsupport::ExitInfo({.name = "Nobody", .fileArea = 1}, 1201), "", "",
                       fra, "Ann Smith\n\n-1\n"}));
 }
@@ -167,11 +167,11 @@ void taglist() {
                                                 .xferTime = 30}) +
                     testsupport::TagListRecord(
                         {.nameField = std::string("\x05READMExyzabcd", 13), .foundFirst = 9});
-  seed("taglist_fuzz", "two", two);
-  seed("taglist_fuzz", "tail", two + std::string(20, '\x7f'));
-  seed("taglist_fuzz", "dropped",
+  sample("taglist_fuzz", "two", two);
+  sample("taglist_fuzz", "tail", two + std::string(20, '\x7f'));
+  sample("taglist_fuzz", "dropped",
        testsupport::TagListRecord({.nameField = std::string(13, '\0'), .area = 1}) + two);
-  seed("taglist_fuzz", "long",
+  sample("taglist_fuzz", "long",
        testsupport::TagListRecord({.nameField = std::string("\xc8\x8e\x99\x9a\xe1 more bytes", 13),
                                    .password = "a password too long for it"}));
 }
@@ -189,11 +189,11 @@ std::string pieces(uint8_t mode, const std::vector<std::pair<uint8_t, std::strin
 }
 
 void keyboard() {
-  seed("keyboard_fuzz", "keys",
+  sample("keyboard_fuzz", "keys",
        pieces(0, {{0, "aZ 1\t\b\x7f\x03"},
                   {0, "\x1b[A\x1b[B\x1b[C\x1b[D"},
                   {2, "\x1bOH\x1b[F\x1b[1~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~"}}));
-  seed("keyboard_fuzz", "split",
+  sample("keyboard_fuzz", "split",
        pieces(3, {{0, "\x1b"},
                   {10, "["},
                   {10, "A"},
@@ -203,24 +203,24 @@ void keyboard() {
                   {20, "\n"},
                   {0, "\x1b"},
                   {40, "x"}}));
-  seed("keyboard_fuzz", "telnet",
+  sample("keyboard_fuzz", "telnet",
        pieces(0x85, {{0, "\xff\xfb\x01\xff\xfd\x03\xff\xfa\x18\x00xterm\xff\xf0"},
                      {0, "\xff\xff\xff\xf1q\xff\xfa\x1f\xff"},
                      {5, "\xf0"}}));
-  seed("keyboard_fuzz", "long", pieces(1, {{0, "\x1b[1;2;3;4;5;6;7;8;9~\x1b[999999999A\x1bO"}}));
+  sample("keyboard_fuzz", "long", pieces(1, {{0, "\x1b[1;2;3;4;5;6;7;8;9~\x1b[999999999A\x1bO"}}));
 }
 
 void text() {
-  seed("text_fuzz", "wrap",
+  sample("text_fuzz", "wrap",
        std::string("\x14") +
            "PKZIP 2.04g - the archiver everyone used\nsecond line with "
            "averyveryverylongwordthatmustbecuthard" +
            fuzzing::Join({"", ""}) + "PKZ204G.EXE");
-  seed("text_fuzz", "glob", std::string("\x08") + fuzzing::Join({"*.[eE]x?", "PKZ204G.EXE"}));
-  seed("text_fuzz", "pager",
+  sample("text_fuzz", "glob", std::string("\x08") + fuzzing::Join({"*.[eE]x?", "PKZ204G.EXE"}));
+  sample("text_fuzz", "pager",
        std::string("\x4f") +
            fuzzing::Join({"line 1\r\nline 2\rline 3\n\x1b[2Jline\x08 4\r\r\n", "**?*?"}));
-  seed("text_fuzz", "cp437",
+  sample("text_fuzz", "cp437",
        std::string("\xfe") + "\x20\x1c\x7a\x50\x80\xe1\xff\xb0 \xc4\xda" +
            fuzzing::Join({"", "\xc3\xa9*"}));
 }

@@ -13,7 +13,7 @@
 namespace fuzzing {
 
 // Separates the files of one input. Long and unlikely, so a file rarely
-// holds it by chance; the fuzzer learns it from the seeds.
+// holds it by chance; the fuzzer learns it from the starting inputs.
 inline constexpr std::string_view kSplit = "\n=brovex-file=\n";
 
 // Exactly n parts: missing ones are empty, and the last part keeps any

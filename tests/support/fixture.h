@@ -166,7 +166,7 @@ class Install {
   std::vector<std::string> configEle;    // lines of CONFIG.ELE; none: no file
   bool writeGroups = true;               // FGROUPS.RA even when no group was added
 
-  // Each returns the stored spec, which may be changed until Write.
+  // Each returns the stored record, which may be changed until Write.
   AreaSpec& AddArea(AreaSpec a);
   GroupSpec& AddGroup(GroupSpec g);
   FileSpec& AddFile(uint16_t area, FileSpec f);
