@@ -171,10 +171,10 @@ TEST(PascalTexts, EmptyFieldsHoldNothingAndCopiesAreTheirOwn) {
   static_assert(sizeof(PascalTexts<15, 5>) == sizeof(void*));
   PascalTexts<15, 5> none;
   EXPECT_EQ(none[4], "");
-  EXPECT_TRUE((none == PascalTexts<15, 5>::Texts{}));
+  EXPECT_TRUE((none == PascalTexts<15, 5>{}));
 
   PascalTexts<15, 5> k = {"ONE", "", "THREE"};
-  EXPECT_TRUE(k == (PascalTexts<15, 5>::Texts{"ONE", "", "THREE", "", ""}));
+  EXPECT_TRUE(k == (PascalTexts<15, 5>{"ONE", "", "THREE", "", ""}));
   // A stored length of 0 is empty whatever bytes follow it.
   k.Set(1, PascalText<15>::FromField(bytes({0, 'x', 'y'})));
   EXPECT_EQ(k[1], "");

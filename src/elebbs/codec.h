@@ -116,12 +116,6 @@ class PascalTexts {
     }
     return true;
   }
-  friend bool operator==(const PascalTexts& a, const Texts& b) {
-    for (size_t i = 0; i < N; ++i) {
-      if (!(a[i] == b[i])) return false;
-    }
-    return true;
-  }
   friend std::ostream& operator<<(std::ostream& os, const PascalTexts& t) {
     for (size_t i = 0; i < N; ++i) os << (i ? ", " : "") << '"' << t[i] << '"';
     return os;

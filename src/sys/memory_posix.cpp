@@ -61,8 +61,15 @@ void adviseGrowth() {
   if (end > advisedTo) advisedTo = end;
 }
 
-// The free room at the top of the heap (glibc's main arena).
-size_t topRoom() { return ::mallinfo2().keepcost; }
+// Where the free room at the top of the heap begins, from glibc's main
+// arena (its top chunk ends where the heap ends; chunks lie on 16-byte
+// steps); 0 where that cannot be told.
+uintptr_t topStart() {
+  const size_t room = ::mallinfo2().keepcost;
+  const uintptr_t end = heapEnd();
+  if (room == 0 || room > end || (end - room) % 16 != 0) return 0;
+  return end - room;
+}
 
 // Makes the top of the heap hold room bytes more, advised. glibc grows the
 // heap when a block does not fit and writes the new top's header right
@@ -72,7 +79,7 @@ size_t topRoom() { return ::mallinfo2().keepcost; }
 // compiler would otherwise drop a block that nothing uses).
 void growFor(size_t room) {
   if (room > SIZE_MAX / 2) return;
-  if (topRoom() >= room + kTopPad / 2) {
+  if (const uintptr_t top = topStart(); top != 0 && heapEnd() - top >= room + kTopPad / 2) {
     adviseGrowth();
     return;
   }
@@ -84,24 +91,21 @@ void growFor(size_t room) {
 // Takes the free room between the start of the heap's top chunk and the
 // next frame boundary, so that what is allocated next starts a frame of
 // its own rather than going on in one the program had been touching a
-// page at a time. Relies on the layout of glibc's main arena (the top
-// chunk ends where the heap ends; a chunk has a 16-byte header and is
-// sized in 16-byte steps); where the block does not come out where
-// expected it is handed back and nothing is lost but the try.
+// page at a time. Relies on the layout of glibc's main arena (a chunk has
+// a 16-byte header and is sized in 16-byte steps); where the block does
+// not come out where expected it is handed back and nothing is lost but
+// the try.
 void startAtFrame() {
-  constexpr uintptr_t kHeader = 2 * sizeof(size_t), kStep = 16;
+  constexpr uintptr_t kHeader = 2 * sizeof(size_t);
   if (sizeof(size_t) != 8) return;
-  const size_t room = topRoom();
-  const uintptr_t end = heapEnd();
-  if (room == 0 || room > end) return;
-  const uintptr_t topStart = end - room;
-  if (topStart % kStep != 0) return;
-  uintptr_t boundary = (topStart + kHuge - 1) & ~(kHuge - 1);
-  if (boundary - topStart < 4 * kHeader) boundary += kHuge;
+  const uintptr_t top = topStart(), end = heapEnd();
+  if (top == 0) return;
+  uintptr_t boundary = (top + kHuge - 1) & ~(kHuge - 1);
+  if (boundary - top < 4 * kHeader) boundary += kHuge;
   if (boundary + kHuge > end) return;  // the top cannot spare it
-  void* p = ::malloc(boundary - topStart - sizeof(size_t));
+  void* p = ::malloc(boundary - top - sizeof(size_t));
   if (p == nullptr) return;
-  if (reinterpret_cast<uintptr_t>(p) != topStart + kHeader) {
+  if (reinterpret_cast<uintptr_t>(p) != top + kHeader) {
     ::free(p);
     return;
   }
@@ -138,12 +142,10 @@ size_t AdviseHeapFor(size_t bytes) {
   // it, and that first touch takes a whole large page: where the block
   // ends early in a frame, that page is nearly all spare. Ending it at a
   // boundary gives the frame after it to what comes next.
-  const size_t room = topRoom();
-  const uintptr_t end = heapEnd();
-  if (room == 0 || room > end) return bytes;
-  const uintptr_t topStart = end - room;
-  const uintptr_t boundary = (topStart + sizeof(size_t) + bytes + kHuge - 1) & ~(kHuge - 1);
-  return boundary + kHuge <= end ? boundary - topStart - sizeof(size_t) : bytes;
+  const uintptr_t top = topStart(), end = heapEnd();
+  if (top == 0) return bytes;
+  const uintptr_t boundary = (top + sizeof(size_t) + bytes + kHuge - 1) & ~(kHuge - 1);
+  return boundary + kHuge <= end ? boundary - top - sizeof(size_t) : bytes;
 }
 
 void AdviseHeapGrowth() {
