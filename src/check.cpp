@@ -15,6 +15,7 @@
 #include "sys/winpath.h"
 #include "ui/clean.h"
 #include "ui/view.h"
+#include "version.h"
 
 namespace door {
 
@@ -270,7 +271,8 @@ void areasSection(Report& r, const std::string& sysPath, const door32::Drop& d) 
 
 int Check(const CheckInput& in, std::string& out) {
   Report r(out);
-  r.Raw("brovex -check: what the door would do here, and why. Nothing is opened for a caller and "
+  r.Raw("brovex " + std::string(brovex::Version()) +
+        " -check: what the door would do here, and why. Nothing is opened for a caller and "
         "nothing is written.\n");
   settingsSection(r, in);
 

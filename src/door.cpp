@@ -17,6 +17,7 @@
 #include "sys/fs.h"
 #include "sys/winpath.h"
 #include "ui/app.h"
+#include "version.h"
 
 namespace door {
 
@@ -109,6 +110,7 @@ int run(const std::vector<std::string>& args) {
   fs.Bool("check", false,
           "print what the door would do here and why, open nothing for the caller, write "
           "nothing; exit 0 when the caller's area loads, 1 when not");
+  fs.Bool("version", false, "print the door's version and exit");
   std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
   flags::ParseResult pr = fs.Parse(rest);
   if (pr.outcome == flags::Outcome::Help) {
@@ -118,6 +120,10 @@ int run(const std::vector<std::string>& args) {
   if (pr.outcome == flags::Outcome::Error) {
     errLine(pr.error + "\n" + fs.Usage());
     return 2;
+  }
+  if (fs.GetBool("version")) {
+    std::printf("brovex %s\n", std::string(brovex::Version()).c_str());
+    return 0;
   }
   bool local = fs.GetBool("local");
   bool ws = fs.GetBool("ws");
