@@ -8,6 +8,7 @@
 #include "comm/keyboard.h"
 #include "comm/link.h"
 #include "elebbs/areas.h"
+#include "elebbs/doorlog.h"
 #include "elebbs/filedb.h"
 #include "elebbs/ini.h"
 #include "elebbs/session.h"
@@ -153,7 +154,9 @@ int run(const std::vector<std::string>& args) {
 
   // 4.-6. The drop file, or the local stand-in for it.
   DropChoice dc = chooseDrop(local);
+  elebbs::DoorLog log = elebbs::OpenDoorLog(settings, dc.drop.NodePath, dc.drop.Node);
   if (dc.stop) {
+    log.Failed("door32.sys: " + dc.notFound);
     errLine("door32.sys: " + dc.notFound + "\n");
     return 1;
   }
@@ -170,6 +173,7 @@ int run(const std::vector<std::string>& args) {
       elebbs::ResolveSession(drop.NodePath, sysPath, drop.RealName, drop.HandleName, userRec);
   if (session.Area == 0) {
     std::string msg = "could not read current file area from EXITINFO.BBS or USERS.BBS";
+    log.Failed(msg);
     if (local) {
       errLine(msg + "\n");
       errLine("sys=" + sys::Native(sysPath) + " node=" + sys::Native(drop.NodePath) + "\n");
@@ -182,6 +186,7 @@ int run(const std::vector<std::string>& args) {
   auto ctx = elebbs::LoadArea(sysPath, drop.NodePath, session.Area);
   if (!ctx) {
     std::string msg = "file area " + std::to_string(session.Area) + ": " + ctx.error().Text();
+    log.Failed(msg);
     if (local) {
       errLine(msg + "\n");
       errLine("sys=" + sys::Native(sysPath) + " node=" + sys::Native(drop.NodePath) +
@@ -206,11 +211,14 @@ int run(const std::vector<std::string>& args) {
   // 14. The caller link.
   auto opened = openStream(drop, local, ws);
   if (!opened) {
+    log.Failed("socket: " + opened.error().Text());
     errLine("socket: " + opened.error().Text() + "\n");
     return 1;
   }
 
   // 15.-16. The browser.
+  log.Start(drop.RealName.empty() ? drop.HandleName : drop.RealName, (*ctx)->Area.AreaNum,
+            (*ctx)->Area.Name, elebbs::LinkText(local || drop.Local, drop.Handle));
   comm::Keyboard kbd = comm::NewKeyboard(opened->stream.get());
   ui::App app;
   app.out = opened->stream.get();
@@ -222,7 +230,8 @@ int run(const std::vector<std::string>& args) {
   app.node = drop.Node;
   app.handle = drop.Handle;
   app.security = drop.Security;
-  (void)ui::Run(app);
+  app.log = &log;
+  log.End(ui::Run(app));
   opened->close();
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "base/error.h"
 #include "comm/keyboard.h"
 #include "comm/stream.h"
+#include "elebbs/doorlog.h"
 #include "elebbs/filedb.h"
 #include "elebbs/search.h"
 #include "elebbs/taglist.h"
@@ -42,6 +43,7 @@ struct App {
   int32_t node = 0;
   uintptr_t handle = 0;
   int32_t security = 0;
+  elebbs::DoorLog* log = elebbs::NoLog();  // the sysop's log of the visit
   std::vector<elebbs::FileEntry> areaEntries;
   std::string listing;
   int32_t sel = 0;

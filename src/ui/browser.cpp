@@ -24,7 +24,10 @@ const Error& errNoInput() {
 
 Result<comm::Key> App::readKey(int seconds) {
   auto [k, err] = kbd->Next(std::chrono::seconds(seconds));
-  if (k.Kind == comm::KeyError) return Fail(Wrap(errNoInput().Text(), err.Empty() ? ErrEOF() : err));
+  if (k.Kind == comm::KeyError) {
+    log->NoInput(err.Empty() ? ErrEOF() : err);
+    return Fail(Wrap(errNoInput().Text(), err.Empty() ? ErrEOF() : err));
+  }
   return k;
 }
 
@@ -71,6 +74,8 @@ void App::toggle() {
   for (auto& x : ctx->Entries) {
     if (elebbs::tagMatches(*changed, x, area)) x.Tagged = elebbs::IsTagged(tags, x, area);
   }
+  log->Tag(e->Tagged, e->DisplayName.empty() ? e->ShortName : e->DisplayName, e->AreaNum,
+           e->AreaName);
 }
 
 void App::syncTags() {

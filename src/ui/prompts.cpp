@@ -121,6 +121,7 @@ Status App::runScan(const std::string& title, elebbs::ScanScope scope,
   (void)out->Write(row24("\x1b[?25l", "Scanning..."));
   std::vector<elebbs::FileEntry> found = elebbs::ScanFiles(ctx, scope, security, match, mayMatch);
   std::string full = title + " (" + std::to_string(found.size()) + ")";
+  log->Search(title, found.size());
   applyListing(full, std::move(found));
   return {};
 }

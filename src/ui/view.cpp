@@ -116,9 +116,14 @@ Status App::view() {
     cmd = stripTrailingArg(cmd, nodeArg);
     cmd = stripTrailingArg(cmd, "/n" + std::to_string(node));
   }
-  if (isNetFoss(tmpl)) return comm::RunInheritedConsole(cmd, nodePath, handle);
+  if (isNetFoss(tmpl)) {
+    Status s = comm::RunInheritedConsole(cmd, nodePath, handle);
+    log->View(cmd, s ? nullptr : &s.error());
+    return s;
+  }
 
   sys::Captured run = sys::RunCaptured(cmd, nodePath);
+  log->View(cmd, run.failed ? &run.err : nullptr);
   if (run.failed || !text::TrimSpace(run.output).empty()) {
     pager(cmd, run.output, run.failed ? &run.err : nullptr);
   }

@@ -1,0 +1,42 @@
+// O_APPEND moves to the end and writes in one step, so writers on other
+// nodes cannot slip in between.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "sys/append.h"
+#include "sys/fs.h"
+
+namespace sys {
+
+namespace {
+
+Error appendError(const char* op, const std::string& path, int err) {
+  return Wrap(std::string(op) + " " + Native(path), SysError(std::strerror(err), err));
+}
+
+}  // namespace
+
+Status AppendLine(const std::string& path, std::string_view line) {
+  std::string data(line);
+  data += "\n";
+  int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return Fail(appendError("open", path, errno));
+  Status s;
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      s = Fail(appendError("write", path, n < 0 ? errno : EIO));
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && s) s = Fail(appendError("close", path, errno));
+  return s;
+}
+
+}  // namespace sys
