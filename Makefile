@@ -11,11 +11,17 @@ DEMO   ?= demo
 PORT   ?= 2323
 BENCH  ?= build-bench
 
+# make install: the door, its manual page, the README and a sample brovex.ini
+# under $(DESTDIR)$(PREFIX).
+PREFIX  ?= /usr/local
+DESTDIR ?=
+
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64
 WIN_SOURCES ?= build-winsrc
 
-.PHONY: all deps configure build build-asan run demo test fuzz stress bench clean win32-deps win32 win32-test
+.PHONY: all deps configure build build-asan run demo test fuzz stress bench clean win32-deps win32 \
+	win32-test install dist
 
 all: build
 
@@ -103,6 +109,16 @@ win32-test: win32 $(WIN64_BUILD)/CMakeCache.txt
 	cd $(WIN64_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@sh scripts/win32-smoke.sh $(WIN64_BUILD)
 
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The archives sysops get, in dist/: the Linux tar.gz, the Windows zip (the
+# 32-bit door of `make win32`, its texts in CP437) and the Debian package,
+# each unpacked and checked afterwards (scripts/dist.sh, dist-check.sh).
+dist: build win32
+	@sh scripts/install-deps.sh dist
+	BUILD=$(BUILD) WIN32_BUILD=$(WIN32_BUILD) sh scripts/dist.sh
+
 # Generates its installations in a scratch directory under /tmp, runs every
 # scenario and prints one table; fails when a target is missed.
 bench: deps
@@ -111,4 +127,4 @@ bench: deps
 	$(BENCH)/door_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(BENCH) $(DEMO) $(WIN32_BUILD) $(WIN64_BUILD) $(WIN_SOURCES)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(BENCH) $(DEMO) $(WIN32_BUILD) $(WIN64_BUILD) $(WIN_SOURCES) dist

@@ -3,11 +3,18 @@
 # only those that are missing, so a second run is quick and needs no network.
 set -e
 
-PACKAGES="g++ cmake make pkg-config libgtest-dev libgmock-dev libutf8proc-dev libvterm-dev"
+# groff-base: the test that renders the manual page.
+PACKAGES="g++ cmake make pkg-config libgtest-dev libgmock-dev libutf8proc-dev libvterm-dev groff-base"
 # `install-deps.sh fuzz`: also the compiler and runtime of the libFuzzer
 # build. Clang 19, because older clang cannot compile GCC 12's <expected>.
 if [ "${1:-}" = "fuzz" ]; then
   PACKAGES="$PACKAGES clang-19 libclang-rt-19-dev"
+fi
+# `install-deps.sh dist`: what `make dist` needs besides the builds: CPack
+# finds the package's dependencies with dpkg-shlibdeps (dpkg-dev), which it
+# runs only on files `file` calls ELF; lintian checks the package.
+if [ "${1:-}" = "dist" ]; then
+  PACKAGES="$PACKAGES dpkg-dev file lintian"
 fi
 
 missing=""
