@@ -52,9 +52,13 @@ run: build
 # The telnet demo: the same installation served on 127.0.0.1:$(PORT) by
 # nodehost, a stand-in for the BBS that starts the door for each caller the
 # way EleBBS does. Try it with `telnet 127.0.0.1 2323`; Ctrl-C stops it.
+# The caller gets UTF-8, for a plain telnet in today's terminals; UTF8=false
+# sends the door's own CP437, for SyncTERM and other BBS terminal programs.
+UTF8 ?= true
 demo: build
 	@$(BUILD)/mkdemo $(DEMO) >/dev/null
-	$(BUILD)/nodehost -port $(PORT) -demo $(DEMO) -view 'sh "$(CURDIR)/scripts/demo-view.sh" "@"'
+	$(BUILD)/nodehost -port $(PORT) -demo $(DEMO) -utf8=$(UTF8) \
+	  -view 'sh "$(CURDIR)/scripts/demo-view.sh" "@"'
 
 # Every test twice: as built for use, then under the sanitizers, where a
 # memory fault, a leak or undefined behaviour fails the test that met it.

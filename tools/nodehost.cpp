@@ -14,7 +14,14 @@
 //   - starts the door in that directory with the descriptor inherited, and
 //     closes its own copy, so the connection ends when the door ends.
 //
-//   nodehost [-port N] [-demo DIR] [-user N] [-view CMD] [-exe PATH]
+// With -utf8 the door is left as it is and a relay stands between it and
+// the caller: the door gets one end of a socket pair, and the relay turns
+// the CP437 it sends into UTF-8 on the way to the caller, so a plain telnet
+// in a modern (UTF-8) terminal shows the frame as drawn. Without it the
+// caller gets the door's own bytes, as from a BBS, for CP437 terminal
+// programs (SyncTERM, NetRunner, qodem, PuTTY set to CP437).
+//
+//   nodehost [-port N] [-demo DIR] [-user N] [-view CMD] [-exe PATH] [-utf8]
 //
 // The first line on standard output is "nodehost: listening on
 // 127.0.0.1:PORT". SIGINT or SIGTERM stop it and the doors it started.
@@ -69,6 +76,87 @@ struct Caller {
   std::string name, alias;
 };
 
+// The door's output as a UTF-8 terminal needs it: CP437 text to UTF-8,
+// escape sequences (ASCII) unchanged, telnet commands passed through whole
+// and a doubled IAC taken as the data byte 255. Keeps a command cut
+// between two reads for the next.
+class Utf8Output {
+ public:
+  std::string Convert(std::string_view in) {
+    std::string out;
+    for (char ch : in) {
+      auto b = static_cast<unsigned char>(ch);
+      switch (state_) {
+        case State::Data:
+          if (b == kIAC) {
+            state_ = State::Iac;
+          } else {
+            elebbs::appendCP437(out, std::string_view(&ch, 1));
+          }
+          break;
+        case State::Iac:
+          if (b == kIAC) {
+            elebbs::appendCP437(out, std::string_view(&ch, 1));
+            state_ = State::Data;
+          } else {
+            out += static_cast<char>(kIAC);
+            out += ch;
+            state_ = b == kSB ? State::Sub : b >= kWILL ? State::Option : State::Data;
+          }
+          break;
+        case State::Option:
+          out += ch;
+          state_ = State::Data;
+          break;
+        case State::Sub:  // up to and including IAC SE
+          out += ch;
+          if (b == kIAC) state_ = State::SubIac;
+          break;
+        case State::SubIac:
+          out += ch;
+          state_ = b == kSE ? State::Data : State::Sub;
+          break;
+      }
+    }
+    return out;
+  }
+
+ private:
+  static constexpr unsigned char kIAC = 255, kSB = 250, kSE = 240, kWILL = 251;
+  enum class State { Data, Iac, Option, Sub, SubIac } state_ = State::Data;
+};
+
+// Copies between the caller's socket and the door's end of the pair until
+// either side ends, converting what the door sends. Runs in a process of
+// its own per caller, so the host's loop stays as it is.
+[[noreturn]] void relayUtf8(int caller, int door) {
+  Utf8Output conv;
+  char buf[8192];
+  for (;;) {
+    pollfd p[2] = {{caller, POLLIN, 0}, {door, POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (p[0].revents) {
+      ssize_t n = ::recv(caller, buf, sizeof buf, 0);
+      if (n <= 0 || ::send(door, buf, static_cast<size_t>(n), MSG_NOSIGNAL) != n) break;
+    }
+    if (p[1].revents) {
+      ssize_t n = ::recv(door, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      std::string out = conv.Convert(std::string_view(buf, static_cast<size_t>(n)));
+      size_t done = 0;
+      while (done < out.size()) {
+        ssize_t w = ::send(caller, out.data() + done, out.size() - done, MSG_NOSIGNAL);
+        if (w <= 0) ::_exit(0);
+        done += static_cast<size_t>(w);
+      }
+    }
+  }
+  ::_exit(0);
+}
+
 // The name and handle of USERS.BBS record rec (counted from 1).
 Result<Caller> demoUser(const std::string& sysDir, int rec) {
   std::string path = elebbs::FindFile(sysDir, {"users.bbs", "USERS.BBS"});
@@ -110,7 +198,9 @@ struct Host {
   std::string view;
   Caller caller;
   int userRec = 2;
+  bool utf8 = false;
   std::map<pid_t, int> running;  // door pid -> node number
+  std::vector<pid_t> relays;     // -utf8: one relay process per caller
 
   int freeNode() const {
     for (int n = 1;; ++n) {
@@ -124,9 +214,13 @@ struct Host {
   void start(int sock, const std::string& peer) {
     int node = freeNode();
     std::string dir = demo + "/node" + std::to_string(node);
+    (void)::send(sock, kCharacterMode, sizeof kCharacterMode - 1, MSG_NOSIGNAL);
+    // The descriptor the door talks to the caller on.
+    int doorEnd = sock;
+    if (utf8 && (doorEnd = startRelay(sock)) < 0) return;
     doorproc::Door32 d;
     d.commType = 2;
-    d.handle = static_cast<uint64_t>(sock);
+    d.handle = static_cast<uint64_t>(doorEnd);
     d.bbsid = "nodehost (brovex demo)";
     d.userRec = userRec;
     // door32.sys holds the names as the BBS stores them: CP437.
@@ -138,9 +232,9 @@ struct Host {
     if (s && !view.empty()) s = fixture::WriteBytes(dir + "/brovex.ini", view + "\n");
     if (!s) {
       say("node " + std::to_string(node) + ": " + s.error().Text());
+      if (doorEnd != sock) ::close(doorEnd);
       return;
     }
-    (void)::send(sock, kCharacterMode, sizeof kCharacterMode - 1, MSG_NOSIGNAL);
 
     std::vector<std::string> args = {exe, "-sys=" + demo + "/bbs"};
     std::vector<char*> argv;
@@ -149,7 +243,7 @@ struct Host {
     pid_t pid = ::fork();
     if (pid == 0) {
       // The one descriptor the door inherits: the caller's socket.
-      ::fcntl(sock, F_SETFD, 0);
+      ::fcntl(doorEnd, F_SETFD, 0);
       int devnull = ::open("/dev/null", O_RDONLY);
       if (devnull >= 0) ::dup2(devnull, 0);
       ::signal(SIGINT, SIG_DFL);
@@ -158,6 +252,7 @@ struct Host {
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
+    if (doorEnd != sock) ::close(doorEnd);
     if (pid < 0) {
       say(std::string("fork: ") + std::strerror(errno));
       return;
@@ -167,10 +262,36 @@ struct Host {
         std::to_string(pid));
   }
 
+  // -utf8: a socket pair whose one end the relay serves; the other end is
+  // returned for the door (-1 when none could be made).
+  int startRelay(int sock) {
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+      say(std::string("socketpair: ") + std::strerror(errno));
+      return -1;
+    }
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(pair[0]);
+      ::signal(SIGINT, SIG_DFL);
+      ::signal(SIGTERM, SIG_DFL);
+      relayUtf8(sock, pair[1]);
+    }
+    ::close(pair[1]);
+    if (pid < 0) {
+      say(std::string("fork: ") + std::strerror(errno));
+      ::close(pair[0]);
+      return -1;
+    }
+    relays.push_back(pid);
+    return pair[0];
+  }
+
   void reap() {
     int st;
     pid_t pid;
     while ((pid = ::waitpid(-1, &st, WNOHANG)) > 0) {
+      std::erase(relays, pid);
       auto it = running.find(pid);
       if (it == running.end()) continue;
       std::string how = WIFEXITED(st) ? "exit " + std::to_string(WEXITSTATUS(st))
@@ -184,6 +305,9 @@ struct Host {
     for (const auto& [pid, node] : running) ::kill(pid, SIGTERM);
     for (const auto& [pid, node] : running) ::waitpid(pid, nullptr, 0);
     running.clear();
+    for (pid_t pid : relays) ::kill(pid, SIGTERM);
+    for (pid_t pid : relays) ::waitpid(pid, nullptr, 0);
+    relays.clear();
   }
 };
 
@@ -205,6 +329,9 @@ int main(int argc, char** argv) {
   fl.String("user", "2", "the caller: a record number of the demo's USERS.BBS");
   fl.String("view", "", "viewer command line written to each node's brovex.ini");
   fl.String("exe", here + "/brovex", "the door to start");
+  fl.Bool("utf8", false,
+          "send the caller UTF-8 instead of the door's CP437 (a plain telnet in a UTF-8 "
+          "terminal); without it the caller gets the door's bytes (a CP437 terminal program)");
   auto pr = fl.Parse(std::vector<std::string>(argv + 1, argv + argc));
   if (pr.outcome == flags::Outcome::Help) {
     std::fputs(fl.Usage().c_str(), stderr);
@@ -231,6 +358,7 @@ int main(int argc, char** argv) {
   h.exe = fs::absolute(fl.GetString("exe"), ec).string();
   h.view = fl.GetString("view");
   h.userRec = userRec;
+  h.utf8 = fl.GetBool("utf8");
   auto caller = demoUser(h.demo + "/bbs", userRec);
   if (!caller) {
     std::fprintf(stderr, "nodehost: %s\n", caller.error().Text().c_str());
