@@ -34,11 +34,18 @@ add_custom_command(
   COMMAND gzip -9n -c ${BROVEX_DOCS}/brovex.1 > ${BROVEX_DOCS}/brovex.1.gz
   DEPENDS ${BROVEX_DOCS}/brovex.1
   VERBATIM)
-add_custom_target(brovex_manpage ALL DEPENDS ${BROVEX_DOCS}/brovex.1.gz)
+# The changelog, in Debian's format: a package that is its own upstream
+# carries it as changelog.gz.
+add_custom_command(
+  OUTPUT ${BROVEX_DOCS}/changelog.gz
+  COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/docs/changelog > ${BROVEX_DOCS}/changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/docs/changelog
+  VERBATIM)
+add_custom_target(brovex_manpage ALL DEPENDS ${BROVEX_DOCS}/brovex.1.gz ${BROVEX_DOCS}/changelog.gz)
 
 install(TARGETS brovex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${BROVEX_DOCS}/brovex.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md ${BROVEX_DOCS}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${BROVEX_DOCS}/brovex.ini.sample DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         RENAME brovex.ini)
 
@@ -47,16 +54,19 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brovex)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen file-area browser door for EleBBS")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "full-screen file-area browser door for EleBBS
- brovex is a door for the EleBBS bulletin board system. The BBS starts it
- for one caller, with the caller's telnet connection on an inherited socket
- or on standard input and output; it shows the caller's file area on a
- framed CP437/ANSI screen, lets the caller tag files for download, search
- by age, keyword or file name over the areas, and view a file through the
- sysop's viewer command.")
+set(CPACK_PACKAGE_DESCRIPTION
+    "brovex is a door for the EleBBS bulletin board system. The BBS starts it
+for one caller, with the caller's telnet connection on an inherited socket
+or on standard input and output; it shows the caller's file area on a
+framed CP437/ANSI screen, lets the caller tag files for download, search
+by age, keyword or file name over the areas, and view a file through the
+sysop's viewer command.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_PACKAGE_CONTACT "brovex maintainers <brovex@localhost>")
+# A placeholder until the project names its maintainer; docs/changelog's
+# sign-off line names the same.
+set(BROVEX_MAINTAINER "brovex maintainers <brovex@example.org>"
+    CACHE STRING "the Debian package's Maintainer field")
+set(CPACK_PACKAGE_CONTACT "${BROVEX_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -104,7 +104,7 @@ if [ ! -f "$deb" ]; then
 else
   files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }')
   want="./usr/bin/brovex ./usr/share/man/man1/brovex.1.gz ./usr/share/doc/brovex/README.md
-        ./usr/share/doc/brovex/examples/brovex.ini"
+        ./usr/share/doc/brovex/changelog.gz ./usr/share/doc/brovex/examples/brovex.ini"
   if same_list "$want" "$files"; then ok "$deb holds $(echo $files)"; else
     fail "$deb holds: $(echo $files)"
   fi
@@ -116,9 +116,15 @@ else
   mkdir "$tmp/deb"
   dpkg-deb -x "$deb" "$tmp/deb"
   check_version "$tmp/deb/usr/bin/brovex" "$deb"
+  # The changelog's latest entry is this version's.
+  top_entry=$(gzip -dc "$tmp/deb/usr/share/doc/brovex/changelog.gz" | head -1)
+  case "$top_entry" in
+    "brovex ($VERSION) "*) ok "changelog: $top_entry" ;;
+    *) fail "docs/changelog has no entry for $VERSION on top: '$top_entry'" ;;
+  esac
   if command -v lintian >/dev/null; then
     echo "dist-check: lintian $deb:"
-    lintian --no-tag-display-limit "$deb" | sed 's/^/  /' || true
+    lintian --tag-display-limit 0 "$deb" 2>/dev/null | sed 's/^/  /' || true
   else
     echo "dist-check: lintian is not installed; the package was not linted"
   fi
