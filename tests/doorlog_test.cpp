@@ -11,9 +11,11 @@
 
 #include "base/text.h"
 #include "elebbs/ini.h"
+#include "support/scriptstream.h"
 #include "support/tempdir.h"
 #include "sys/fs.h"
 #include "sys/localtime.h"
+#include "ui/app.h"
 
 namespace {
 
@@ -155,6 +157,50 @@ TEST(DoorLog, UnwritableLogNeverStopsTheDoor) {
     EXPECT_FALSE(log.LastError().Empty()) << path;
     EXPECT_NE(log.LastError().Text().find(path), std::string::npos) << log.LastError().Text();
     log.End();
+  }
+}
+
+// The browser notes why it ends wherever a read of the caller's keys fails,
+// the prompts' and the help's reads included; the script's time passes
+// without real waiting.
+TEST(DoorLog, BrowserEndReasons) {
+  using std::chrono::minutes;
+  struct Case {
+    std::string name;
+    std::function<void(testsupport::ScriptStream&)> script;
+    std::string end;
+  };
+  const std::vector<Case> cases = {
+      {"Q", [](auto& s) { s.Then("\x1b[B").Then("q"); }, "end: quit"},
+      {"thirty idle minutes", [](auto& s) { s.Then("\x1b[B").Then("q", minutes(31)); },
+       "end: idle limit"},
+      {"five idle minutes at a prompt", [](auto& s) { s.Then("k").Then("x", minutes(6)); },
+       "end: idle limit"},
+      {"hang-up", [](auto& s) { s.Then("\x1b[B"); }, "end: hang-up"},
+      {"hang-up in the help", [](auto& s) { s.Then("?"); }, "end: hang-up"},
+      {"a read error",
+       [](auto& s) { s.Then("\x1b[B").EndWith(NewError("read socket: no route to host")); },
+       "end: error: read socket: no route to host"},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDir tmp;
+    elebbs::AreaContext ctx;
+    elebbs::FileEntry e;
+    e.ShortName = e.Hdr.Name = "A.ZIP";
+    ctx.Entries = {e, e};
+    testsupport::ScriptStream out;
+    c.script(out);
+    comm::Keyboard kbd{&out};
+    DoorLog log(tmp.Join("brovex.log"), "", 1);
+    ui::App app;
+    app.out = &out;
+    app.kbd = &kbd;
+    app.ctx = &ctx;
+    app.log = &log;
+    log.End(ui::Run(app));
+    std::vector<std::string> lines = Lines(tmp.Join("brovex.log"));
+    ASSERT_EQ(lines.size(), 1u) << c.name;
+    EXPECT_TRUE(lines[0].ends_with(" node 1 " + c.end)) << c.name << ": " << lines[0];
   }
 }
 
