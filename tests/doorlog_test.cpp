@@ -130,11 +130,11 @@ TEST(DoorLog, PathFromSettings) {
   std::string node = tmp.Mkdir("node4");
   // A relative path is the node directory's; an absolute one stands.
   DoorLog rel = elebbs::OpenDoorLog(elebbs::ParseINI("view @\nlog = logs/door.log\n"), node, 4);
-  EXPECT_EQ(sys::Native(rel.Path()), node + "/logs/door.log");
+  EXPECT_EQ(sys::Native(rel.Path()), sys::Native(node + "/logs/door.log"));
   std::string abs = tmp.Join("all.log");
   EXPECT_EQ(
       sys::Native(elebbs::OpenDoorLog(elebbs::ParseINI("view @\nLOG=" + abs), node, 4).Path()),
-      abs);
+      sys::Native(abs));
 
   // No setting, or an empty one: off, and nothing is written anywhere.
   for (std::string ini : {"view @\n", "view @\nlog =\n", "log = x.log\n"}) {
@@ -155,7 +155,9 @@ TEST(DoorLog, UnwritableLogNeverStopsTheDoor) {
     DoorLog log(path, "", 1);
     log.Start("Jane", 1, "Files", "socket 5");
     EXPECT_FALSE(log.LastError().Empty()) << path;
-    EXPECT_NE(log.LastError().Text().find(path), std::string::npos) << log.LastError().Text();
+    // The message names the file, in the platform's spelling.
+    EXPECT_NE(log.LastError().Text().find(sys::Native(path)), std::string::npos)
+        << log.LastError().Text();
     log.End();
   }
 }
