@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "elebbs/ini.h"
 #include "support/proc.h"
 #include "support/tempdir.h"
 
@@ -42,6 +43,24 @@ TEST(Release, CheckNamesTheVersionFirst) {
   auto r = RunProgram(BROVEX_EXE, {"-check"}, tmp.path(), {"RA=", "RABBS=", "ELE=", "ELEBBS="});
   std::string first = r.out.substr(0, r.out.find('\n'));
   EXPECT_TRUE(first.starts_with(v.out.substr(0, v.out.size() - 1) + " -check: ")) << first;
+}
+
+// The samples as the door reads them: the viewer line taken, every setting
+// left at its default until the sysop removes its ";".
+TEST(Release, SampleSettingsSetOnlyTheViewer) {
+  for (auto [file, viewer] : {std::pair{"brovex.ini.sample", "unzip -l \"@\""},
+                              std::pair{"BROVEX.INI", "tar -tvf \"@\""}}) {
+    std::string text = testsupport::ReadAll(std::string(BROVEX_DOCS_DIR) + "/" + file);
+    ASSERT_FALSE(text.empty()) << file;
+    elebbs::Settings s = elebbs::ParseINI(text);
+    EXPECT_EQ(s.viewCmd, viewer) << file;
+    for (const auto& [key, value] : s.values) {
+      EXPECT_TRUE(key.starts_with(";")) << file << ": " << key << " = " << value;
+    }
+    for (std::string setting : {";syspath", ";viewtime", ";log"}) {
+      EXPECT_TRUE(s.values.contains(setting)) << file << " does not show " << setting;
+    }
+  }
 }
 
 TEST(Release, ManualPageRendersWithoutWarnings) {
