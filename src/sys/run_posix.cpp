@@ -94,9 +94,16 @@ void posixRun::start(const std::string& commandLine, const std::string& dir) {
     c_.err = errnoError("pipe", errno);
     return;
   }
+  // A stop signal between the fork and the note of the new group would
+  // leave the viewer running: the signals wait until the note is made.
+  sigset_t stops, before;
+  sigemptyset(&stops);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&stops, sig);
+  ::sigprocmask(SIG_BLOCK, &stops, &before);
   pid_t pid = ::fork();
   if (pid < 0) {
     int e = errno;
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     for (int fd : {pipefd[0], pipefd[1], errp[0], errp[1]}) ::close(fd);
     c_.failed = true;
     c_.err = errnoError("fork", e);
@@ -107,6 +114,7 @@ void posixRun::start(const std::string& commandLine, const std::string& dir) {
     // of the fork, so that it holds whichever runs first.
     ::setpgid(0, 0);
     for (int sig : {SIGPIPE, SIGTERM, SIGHUP, SIGINT}) ::signal(sig, SIG_DFL);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     int devnull = ::open("/dev/null", O_RDONLY);
     if (devnull >= 0) ::dup2(devnull, 0);
     ::dup2(pipefd[1], 1);
@@ -129,6 +137,7 @@ void posixRun::start(const std::string& commandLine, const std::string& dir) {
   ::setpgid(pid, pid);
   pid_ = pid;
   SetViewerGroup(pid);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   ::close(pipefd[1]);
   ::close(errp[1]);
   out_ = pipefd[0];
