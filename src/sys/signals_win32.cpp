@@ -2,8 +2,8 @@
 // system calls on a thread of its own when the console window is closed,
 // the user logs off, the machine shuts down, or Ctrl-C / Ctrl-Break reach
 // a console the door shares with the BBS.
+// Winsock's header brings the rest of the system's, in the order it needs.
 #include <winsock2.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,8 +28,8 @@ BOOL WINAPI onControl(DWORD type) {
   }
   // A closed console is the sysop's hang-up; Ctrl-C and Ctrl-Break end
   // the door as SIGINT ends it on POSIX.
-  bool closed = type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT ||
-                type == CTRL_SHUTDOWN_EVENT;
+  bool closed =
+      type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT;
   ExitProcess(closed ? 0 : 128 + 2);
   return TRUE;
 }

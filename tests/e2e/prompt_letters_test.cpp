@@ -14,8 +14,11 @@ void install(DoorScreen& d) {
   d.bbs.AddArea({.num = 1, .name = "Mixed"});
   d.bbs.AddFile(1, {.name = "CAFE.ZIP", .size = 1, .description = "Caf\u00e9 au lait"});
   d.bbs.AddFile(1, {.name = "MUNICH.ZIP", .size = 1, .description = "M\u00fcnchen guide"});
-  d.bbs.AddFile(1, {.name = "RESUME.TXT", .size = 1, .description = "A letter",
-                    .longName = "r\u00e9sum\u00e9.txt", .onDisk = false});
+  d.bbs.AddFile(1, {.name = "RESUME.TXT",
+                    .size = 1,
+                    .description = "A letter",
+                    .longName = "r\u00e9sum\u00e9.txt",
+                    .onDisk = false});
   d.bbs.AddFile(1, {.name = "PLAIN.ZIP", .size = 1, .description = "Nothing else"});
   d.CallerIn(1);
 }
