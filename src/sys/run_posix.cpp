@@ -59,7 +59,7 @@ class posixRun final : public CapturedRun {
   bool readOnce();
   void drainReady();
   void closeOutput();
-  // Whether the viewer itself has ended, reaping it when it has.
+  // Whether the viewer itself has ended.
   bool leaderEnded();
   void finishGroup();
 
@@ -69,6 +69,7 @@ class posixRun final : public CapturedRun {
   bool done_ = false;
   bool cut_ = false;
   bool stopped_ = false;
+  bool ended_ = false;  // the viewer has ended (it may not be reaped yet)
   bool reaped_ = false;
   int status_ = 0;
   std::optional<Time> endedAt_;
@@ -188,10 +189,17 @@ void posixRun::closeOutput() {
 }
 
 bool posixRun::leaderEnded() {
-  if (reaped_) return true;
-  pid_t r = ::waitpid(pid_, &status_, WNOHANG);
-  if (r == pid_ || (r < 0 && errno == ECHILD)) reaped_ = true;
-  return reaped_;
+  if (ended_) return true;
+  // Looked at, not reaped: while the viewer is a zombie its group's number
+  // cannot pass to another process, so the door's last signal to the group
+  // cannot reach a stranger.
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+    ended_ = info.si_pid == pid_;
+  } else if (errno == ECHILD) {
+    ended_ = true;
+  }
+  return ended_;
 }
 
 // Whatever the viewer left running is ended, and the viewer reaped.
@@ -237,15 +245,14 @@ void posixRun::Stop() {
   if (done_) return;
   stopped_ = true;
   // Asked first, so that a viewer can tidy up after itself; a stopped
-  // process hears nothing until it is continued.
+  // process hears nothing until it is continued. Once the viewer has gone,
+  // what is left of its group is ended without more waiting.
   ::kill(-pid_, SIGTERM);
   ::kill(-pid_, SIGCONT);
   Time until = waits_.Now() + kStopGrace;
   for (;;) {
     drainReady();
-    // With the viewer reaped, the group is what it left behind.
-    bool alive = !leaderEnded() || ::kill(-pid_, 0) == 0;
-    if (!alive || waits_.Now() >= until) break;
+    if (leaderEnded() || waits_.Now() >= until) break;
     waits_.Sleep(kSettleStep);
   }
   drainReady();

@@ -5,8 +5,8 @@
 
 #include "base/text.h"
 #include "comm/handoff.h"
-#include "sys/fs.h"
 #include "sys/clock.h"
+#include "sys/fs.h"
 #include "sys/run.h"
 #include "sys/winpath.h"
 #include "ui/app.h"
