@@ -16,6 +16,7 @@
 #include "elebbs/taglist.h"
 #include "sys/env.h"
 #include "sys/fs.h"
+#include "sys/signals.h"
 #include "sys/winpath.h"
 #include "ui/app.h"
 #include "version.h"
@@ -216,6 +217,11 @@ int run(const std::vector<std::string>& args) {
     return 1;
   }
 
+  // Told to stop from now on, the door ends a running viewer, gives the
+  // console its mode back and the caller a visible cursor before it exits.
+  sys::CatchStopSignals(local || drop.Local ? 0 : drop.Handle, "\x1b[0m\x1b[?25h\r\n",
+                        comm::RestoreConsole);
+
   // 15.-16. The browser.
   log.Start(drop.RealName.empty() ? drop.HandleName : drop.RealName, (*ctx)->Area.AreaNum,
             (*ctx)->Area.Name, elebbs::LinkText(local || drop.Local, drop.Handle));
@@ -226,6 +232,7 @@ int run(const std::vector<std::string>& args) {
   app.ctx = ctx->get();
   if (tags) app.tags = std::move(*tags);
   app.viewCmd = settings.viewCmd;
+  app.viewTime = elebbs::ViewTime(settings);
   app.nodePath = drop.NodePath;
   app.node = drop.Node;
   app.handle = drop.Handle;

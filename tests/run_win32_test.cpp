@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "support/tempdir.h"
+#include "sys/clock.h"
 #include "sys/run.h"
 #include "sys/winpath.h"
 
@@ -57,6 +58,29 @@ TEST(RunCapturedWin32, WorkingDirectoryAndQuotedProgram) {
   EXPECT_TRUE(nowhere.failed);
   EXPECT_TRUE(nowhere.err.Text().starts_with("start cmd.exe in ")) << nowhere.err.Text();
   EXPECT_EQ(nowhere.output, "");
+}
+
+// Real time plus what the runner's waits asked to sleep: the graces pass
+// at once.
+class fastWaits final : public sys::Waits {
+ public:
+  sys::Time Now() override { return sys::Now() + slept; }
+  void Sleep(sys::Duration d) override { slept += d; }
+  sys::Duration slept{};
+};
+
+TEST(RunCapturedWin32, StopEndsAViewerThatNeverEnds) {
+  fastWaits w;
+  // A loop that counts by zero: cmd.exe never leaves it by itself.
+  auto run = sys::StartCaptured("echo before& for /L %i in (1,0,2) do @rem", "", w);
+  bool ended = false;
+  for (int i = 0; i < 50 && !ended; ++i) ended = run->Pump(std::chrono::milliseconds(10));
+  EXPECT_FALSE(ended);
+  run->Stop();
+  EXPECT_TRUE(run->Pump(std::chrono::milliseconds(0)));
+  sys::Captured c = run->Finish();
+  EXPECT_FALSE(c.failed) << c.err.Text();  // the end was the door's doing
+  EXPECT_EQ(lines(c.output), "before\n");
 }
 
 TEST(RunCapturedWin32, InterpreterSpecialChars) {

@@ -31,6 +31,19 @@ TEST(INI, ByteOrderMarkIsNotContent) {
   EXPECT_EQ(s.values["syspath"], "/srv/ele");
 }
 
+TEST(INI, ViewTime) {
+  struct Case {
+    const char* line;
+    int want;
+  } cases[] = {
+      {"", 60},          {"viewtime = 15", 15}, {"ViewTime=0", 0},      {"viewtime = 86400", 86400},
+      {"viewtime=-5", 60}, {"viewtime=86401", 60}, {"viewtime=ten", 60}, {"viewtime=", 60},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ViewTime(ParseINI(std::string("view @\n") + c.line + "\n")), c.want) << c.line;
+  }
+}
+
 TEST(INI, OverLongLineEndsReading) {
   Settings s = ParseINI("view @\nsyspath=/a\n" + std::string(70000, 'x') + "\nother=b\n");
   EXPECT_EQ(s.viewCmd, "view @");

@@ -54,4 +54,14 @@ Settings LoadINI(const std::string& exeDir) {
   return ParseINI(*data);
 }
 
+int ViewTime(const Settings& s) {
+  constexpr int kDefault = 60;
+  auto it = s.values.find("viewtime");
+  if (it == s.values.end()) return kDefault;
+  int64_t v = 0;
+  // A day is far past any viewer's need; a larger figure is a slip.
+  if (!text::ParseInt64(it->second, v) || v < 0 || v > 86400) return kDefault;
+  return static_cast<int>(v);
+}
+
 }  // namespace elebbs

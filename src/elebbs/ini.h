@@ -22,4 +22,8 @@ std::string FindINI(const std::string& exeDir);
 // The same rules applied to file content already read.
 Settings ParseINI(std::string_view content);
 
+// "viewtime": the seconds a captured viewer may run, 0 for no limit; 60
+// when the setting is missing or not a number from 0 to 86400.
+int ViewTime(const Settings& s);
+
 }  // namespace elebbs

@@ -1,11 +1,17 @@
 // Running the sysop's viewer through the command interpreter with its
 // output captured: /bin/sh -c on POSIX, cmd.exe /C (hidden) on Windows.
+// The viewer and everything it starts form a group of their own (a
+// process group on POSIX, a job object on Windows), so that the door can
+// end all of it at once: a viewer that never ends must not hold the door,
+// the node and the caller's screen, nor outlive the door as an orphan.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/error.h"
+#include "sys/clock.h"
 
 namespace sys {
 
@@ -28,8 +34,48 @@ std::string_view InterpreterSpecialChars();
 // ends, and the pager shows what came before.
 inline constexpr size_t kMaxCaptured = size_t{4} << 20;
 
-// Runs commandLine with standard input from the null device, in dir (the
-// door's own working directory when empty), and waits for it to end.
+// The clock and the pause a running viewer's short settling waits go
+// through: the grace a group gets to end when asked, and the time left for
+// the rest of its output once the viewer itself has ended. Tests put a
+// clock of their own here so that those waits cost them nothing.
+class Waits {
+ public:
+  virtual ~Waits() = default;
+  virtual Time Now() = 0;
+  virtual void Sleep(Duration d) = 0;
+};
+Waits& RealWaits();
+
+// How long a group asked to end gets before it is made to.
+inline constexpr Duration kStopGrace = std::chrono::milliseconds(300);
+// How long, after the viewer has ended, what it started may keep its
+// output open before the door ends them and keeps what came.
+inline constexpr Duration kDrainGrace = std::chrono::milliseconds(500);
+
+// A viewer running with its output captured.
+class CapturedRun {
+ public:
+  virtual ~CapturedRun() = default;
+  // Reads the output that is ready, waiting up to wait for some. Returns
+  // true once the viewer has ended and its output is done (closed by all
+  // of its group, or given up after kDrainGrace); whatever of its group
+  // was left is ended then.
+  virtual bool Pump(Duration wait) = 0;
+  // Ends the whole group: asks it to end, gives it kStopGrace, then forces
+  // it. Pump answers true afterwards.
+  virtual void Stop() = 0;
+  // The output so far, and how the viewer ended; call once Pump has given
+  // true (or after Stop).
+  virtual Captured Finish() = 0;
+};
+
+// Starts commandLine with standard input from the null device, in dir (the
+// door's own working directory when empty). A failure to start is reported
+// by Finish, as it is for RunCaptured.
+std::unique_ptr<CapturedRun> StartCaptured(const std::string& commandLine, const std::string& dir,
+                                           Waits& waits = RealWaits());
+
+// Starts commandLine and waits for it to end.
 Captured RunCaptured(const std::string& commandLine, const std::string& dir);
 
 }  // namespace sys

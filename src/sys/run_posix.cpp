@@ -1,3 +1,6 @@
+// The viewer on POSIX: /bin/sh -c in a process group of its own, its
+// standard output and standard error into one pipe that the door drains a
+// little at a time, so that it can watch the caller between reads.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,22 +10,79 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "sys/fs.h"
 #include "sys/run.h"
+#include "sys/signals.h"
 
 namespace sys {
 
 // cmd.exe's own, and then what /bin/sh would expand, quote or run.
 std::string_view InterpreterSpecialChars() { return "&|<>^%\"$`'\\;()*?[]{}!#~"; }
 
-Captured RunCaptured(const std::string& commandLine, const std::string& dir) {
-  Captured c;
+namespace {
+
+class realWaits final : public Waits {
+ public:
+  Time Now() override { return sys::Now(); }
+  void Sleep(Duration d) override { sys::Sleep(d); }
+};
+
+// The step of the settling waits: short against the graces, long enough
+// not to spin.
+constexpr Duration kSettleStep = std::chrono::milliseconds(5);
+
+Error errnoError(const std::string& what, int e) {
+  return SysError(what + ": " + std::strerror(e), e);
+}
+
+int pollMillis(Duration d) {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+  return static_cast<int>(std::clamp<decltype(ms)>(ms, 0, 60'000));
+}
+
+class posixRun final : public CapturedRun {
+ public:
+  explicit posixRun(Waits& w) : waits_(w) {}
+  ~posixRun() override {
+    if (!done_) Stop();
+  }
+
+  void start(const std::string& commandLine, const std::string& dir);
+  bool Pump(Duration wait) override;
+  void Stop() override;
+  Captured Finish() override;
+
+ private:
+  // Reads once what the pipe holds; false when nothing was there.
+  bool readOnce();
+  void drainReady();
+  void closeOutput();
+  // Whether the viewer itself has ended.
+  bool leaderEnded();
+  void finishGroup();
+
+  Waits& waits_;
+  pid_t pid_ = -1;
+  int out_ = -1;
+  bool done_ = false;
+  bool cut_ = false;
+  bool stopped_ = false;
+  bool ended_ = false;  // the viewer has ended (it may not be reaped yet)
+  bool reaped_ = false;
+  int status_ = 0;
+  std::optional<Time> endedAt_;
+  Captured c_;
+};
+
+void posixRun::start(const std::string& commandLine, const std::string& dir) {
+  done_ = true;  // until the viewer runs
   int pipefd[2];
   if (::pipe2(pipefd, O_CLOEXEC) != 0) {
-    c.failed = true;
-    c.err = SysError(std::string("pipe: ") + std::strerror(errno), errno);
-    return c;
+    c_.failed = true;
+    c_.err = errnoError("pipe", errno);
+    return;
   }
   std::string native = Native(dir);
   // Reported by the child through a second pipe when exec fails, so the
@@ -31,20 +91,31 @@ Captured RunCaptured(const std::string& commandLine, const std::string& dir) {
   if (::pipe2(errp, O_CLOEXEC) != 0) {
     ::close(pipefd[0]);
     ::close(pipefd[1]);
-    c.failed = true;
-    c.err = SysError(std::string("pipe: ") + std::strerror(errno), errno);
-    return c;
+    c_.failed = true;
+    c_.err = errnoError("pipe", errno);
+    return;
   }
+  // A stop signal between the fork and the note of the new group would
+  // leave the viewer running: the signals wait until the note is made.
+  sigset_t stops, before;
+  sigemptyset(&stops);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&stops, sig);
+  ::sigprocmask(SIG_BLOCK, &stops, &before);
   pid_t pid = ::fork();
   if (pid < 0) {
     int e = errno;
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     for (int fd : {pipefd[0], pipefd[1], errp[0], errp[1]}) ::close(fd);
-    c.failed = true;
-    c.err = SysError(std::string("fork: ") + std::strerror(e), e);
-    return c;
+    c_.failed = true;
+    c_.err = errnoError("fork", e);
+    return;
   }
   if (pid == 0) {
-    ::signal(SIGPIPE, SIG_DFL);
+    // A group of its own, which the door can end whole; set on both sides
+    // of the fork, so that it holds whichever runs first.
+    ::setpgid(0, 0);
+    for (int sig : {SIGPIPE, SIGTERM, SIGHUP, SIGINT}) ::signal(sig, SIG_DFL);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     int devnull = ::open("/dev/null", O_RDONLY);
     if (devnull >= 0) ::dup2(devnull, 0);
     ::dup2(pipefd[1], 1);
@@ -64,46 +135,162 @@ Captured RunCaptured(const std::string& commandLine, const std::string& dir) {
     (void)!::write(keep, &e, sizeof e);
     ::_exit(127);
   }
+  ::setpgid(pid, pid);
+  pid_ = pid;
+  SetViewerGroup(pid);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   ::close(pipefd[1]);
   ::close(errp[1]);
-  char buf[65536];
-  bool cut = false;
-  for (;;) {
-    ssize_t n = ::read(pipefd[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    size_t room = kMaxCaptured - c.output.size();
-    c.output.append(buf, std::min(static_cast<size_t>(n), room));
-    if (static_cast<size_t>(n) >= room) {
-      cut = true;
-      break;
-    }
-  }
-  ::close(pipefd[0]);
+  out_ = pipefd[0];
+  done_ = false;
   int childErr = 0;
   ssize_t got;
   do {
     got = ::read(errp[0], &childErr, sizeof childErr);
   } while (got < 0 && errno == EINTR);
   ::close(errp[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
   if (got == static_cast<ssize_t>(sizeof childErr)) {
+    finishGroup();
+    c_.failed = true;
+    c_.err = errnoError(native.empty() ? "start /bin/sh" : "start in " + native, childErr);
+  }
+}
+
+bool posixRun::readOnce() {
+  char buf[65536];
+  ssize_t n = ::read(out_, buf, sizeof buf);
+  if (n < 0) return errno == EINTR;
+  if (n == 0) {
+    closeOutput();
+    return false;
+  }
+  size_t room = kMaxCaptured - c_.output.size();
+  c_.output.append(buf, std::min(static_cast<size_t>(n), room));
+  if (static_cast<size_t>(n) >= room) {
+    // Stopped by the bound: with nobody reading, the viewer's next write
+    // fails and it ends; how it ended is then the door's doing.
+    cut_ = true;
+    closeOutput();
+    return false;
+  }
+  return true;
+}
+
+void posixRun::drainReady() {
+  while (out_ >= 0) {
+    struct pollfd p = {out_, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0 || !readOnce()) break;
+  }
+}
+
+void posixRun::closeOutput() {
+  if (out_ >= 0) ::close(out_);
+  out_ = -1;
+}
+
+bool posixRun::leaderEnded() {
+  if (ended_) return true;
+  // Looked at, not reaped: while the viewer is a zombie its group's number
+  // cannot pass to another process, so the door's last signal to the group
+  // cannot reach a stranger.
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+    ended_ = info.si_pid == pid_;
+  } else if (errno == ECHILD) {
+    ended_ = true;
+  }
+  return ended_;
+}
+
+// Whatever the viewer left running is ended, and the viewer reaped.
+void posixRun::finishGroup() {
+  if (pid_ > 0) {
+    ::kill(-pid_, SIGKILL);
+    while (!reaped_) {
+      pid_t r = ::waitpid(pid_, &status_, 0);
+      if (r == pid_ || (r < 0 && errno != EINTR)) reaped_ = true;
+    }
+  }
+  SetViewerGroup(0);
+  closeOutput();
+  done_ = true;
+}
+
+bool posixRun::Pump(Duration wait) {
+  if (done_) return true;
+  if (!endedAt_ && out_ >= 0) {
+    struct pollfd p = {out_, POLLIN, 0};
+    if (::poll(&p, 1, pollMillis(wait)) > 0) readOnce();
+  } else if (!endedAt_) {
+    // The output is closed but the viewer may run on: look again in
+    // short steps until wait is up.
+    Time until = waits_.Now() + wait;
+    while (!leaderEnded() && waits_.Now() < until) waits_.Sleep(kSettleStep);
+  }
+  if (!endedAt_ && leaderEnded()) endedAt_ = waits_.Now();
+  if (!endedAt_) return false;
+  // What the viewer started may still write for a moment; a program that
+  // stays in the background holding the output is not waited for.
+  drainReady();
+  if (out_ >= 0 && waits_.Now() - *endedAt_ < kDrainGrace) {
+    waits_.Sleep(std::min(wait, kSettleStep));
+    return false;
+  }
+  drainReady();
+  finishGroup();
+  return true;
+}
+
+void posixRun::Stop() {
+  if (done_) return;
+  stopped_ = true;
+  // Asked first, so that a viewer can tidy up after itself; a stopped
+  // process hears nothing until it is continued. Once the viewer has gone,
+  // what is left of its group is ended without more waiting.
+  ::kill(-pid_, SIGTERM);
+  ::kill(-pid_, SIGCONT);
+  Time until = waits_.Now() + kStopGrace;
+  for (;;) {
+    drainReady();
+    if (leaderEnded() || waits_.Now() >= until) break;
+    waits_.Sleep(kSettleStep);
+  }
+  drainReady();
+  finishGroup();
+}
+
+Captured posixRun::Finish() {
+  while (!Pump(std::chrono::seconds(1))) {
+  }
+  Captured c = std::move(c_);
+  c_ = {};
+  if (c.failed || cut_ || stopped_ || !reaped_) return c;
+  if (WIFEXITED(status_) && WEXITSTATUS(status_) != 0) {
     c.failed = true;
-    c.err = SysError(std::string("start ") + (native.empty() ? "/bin/sh" : "in " + native) + ": " +
-                         std::strerror(childErr),
-                     childErr);
-  } else if (cut) {
-    // Stopped by the bound: how it ended after that is the door's doing.
-  } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+    c.err = NewError("exit status " + std::to_string(WEXITSTATUS(status_)));
+  } else if (WIFSIGNALED(status_)) {
     c.failed = true;
-    c.err = NewError("exit status " + std::to_string(WEXITSTATUS(status)));
-  } else if (WIFSIGNALED(status)) {
-    c.failed = true;
-    c.err = NewError(std::string("signal: ") + ::strsignal(WTERMSIG(status)));
+    c.err = NewError(std::string("signal: ") + ::strsignal(WTERMSIG(status_)));
   }
   return c;
+}
+
+}  // namespace
+
+Waits& RealWaits() {
+  static realWaits w;
+  return w;
+}
+
+std::unique_ptr<CapturedRun> StartCaptured(const std::string& commandLine, const std::string& dir,
+                                           Waits& waits) {
+  auto run = std::make_unique<posixRun>(waits);
+  run->start(commandLine, dir);
+  return run;
+}
+
+Captured RunCaptured(const std::string& commandLine, const std::string& dir) {
+  return StartCaptured(commandLine, dir)->Finish();
 }
 
 }  // namespace sys

@@ -1,7 +1,9 @@
 // Running the sysop's viewer on Windows: cmd.exe, found through PATH, runs
 // the command hidden, with standard input from NUL and standard output and
-// standard error into one pipe that the door drains until the child (and
-// anything it left holding the pipe) is done.
+// standard error into one pipe that the door drains a little at a time.
+// The viewer runs in a job object, so that ending the job ends everything
+// it started; the job is set to end with its last handle, so even a door
+// that is itself ended outright takes its viewer along.
 //
 // The child inherits exactly those three handles: in particular not the
 // caller's socket, which a NetFoss hand-over leaves inheritable, so a
@@ -9,9 +11,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "sys/env.h"
 #include "sys/run.h"
+#include "sys/signals.h"
 #include "sys/wide_win32.h"
 #include "sys/wincmd.h"
 #include "sys/winpath.h"
@@ -50,9 +54,10 @@ Result<std::string> findCmd() {
 struct Handles {
   HANDLE outRead = nullptr, outWrite = nullptr, null = nullptr;
   PROCESS_INFORMATION pi{};
+  HANDLE job = nullptr;
   LPPROC_THREAD_ATTRIBUTE_LIST attrs = nullptr;
   ~Handles() {
-    for (HANDLE h : {outRead, outWrite, null, pi.hProcess, pi.hThread}) {
+    for (HANDLE h : {outRead, outWrite, null, pi.hProcess, pi.hThread, job}) {
       if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
     }
     if (attrs) {
@@ -62,101 +67,248 @@ struct Handles {
   }
 };
 
-Captured failed(Error e) {
-  Captured c;
-  c.failed = true;
-  c.err = std::move(e);
-  return c;
+class realWaits final : public Waits {
+ public:
+  Time Now() override { return sys::Now(); }
+  void Sleep(Duration d) override { sys::Sleep(d); }
+};
+
+constexpr Duration kSettleStep = std::chrono::milliseconds(5);
+// An anonymous pipe cannot be waited on: while the viewer runs, the door
+// looks at it this often.
+constexpr DWORD kLookMillis = 10;
+
+// A job that ends every process in it when its last handle closes.
+HANDLE newJob() {
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (!job) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
+  info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof info)) {
+    CloseHandle(job);
+    return nullptr;
+  }
+  return job;
 }
 
-}  // namespace
-
-Captured RunCaptured(const std::string& commandLine, const std::string& dir) {
-  auto cmd = findCmd();
-  if (!cmd) return failed(cmd.error());
-
-  Handles h;
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  if (!CreatePipe(&h.outRead, &h.outWrite, &inherit, 0)) {
-    return failed(Wrap("pipe", win::CodeError(GetLastError())));
+class winRun final : public CapturedRun {
+ public:
+  explicit winRun(Waits& w) : waits_(w) {}
+  ~winRun() override {
+    if (!done_) Stop();
   }
-  SetHandleInformation(h.outRead, HANDLE_FLAG_INHERIT, 0);
-  h.null = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                       OPEN_EXISTING, 0, nullptr);
-  if (h.null == INVALID_HANDLE_VALUE) {
-    return failed(Wrap("open NUL", win::CodeError(GetLastError())));
+
+  void start(const std::string& commandLine, const std::string& dir);
+  bool Pump(Duration wait) override;
+  void Stop() override;
+  Captured Finish() override;
+
+ private:
+  void fail(Error e) {
+    c_.failed = true;
+    c_.err = std::move(e);
+  }
+  bool readReady();
+  void drainReady() {
+    while (readReady()) {
+    }
+  }
+  void closeOutput() {
+    if (h_.outRead) CloseHandle(h_.outRead);
+    h_.outRead = nullptr;
+  }
+  bool leaderEnded() {
+    if (!ended_ && WaitForSingleObject(h_.pi.hProcess, 0) == WAIT_OBJECT_0) ended_ = true;
+    return ended_;
+  }
+  void finishGroup();
+
+  Waits& waits_;
+  Handles h_;
+  bool done_ = true;
+  bool cut_ = false;
+  bool stopped_ = false;
+  bool ended_ = false;
+  std::optional<Time> endedAt_;
+  Captured c_;
+};
+
+void winRun::start(const std::string& commandLine, const std::string& dir) {
+  auto cmd = findCmd();
+  if (!cmd) return fail(cmd.error());
+
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  if (!CreatePipe(&h_.outRead, &h_.outWrite, &inherit, 0)) {
+    return fail(Wrap("pipe", win::CodeError(GetLastError())));
+  }
+  SetHandleInformation(h_.outRead, HANDLE_FLAG_INHERIT, 0);
+  h_.null = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                        OPEN_EXISTING, 0, nullptr);
+  if (h_.null == INVALID_HANDLE_VALUE) {
+    return fail(Wrap("open NUL", win::CodeError(GetLastError())));
   }
 
   // Only the three standard handles go to the child.
-  HANDLE inherited[] = {h.null, h.outWrite};
+  HANDLE inherited[] = {h_.null, h_.outWrite};
   SIZE_T size = 0;
   InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-  h.attrs = static_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(HeapAlloc(GetProcessHeap(), 0, size));
-  if (!h.attrs || !InitializeProcThreadAttributeList(h.attrs, 1, 0, &size)) {
-    if (h.attrs) HeapFree(GetProcessHeap(), 0, h.attrs);
-    h.attrs = nullptr;
-    return failed(Wrap("start cmd.exe", win::CodeError(GetLastError())));
+  h_.attrs = static_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(HeapAlloc(GetProcessHeap(), 0, size));
+  if (!h_.attrs || !InitializeProcThreadAttributeList(h_.attrs, 1, 0, &size)) {
+    if (h_.attrs) HeapFree(GetProcessHeap(), 0, h_.attrs);
+    h_.attrs = nullptr;
+    return fail(Wrap("start cmd.exe", win::CodeError(GetLastError())));
   }
-  if (!UpdateProcThreadAttribute(h.attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+  if (!UpdateProcThreadAttribute(h_.attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
                                  sizeof inherited, nullptr, nullptr)) {
-    return failed(Wrap("start cmd.exe", win::CodeError(GetLastError())));
+    return fail(Wrap("start cmd.exe", win::CodeError(GetLastError())));
   }
 
   STARTUPINFOEXW si{};
   si.StartupInfo.cb = sizeof si;
   si.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
   si.StartupInfo.wShowWindow = SW_HIDE;
-  si.StartupInfo.hStdInput = h.null;
-  si.StartupInfo.hStdOutput = h.outWrite;
-  si.StartupInfo.hStdError = h.outWrite;
-  si.lpAttributeList = h.attrs;
+  si.StartupInfo.hStdInput = h_.null;
+  si.StartupInfo.hStdOutput = h_.outWrite;
+  si.StartupInfo.hStdError = h_.outWrite;
+  si.lpAttributeList = h_.attrs;
 
   std::wstring app = Widen(*cmd);
   std::wstring cl = Widen(CaptureCommandLine(commandLine));
   std::wstring wdir = Widen(dir);
+  // Started suspended, so that it is in the job before it can start
+  // anything of its own.
   if (!CreateProcessW(app.c_str(), cl.data(), nullptr, nullptr, TRUE,
-                      EXTENDED_STARTUPINFO_PRESENT, nullptr, dir.empty() ? nullptr : wdir.c_str(),
-                      &si.StartupInfo, &h.pi)) {
+                      EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED, nullptr,
+                      dir.empty() ? nullptr : wdir.c_str(), &si.StartupInfo, &h_.pi)) {
     DWORD e = GetLastError();
-    return failed(Wrap(dir.empty() ? "start cmd.exe" : "start cmd.exe in " + dir, win::CodeError(e)));
+    return fail(Wrap(dir.empty() ? "start cmd.exe" : "start cmd.exe in " + dir, win::CodeError(e)));
   }
+  // A door that runs inside a job which allows no nested one still shows
+  // the viewer; it only cannot end what the viewer leaves behind.
+  h_.job = newJob();
+  if (h_.job && !AssignProcessToJobObject(h_.job, h_.pi.hProcess)) {
+    CloseHandle(h_.job);
+    h_.job = nullptr;
+  }
+  SetViewerGroup(reinterpret_cast<intptr_t>(h_.job));
+  ResumeThread(h_.pi.hThread);
   // The child holds its own copies; with the door's closed, the pipe ends
   // when the child's side does.
-  CloseHandle(h.outWrite);
-  h.outWrite = nullptr;
-  CloseHandle(h.null);
-  h.null = nullptr;
+  CloseHandle(h_.outWrite);
+  h_.outWrite = nullptr;
+  CloseHandle(h_.null);
+  h_.null = nullptr;
+  done_ = false;
+}
 
-  Captured c;
+bool winRun::readReady() {
+  if (!h_.outRead) return false;
+  DWORD avail = 0;
+  if (!PeekNamedPipe(h_.outRead, nullptr, 0, nullptr, &avail, nullptr)) {
+    closeOutput();  // every writer has gone
+    return false;
+  }
+  if (avail == 0) return false;
   char buf[65536];
-  bool cut = false;
-  for (;;) {
-    DWORD n = 0;
-    if (!ReadFile(h.outRead, buf, sizeof buf, &n, nullptr) || n == 0) break;
-    size_t room = kMaxCaptured - c.output.size();
-    c.output.append(buf, std::min<size_t>(n, room));
-    if (n >= room) {
-      cut = true;
-      break;
+  DWORD n = 0;
+  if (!ReadFile(h_.outRead, buf, std::min<DWORD>(avail, sizeof buf), &n, nullptr) || n == 0) {
+    closeOutput();
+    return false;
+  }
+  size_t room = kMaxCaptured - c_.output.size();
+  c_.output.append(buf, std::min<size_t>(n, room));
+  if (n >= room) {
+    // With nobody reading, the viewer's next write fails and it ends.
+    cut_ = true;
+    closeOutput();
+    return false;
+  }
+  return true;
+}
+
+void winRun::finishGroup() {
+  // Whatever the viewer left running goes with the job.
+  if (h_.job) TerminateJobObject(h_.job, 1);
+  WaitForSingleObject(h_.pi.hProcess, INFINITE);
+  ended_ = true;
+  SetViewerGroup(0);
+  closeOutput();
+  done_ = true;
+}
+
+bool winRun::Pump(Duration wait) {
+  if (done_) return true;
+  if (!endedAt_) {
+    Time until = sys::Now() + wait;
+    for (;;) {
+      if (readReady() || leaderEnded()) break;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - sys::Now());
+      if (left.count() <= 0) break;
+      WaitForSingleObject(h_.pi.hProcess,
+                          std::min<DWORD>(kLookMillis, static_cast<DWORD>(left.count())));
     }
   }
-  if (cut) {
-    // With nobody reading, the viewer's next write fails and it ends.
-    CloseHandle(h.outRead);
-    h.outRead = nullptr;
+  if (!endedAt_ && leaderEnded()) endedAt_ = waits_.Now();
+  if (!endedAt_) return false;
+  // What the viewer started may still write for a moment; a program that
+  // stays in the background holding the output is not waited for.
+  drainReady();
+  if (h_.outRead && waits_.Now() - *endedAt_ < kDrainGrace) {
+    waits_.Sleep(std::min(wait, kSettleStep));
+    return false;
   }
-  if (WaitForSingleObject(h.pi.hProcess, INFINITE) != WAIT_OBJECT_0) {
-    c.failed = true;
-    c.err = Wrap("wait", win::CodeError(GetLastError()));
-    return c;
+  drainReady();
+  finishGroup();
+  return true;
+}
+
+void winRun::Stop() {
+  if (done_) return;
+  stopped_ = true;
+  // A hidden console program has no window to be asked to close: the job
+  // is ended outright, and given a moment to go.
+  if (h_.job) {
+    TerminateJobObject(h_.job, 1);
+  } else {
+    TerminateProcess(h_.pi.hProcess, 1);
   }
+  Time until = waits_.Now() + kStopGrace;
+  while (!leaderEnded() && waits_.Now() < until) waits_.Sleep(kSettleStep);
+  drainReady();
+  finishGroup();
+}
+
+Captured winRun::Finish() {
+  while (!Pump(std::chrono::seconds(1))) {
+  }
+  Captured c = std::move(c_);
+  c_ = {};
   DWORD code = 0;
-  // Stopped by the bound, how it ended is the door's doing.
-  if (!cut && GetExitCodeProcess(h.pi.hProcess, &code) && code != 0) {
+  // Stopped by the bound or by the door, how it ended is the door's doing.
+  if (!c.failed && !cut_ && !stopped_ && h_.pi.hProcess &&
+      GetExitCodeProcess(h_.pi.hProcess, &code) && code != 0) {
     c.failed = true;
     c.err = NewError("exit status " + std::to_string(code));
   }
   return c;
+}
+
+}  // namespace
+
+Waits& RealWaits() {
+  static realWaits w;
+  return w;
+}
+
+std::unique_ptr<CapturedRun> StartCaptured(const std::string& commandLine, const std::string& dir,
+                                           Waits& waits) {
+  auto run = std::make_unique<winRun>(waits);
+  run->start(commandLine, dir);
+  return run;
+}
+
+Captured RunCaptured(const std::string& commandLine, const std::string& dir) {
+  return StartCaptured(commandLine, dir)->Finish();
 }
 
 }  // namespace sys

@@ -44,6 +44,8 @@ struct App {
   uintptr_t handle = 0;
   int32_t security = 0;
   elebbs::DoorLog* log = elebbs::NoLog();  // the sysop's log of the visit
+  // Seconds a captured viewer may run before it is ended; 0: no limit.
+  int viewTime = 60;
   std::vector<elebbs::FileEntry> areaEntries;
   std::string listing;
   int32_t sel = 0;
@@ -99,6 +101,7 @@ struct App {
 
   // Viewer (view.cpp, pager.cpp).
   Status view();
+  Status runCaptured(const std::string& cmd);
   void pager(const std::string& commandLine, std::string_view output, const Error* err);
 
   // One key within wait (seconds); an Error (errNoInput wrapped around the

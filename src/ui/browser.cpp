@@ -62,10 +62,23 @@ void App::toggle() {
   const elebbs::FileEntry* e = current();
   if (!e) return;
   std::optional<elebbs::TagRecord> changed;
-  tags = elebbs::ToggleTag(std::move(tags), *e, ctx->Area, changed);
-  // Not reported: the list stays as toggled and is written again next time.
-  (void)elebbs::SaveTagList(nodePath, tags);
-  if (!changed) return;
+  std::vector<elebbs::TagRecord> next = elebbs::ToggleTag(tags, *e, ctx->Area, changed);
+  if (!changed) {
+    if (tags.size() >= elebbs::kMaxTags && !e->Hdr.NotAvail()) {
+      flash("Tag list is full (" + std::to_string(elebbs::kMaxTags) + " files)");
+    }
+    return;
+  }
+  // The BBS sends what the file holds, so the screen shows the file: a
+  // toggle the disk refused is no toggle.
+  if (Status s = elebbs::SaveTagList(nodePath, next); !s) {
+    // The caller needs the reason, not the node directory's path.
+    Error why = s.error();
+    while (!why.Cause().Empty()) why = why.Cause();
+    flash("Tag list not saved: " + why.Text());
+    return;
+  }
+  tags = std::move(next);
   // An entry's flag can only have turned where the one record added or
   // removed matches it; every other entry keeps the answer it had, so a
   // toggle costs one cheap test per entry instead of a test per entry and
@@ -188,7 +201,14 @@ Status Run(App& app) {
         } else if (comm::KeyCharEquals(k, 'C') || comm::KeyCharEquals(k, 'A')) {
           if (inListing) app.restoreArea();
         } else if (comm::KeyCharEquals(k, 'V')) {
-          if (Status s = app.view(); !s) app.flash(s.error().Text());
+          if (Status s = app.view(); !s) {
+            // The caller hung up while a viewer ran: the door ends now.
+            if (Is(s.error(), errNoInput())) {
+              app.shutdown();
+              return {};
+            }
+            app.flash(s.error().Text());
+          }
         } else if (comm::KeyCharEquals(k, 'N')) {
           if (!app.doSearch(&App::searchDays)) return {};
         } else if (comm::KeyCharEquals(k, 'K')) {

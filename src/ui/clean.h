@@ -1,8 +1,9 @@
 // Text from the BBS's files (names, descriptions, area and group names)
-// comes from uploaders and years of other programs. Before it is placed in
-// the frame it must not be able to carry terminal control: an escape
-// sequence in a description would recolour, move or clear every caller's
-// screen.
+// comes from uploaders and years of other programs, and a viewer's output
+// holds whatever the viewed file held. Before it is placed in the frame it
+// must not be able to carry terminal control: an escape sequence in a
+// description, or in an uploaded ANSI or binary file shown by the pager,
+// would recolour, move, retitle or clear the caller's screen.
 #pragma once
 
 #include <string>
@@ -10,9 +11,17 @@
 
 namespace ui {
 
-// Removes ANSI escape sequences (ESC "[" parameters final-byte) and turns
-// every other control byte (0x00-0x1F, 0x7F) into a space; line feeds stay
-// when keepLF is set.
+// Removes escape sequences (CSI "ESC [" ... final byte; the string
+// sequences OSC, DCS, SOS, PM and APC up to their terminator; ESC with one
+// final byte, as in "ESC c") and turns every other control byte
+// (0x00-0x1F, 0x7F) into a space; line feeds stay when keepLF is set.
 std::string cleanText(std::string_view text, bool keepLF);
+
+// A line of a viewer's output as the pager shows it, as UTF-8. The bytes
+// are read as BBS text is written: a valid UTF-8 sequence is that
+// character, any other byte a CP437 character. Then it is cleaned as
+// cleanText does, except that a tab moves to the next multiple of 8
+// columns; C1 control characters become spaces too.
+std::string cleanOutputLine(std::string_view bytes);
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 
 #include "elebbs/codec.h"
 #include "ui/app.h"
+#include "ui/clean.h"
 
 namespace ui {
 
@@ -44,6 +45,9 @@ void App::pager(const std::string& commandLine, std::string_view output, const E
   if (err) t = "View failed: " + err->Text() + "\r\n" + t;
   if (t.empty()) t = "(no output)";
   std::vector<std::string> lines = splitOutput(std::move(t));
+  // A viewer shows whatever the file holds: an uploaded ANSI screen or a
+  // binary would otherwise clear, move and retitle the caller's terminal.
+  for (std::string& l : lines) l = cleanOutputLine(l);
   int pages = std::max(1, (static_cast<int>(lines.size()) + kPagerLines - 1) / kPagerLines);
   int pg = 0;
   for (;;) {

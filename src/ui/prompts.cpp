@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/text.h"
+#include "elebbs/cp437.h"
 #include "ui/app.h"
 
 namespace ui {
@@ -14,6 +15,12 @@ constexpr size_t kMaxInput = 48;
 
 std::string row24(std::string_view cursor, std::string_view text) {
   return "\x1b[24;1H" + std::string(cursor) + "\x1b[0;30;47m" + statusBytes(text) + "\x1b[0m";
+}
+
+size_t charCount(std::string_view utf8) {
+  size_t n = 0;
+  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
 }
 
 // "+7" and "007" are 7; anything but an optional sign and digits is not a
@@ -35,20 +42,28 @@ Result<std::string> App::prompt(std::string_view question) {
     }
     auto key = readKey(kPromptSeconds);
     if (!key) return Fail(key.error());
+    const size_t typed = charCount(input);
     switch (key->Kind) {
       case comm::KeyEsc:
         return Fail(errCancel());
       case comm::KeyEnter:
         return std::string(text::TrimSpace(input));
       case comm::KeySpace:
-        if (input.size() < kMaxInput) input += ' ';
+        if (typed < kMaxInput) input += ' ';
         break;
       case comm::KeyBackspace:
+        // A whole character: UTF-8 continuation bytes go with their lead.
+        while (!input.empty() && (static_cast<unsigned char>(input.back()) & 0xC0) == 0x80) {
+          input.pop_back();
+        }
         if (!input.empty()) input.pop_back();
         break;
       case comm::KeyChar:
-        if (key->Raw >= 32 && key->Raw <= 126 && input.size() < kMaxInput) {
-          input += static_cast<char>(key->Raw);
+        // Callers type CP437 (a local console's UTF-8 reaches the door as
+        // CP437 too); inside, text is UTF-8, as the names searched are.
+        // 255 is left out: on a telnet line it is the command byte.
+        if (key->Raw >= 32 && key->Raw != 127 && key->Raw != 255 && typed < kMaxInput) {
+          input += elebbs::cp437ToString(std::string(1, static_cast<char>(key->Raw)));
         }
         break;
       default:

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "comm/handoff.h"
+#include "sys/clock.h"
 #include "sys/fs.h"
 #include "sys/run.h"
 #include "sys/winpath.h"
@@ -12,6 +13,13 @@
 #include "ui/view.h"
 
 namespace ui {
+
+namespace {
+// How long one turn waits for the viewer's output, and how long it looks
+// for a key: together they bound how soon Esc or a hang-up is seen.
+constexpr auto kOutputWait = std::chrono::milliseconds(50);
+constexpr auto kKeyLook = std::chrono::milliseconds(1);
+}  // namespace
 
 std::string expandView(std::string_view tmpl, std::string_view path, int32_t node,
                        uintptr_t handle) {
@@ -122,10 +130,46 @@ Status App::view() {
     return s;
   }
 
-  sys::Captured run = sys::RunCaptured(cmd, nodePath);
-  log->View(cmd, run.failed ? &run.err : nullptr);
-  if (run.failed || !text::TrimSpace(run.output).empty()) {
-    pager(cmd, run.output, run.failed ? &run.err : nullptr);
+  return runCaptured(cmd);
+}
+
+Status App::runCaptured(const std::string& cmd) {
+  (void)out->Write("\x1b[?25l\x1b[24;1H\x1b[0;30;47m" + statusBytes("Viewing... Esc cancels") +
+                   "\x1b[0m");
+  auto run = sys::StartCaptured(cmd, nodePath);
+  const sys::Time until = sys::Now() + std::chrono::seconds(viewTime);
+  bool timedOut = false;
+  // The door's one thread takes turns: the viewer's output, then a look at
+  // the caller's link, so that neither a stuck viewer nor a caller who has
+  // gone holds the door.
+  while (!run->Pump(kOutputWait)) {
+    auto [k, err] = kbd->Next(kKeyLook);
+    if (k.Kind == comm::KeyError && !Is(err, ErrDeadline())) {
+      run->Stop();
+      return Fail(Wrap("view: " + err.Text(), errNoInput()));
+    }
+    if (k.Kind == comm::KeyEsc) {
+      run->Stop();
+      Error cancelled = NewError("View cancelled");
+      log->View(cmd, &cancelled);
+      return Fail(cancelled);
+    }
+    if (viewTime > 0 && sys::Now() >= until) {
+      run->Stop();
+      timedOut = true;
+      break;
+    }
+  }
+  sys::Captured c = run->Finish();
+  log->View(cmd, c.failed ? &c.err : nullptr);
+  if (timedOut) {
+    if (!c.output.empty() && c.output.back() != '\n' && c.output.back() != '\r') {
+      c.output += "\r\n";
+    }
+    c.output += "(stopped after " + std::to_string(viewTime) + " s)";
+  }
+  if (c.failed || !text::TrimSpace(c.output).empty()) {
+    pager(cmd, c.output, c.failed ? &c.err : nullptr);
   }
   return {};
 }

@@ -188,8 +188,8 @@ TEST(Browser, PromptsCancelAndRefuse) {
 
   d.Send("k");
   ASSERT_TRUE(d.WaitText("Keyword (name/desc): _"));
-  d.Send("ab\x7f" "\xe9x");  // backspace; a byte above 127 is not taken
-  ASSERT_TRUE(d.WaitText("Keyword (name/desc): ax_"));
+  d.Send("ab\x7f" "\x82x");  // backspace; a CP437 letter is taken
+  ASSERT_TRUE(d.WaitText("Keyword (name/desc): a\u00e9x_"));
   d.Send("\x1b");
   ASSERT_TRUE(d.WaitFor([&](const VtScreen&) { return d.Counters() == "1/2 P1/1 T:0"; }));
   d.Send("w   \r");  // only spaces: cancelled without a message

@@ -52,6 +52,27 @@ TEST(Viewer, PagesTheOutput) {
   EXPECT_EQ(d.Counters(), "1/1 P1/1 T:0");
 }
 
+TEST(Viewer, ShowsTextNotCommands) {
+  DoorScreen d;
+  // An ANSI screen and CP437 text as an uploader's file holds them, shown
+  // with cat: nothing in it may clear, move or retitle the caller's screen.
+  setup(d, "cat @",
+        "\x1b[2J\x1b[10;10H\x1b]0;owned\x07" "caf\x82 \xC4\xC4\xC4\x1b" "c\x0e\x0f\r\n"
+        "a\tb\x1b[?25l\x08\x1b\n"
+        "UTF-8: caf\xC3\xA9\n");
+  ASSERT_TRUE(d.Start());
+  d.Send("v");
+  ASSERT_TRUE(d.WaitText(" Pg 1/1 ")) << d.screen.Dump();
+  const VtScreen& s = d.screen;
+  EXPECT_EQ(s.Text(1, 1, 7), " VIEW: ");
+  EXPECT_EQ(s.Text(2, 1, 12), "caf\u00e9 \u2500\u2500\u2500    ");
+  EXPECT_EQ(s.Text(3, 1, 12), "a       b   ");
+  EXPECT_EQ(s.Text(4, 1, 11), "UTF-8: caf\u00e9");
+  EXPECT_EQ(s.Text(5, 1, 10), "          ");
+  d.Send("q");
+  ASSERT_TRUE(d.WaitText("Description"));
+}
+
 TEST(Viewer, BlankOutputShowsNoPager) {
   DoorScreen d;
   setup(d, "printf '\\n\\n  \\n' #@", "x");

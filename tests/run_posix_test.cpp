@@ -1,0 +1,111 @@
+// The viewer's runner on POSIX: its group ended whole, its settling waits
+// taken through a clock of the test's own (so a viewer that ignores the
+// polite request, or leaves a program holding its output, costs no real
+// waiting here), and what it wrote before the end kept.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "support/tempdir.h"
+#include "sys/run.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Real time plus what the door's waits asked to sleep: the graces pass at
+// once.
+class fastWaits final : public sys::Waits {
+ public:
+  sys::Time Now() override { return sys::Now() + slept; }
+  void Sleep(sys::Duration d) override { slept += d; }
+  sys::Duration slept{};
+};
+
+bool gone(int pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(f, line)) return true;
+  size_t paren = line.rfind(')');
+  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'Z';
+}
+
+bool goneSoon(int pid) {
+  for (int i = 0; i < 300 && !gone(pid); ++i) std::this_thread::sleep_for(10ms);
+  if (gone(pid)) return true;
+  ::kill(pid, SIGKILL);
+  return false;
+}
+
+// The first number the viewer printed: the process id it reports.
+int firstPid(const std::string& out) { return std::atoi(out.c_str()); }
+
+TEST(RunPosix, StopEndsAGroupThatIgnoresTheRequest) {
+  fastWaits w;
+  testsupport::TempDir t;
+  // Both the shell and its child ignore SIGTERM: only the forced end works.
+  auto run = sys::StartCaptured(
+      "trap '' TERM; sleep 600 & echo $!; echo before; touch written; wait", t.path(), w);
+  for (int i = 0; i < 500 && !std::ifstream(t.Join("written")); ++i) (void)run->Pump(10ms);
+  run->Stop();
+  EXPECT_TRUE(run->Pump(0ms));
+  sys::Captured c = run->Finish();
+  EXPECT_FALSE(c.failed) << c.err.Text();  // the end was the door's doing
+  EXPECT_NE(c.output.find("before\n"), std::string::npos) << c.output;
+  EXPECT_GE(w.slept, sys::kStopGrace);
+  int sleeper = firstPid(c.output);
+  ASSERT_GT(sleeper, 0);
+  EXPECT_TRUE(goneSoon(sleeper));
+}
+
+TEST(RunPosix, AProgramLeftHoldingTheOutputIsNotWaitedFor) {
+  fastWaits w;
+  auto run = sys::StartCaptured("sleep 600 & echo $!; echo done", "", w);
+  bool ended = false;
+  for (int i = 0; i < 2000 && !ended; ++i) ended = run->Pump(10ms);
+  ASSERT_TRUE(ended);
+  sys::Captured c = run->Finish();
+  EXPECT_FALSE(c.failed) << c.err.Text();
+  EXPECT_NE(c.output.find("done\n"), std::string::npos) << c.output;
+  EXPECT_GE(w.slept, sys::kDrainGrace);
+  int sleeper = firstPid(c.output);
+  ASSERT_GT(sleeper, 0);
+  EXPECT_TRUE(goneSoon(sleeper));
+}
+
+TEST(RunPosix, OutputClosedWhileTheViewerRunsOn) {
+  fastWaits w;
+  auto run = sys::StartCaptured("echo closing; exec >&- 2>&-; sleep 600", "", w);
+  // Pumping neither ends it nor blocks for long.
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(run->Pump(5ms));
+  run->Stop();
+  sys::Captured c = run->Finish();
+  EXPECT_EQ(c.output, "closing\n");
+  EXPECT_FALSE(c.failed);
+}
+
+TEST(RunPosix, EndsAsBefore) {
+  struct Case {
+    const char* cmd;
+    const char* out;
+    const char* err;  // "" when it did not fail
+  } cases[] = {
+      {"echo out; echo err >&2", "out\nerr\n", ""},
+      {"printf partial; exit 3", "partial", "exit status 3"},
+      {"kill -9 $$", "", "signal: Killed"},
+  };
+  for (const auto& c : cases) {
+    sys::Captured got = sys::RunCaptured(c.cmd, "");
+    EXPECT_EQ(got.output, c.out) << c.cmd;
+    EXPECT_EQ(got.failed ? got.err.Text() : "", c.err) << c.cmd;
+  }
+  testsupport::TempDir t;
+  sys::Captured nowhere = sys::RunCaptured("echo x", t.Join("missing"));
+  EXPECT_TRUE(nowhere.failed);
+  EXPECT_NE(nowhere.err.Text().find("start in "), std::string::npos) << nowhere.err.Text();
+}
+
+}  // namespace
