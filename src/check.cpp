@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <tuple>
 
+#include "comm/link.h"
 #include "door.h"
 #include "elebbs/areas.h"
 #include "elebbs/cp437.h"
@@ -94,29 +95,30 @@ void settingsSection(Report& r, const CheckInput& in) {
   }
 }
 
-void dropSection(Report& r, const CheckInput& in, const DropChoice& dc) {
+// False when start-up would stop on the drop file or the caller link.
+bool dropSection(Report& r, const CheckInput& in, const DropChoice& dc) {
   const door32::Drop& d = dc.drop;
   r.Section("Drop file");
-  if (!dc.notFound.empty()) {
-    r.Line("door32.sys", "not found in " + native(d.NodePath));
+  if (!dc.notFound.empty() || !dc.unreadable.empty()) {
+    if (!dc.notFound.empty()) {
+      r.Line("door32.sys", "not found in " + native(d.NodePath));
+    } else {
+      r.Line("door32.sys", "cannot be read: " + native(dc.unreadable));
+    }
     if (dc.stop) {
-      r.Fail("the door stops here: \"door32.sys: " + dc.notFound +
+      r.Fail("the door stops here: \"door32.sys: " +
+             native(dc.notFound.empty() ? dc.unreadable : dc.notFound) +
              "\" (exit 1); with -local it runs on the local console. The rest of this check "
              "goes on as with -local.");
     } else {
       r.Line("", "-local: the door runs on the local console as caller \"Local\"");
     }
-    return;
-  }
-  if (!dc.unreadable.empty()) {
-    r.Line("door32.sys", "cannot be read: " + native(dc.unreadable));
-    r.Warn("the door runs on the local console as caller \"Local\" instead");
-    return;
+    return !dc.stop;
   }
   r.Line("door32.sys", native(d.Path));
   auto num = [](auto v) { return std::to_string(v); };
   r.Line("comm type", num(d.CommType) + (d.CommType == 0 ? " (local)" : " (remote)"));
-  r.Line("handle", num(static_cast<uint64_t>(d.Handle)));
+  r.Line("handle", shown(d.HandleText));
   r.Line("baud", num(d.Baud));
   r.Line("BBS", shown(d.BBSID));
   r.Line("user record", num(d.UserRec));
@@ -126,23 +128,41 @@ void dropSection(Report& r, const CheckInput& in, const DropChoice& dc) {
   r.Line("time left", num(d.TimeLeft));
   r.Line("emulation", num(d.Emulation));
   r.Line("node", num(d.Node));
+  const std::string handle = num(static_cast<uint64_t>(d.Handle));
   if (in.local) {
     r.Line("caller link", "the local console (-local)");
-  } else if (d.Local) {
-    r.Line("caller link", std::string("the local console (") +
-                              (d.CommType == 0 ? "comm type 0" : "handle 0") + ")");
-  } else {
-    r.Line("caller link", "the inherited socket " + num(static_cast<uint64_t>(d.Handle)));
+    return true;
   }
-  if (d.CommType == 0 && d.Handle != 0) {
-    r.Warn("comm type 0 says the caller is local, but the handle is " +
-           num(static_cast<uint64_t>(d.Handle)) +
-           ": the door uses the local console and a caller on that socket sees nothing");
-  } else if (d.CommType != 0 && d.Handle == 0) {
-    r.Warn("comm type " + num(d.CommType) +
-           " says the caller is remote, but the handle is 0: the door uses the local console "
-           "and a remote caller sees nothing");
+  switch (door32::LinkOf(d)) {
+    case door32::Link::Console:
+      r.Line("caller link", "the local console (comm type 0)");
+      if (d.Handle != 0) {
+        r.Warn("comm type 0 says the caller is local, but the handle is " + handle +
+               ": the door uses the local console and a caller on that socket sees nothing");
+      }
+      return true;
+    case door32::Link::Stdio:
+      if (!comm::HasCallerStdio()) {
+        r.Fail(noSocketMessage(d) + " (exit 1)");
+        return false;
+      }
+      r.Line("caller link", "the caller on standard input and output (comm type " +
+                                num(d.CommType) + " with handle " + shown(d.HandleText) +
+                                ", no socket: the BBS runs under a telnet daemon and the door "
+                                "inherits the caller's connection)");
+      return true;
+    case door32::Link::Socket:
+      r.Line("caller link", "the inherited socket " + handle);
+      if (!comm::IsOpenSocket(d.Handle)) {
+        r.Warn("handle " + handle +
+               " is not an open socket of this process: started by the BBS, the door would stop "
+               "with \"socket: invalid socket handle\". At a shell that is expected; from the "
+               "BBS, the menu entry must keep the caller's connection open for the door (on "
+               "Windows: flag *Y, *W or *Z)");
+      }
+      return true;
   }
+  return true;
 }
 
 void systemSection(Report& r, const CheckInput& in, const elebbs::SysPathChoice& sp) {
@@ -275,7 +295,7 @@ int Check(const CheckInput& in, std::string& out) {
   settingsSection(r, in);
 
   DropChoice dc = chooseDrop(in.local);
-  dropSection(r, in, dc);
+  bool linkOk = dropSection(r, in, dc);
   const door32::Drop& d = dc.drop;
 
   elebbs::SysPathChoice sp = elebbs::LocateSysPath(in.sysArg, d.NodePath, in.exeDir);
@@ -288,12 +308,20 @@ int Check(const CheckInput& in, std::string& out) {
   areasSection(r, sp.path, d);
 
   r.Section("Result");
-  if (loads && !dc.stop) {
+  if (loads && linkOk) {
     r.Raw("  ok: the door opens the caller's area (exit 0)\n");
     return 0;
   }
-  r.Raw(dc.stop ? "  failed: the door stops before the caller's area: no door32.sys (exit 1)\n"
-                : "  failed: the caller's area does not load (exit 1)\n");
+  if (dc.stop) {
+    r.Raw(dc.notFound.empty()
+              ? "  failed: the door stops before the caller's area: door32.sys cannot be read "
+                "(exit 1)\n"
+              : "  failed: the door stops before the caller's area: no door32.sys (exit 1)\n");
+  } else if (!linkOk) {
+    r.Raw("  failed: the door cannot reach the caller (exit 1)\n");
+  } else {
+    r.Raw("  failed: the caller's area does not load (exit 1)\n");
+  }
   return 1;
 }
 

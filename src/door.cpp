@@ -22,10 +22,7 @@ namespace door {
 
 namespace {
 
-void errLine(const std::string& s) {
-  std::fputs(s.c_str(), stderr);
-  std::fflush(stderr);
-}
+void errLine(const std::string& s) { comm::SysopText(s); }
 
 door32::Drop localDrop(const std::string& wd) {
   door32::Drop d;
@@ -50,9 +47,11 @@ DropChoice chooseDrop(bool local) {
     c.drop.NodePath = wd;
     if (local) c.drop.Local = true;
   } else {
-    // A drop file that cannot be read leaves the caller where the sysop
-    // sits: the local console.
+    // A drop file that cannot be read says nothing about where the caller
+    // is; guessing the local console would leave a remote caller looking
+    // at nothing. Only -local carries on, as without a drop file.
     c.unreadable = parsed.error().Text();
+    c.stop = !local;
     c.drop = localDrop(wd);
   }
   return c;
@@ -64,16 +63,30 @@ int32_t userRecord(const door32::Drop& drop) {
   return fromDoorSys > 0 ? fromDoorSys : drop.UserRec;
 }
 
+std::string noSocketMessage(const door32::Drop& drop) {
+  return "door32.sys: comm type " + std::to_string(drop.CommType) +
+         " says the caller is remote, but handle " +
+         (drop.HandleText.empty() ? std::string("(none)") : drop.HandleText) +
+         " on line 2 names no socket: the BBS must pass the caller's socket handle";
+}
+
 Result<OpenedStream> openStream(const door32::Drop& drop, bool local, bool /*ws*/) {
-  if (local || drop.Local) {
+  door32::Link link = local ? door32::Link::Console : door32::LinkOf(drop);
+  if (link != door32::Link::Socket) {
     OpenedStream o;
-    o.stream = comm::LocalStdio();
+    if (link == door32::Link::Console) {
+      o.stream = comm::LocalStdio();
+    } else {
+      auto s = comm::CallerStdio();
+      if (!s) return Fail(noSocketMessage(drop));
+      o.stream = std::move(*s);
+    }
     comm::Stream* s = o.stream.get();
     o.close = [s] { (void)s->Close(); };
     return o;
   }
   auto s = comm::FromDoorHandle(drop.Handle);
-  if (!s) return Fail(s.error());
+  if (!s) return Fail(Wrap("socket", s.error()));
   comm::HideConsole();
   OpenedStream o;
   o.stream = std::move(*s);
@@ -140,15 +153,14 @@ int run(const std::vector<std::string>& args) {
                   .settings = settings};
     std::string report;
     int code = Check(in, report);
-    std::fputs(report.c_str(), stdout);
-    std::fflush(stdout);
+    comm::SysopText(report, true);
     return code;
   }
 
   // 4.-6. The drop file, or the local stand-in for it.
   DropChoice dc = chooseDrop(local);
   if (dc.stop) {
-    errLine("door32.sys: " + dc.notFound + "\n");
+    errLine("door32.sys: " + (dc.notFound.empty() ? dc.unreadable : dc.notFound) + "\n");
     return 1;
   }
   door32::Drop drop = dc.drop;
@@ -200,7 +212,7 @@ int run(const std::vector<std::string>& args) {
   // 14. The caller link.
   auto opened = openStream(drop, local, ws);
   if (!opened) {
-    errLine("socket: " + opened.error().Text() + "\n");
+    errLine(opened.error().Text() + "\n");
     return 1;
   }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -43,11 +44,13 @@ bool utf8Locale() {
 
 class stdioStream final : public Stream {
  public:
-  stdioStream(int in, int out)
+  // convert: the sysop's console, which gets CP437 as UTF-8 on a UTF-8
+  // terminal. A remote caller's terminal speaks CP437 itself.
+  stdioStream(int in, int out, bool convert)
       : in_(in),
         out_(out),
-        utf8In_(::isatty(in) && utf8Locale()),
-        utf8Out_(::isatty(out) && utf8Locale()) {}
+        utf8In_(convert && ::isatty(in) && utf8Locale()),
+        utf8Out_(convert && ::isatty(out) && utf8Locale()) {}
 
   Status Close() override {
     RestoreConsole();
@@ -145,7 +148,23 @@ std::unique_ptr<Stream> LocalStdio() {
   // left raw. Children get SIGPIPE's default back when they start.
   ::signal(SIGPIPE, SIG_IGN);
   EnableVT();
-  return std::unique_ptr<Stream>(new stdioStream(STDIN_FILENO, STDOUT_FILENO));
+  return std::unique_ptr<Stream>(new stdioStream(STDIN_FILENO, STDOUT_FILENO, true));
+}
+
+Result<std::unique_ptr<Stream>> CallerStdio() {
+  // The caller's connection (a telnet daemon's pseudo-terminal or socket)
+  // closing under a write must end the session, not kill the door.
+  ::signal(SIGPIPE, SIG_IGN);
+  EnableVT();
+  return std::unique_ptr<Stream>(new stdioStream(STDIN_FILENO, STDOUT_FILENO, false));
+}
+
+bool HasCallerStdio() { return true; }
+
+void SysopText(std::string_view utf8, bool toStdout) {
+  std::FILE* f = toStdout ? stdout : stderr;
+  (void)std::fwrite(utf8.data(), 1, utf8.size(), f);
+  std::fflush(f);
 }
 
 void EnableVT() {
