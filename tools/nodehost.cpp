@@ -126,7 +126,7 @@ struct Host {
     std::string dir = demo + "/node" + std::to_string(node);
     doorproc::Door32 d;
     d.commType = 2;
-    d.handle = static_cast<uint64_t>(sock);
+    d.handle = static_cast<int64_t>(sock);
     d.bbsid = "nodehost (brovex demo)";
     d.userRec = userRec;
     // door32.sys holds the names as the BBS stores them: CP437.
