@@ -7,6 +7,7 @@
 #include "check.h"
 #include "comm/keyboard.h"
 #include "comm/link.h"
+#include "elebbs/access.h"
 #include "elebbs/areas.h"
 #include "elebbs/filedb.h"
 #include "elebbs/ini.h"
@@ -15,6 +16,7 @@
 #include "elebbs/taglist.h"
 #include "sys/env.h"
 #include "sys/fs.h"
+#include "sys/localtime.h"
 #include "sys/winpath.h"
 #include "ui/app.h"
 
@@ -55,6 +57,17 @@ DropChoice chooseDrop(bool local) {
     c.drop = localDrop(wd);
   }
   return c;
+}
+
+elebbs::Access callerAccess(const DropChoice& dc, bool local, const elebbs::Session& s) {
+  elebbs::Access a;
+  // Only the sysop at the console with no drop file stands for no caller.
+  a.Unrestricted = local && (!dc.notFound.empty() || !dc.unreadable.empty());
+  a.Security = dc.drop.Security;
+  a.Flags = s.Flags;
+  sys::CivilTime today = sys::Local(sys::Now());
+  a.Age = elebbs::AgeOn(s.BirthDate, today.year, today.month, today.day);
+  return a;
 }
 
 int32_t userRecord(const door32::Drop& drop) {
@@ -199,6 +212,21 @@ int run(const std::vector<std::string>& args) {
     return doorError(drop, ws, false, msg);
   }
 
+  // The caller's rights over it. The BBS keeps a caller out of areas they
+  // may not list, but the record's area can be stale.
+  elebbs::Access access = callerAccess(dc, local, session);
+  if (!elebbs::MayList((*ctx)->Area, access)) {
+    std::string msg = "file area " + std::to_string((*ctx)->Area.AreaNum) + ": " + kNoAccess;
+    if (local) {
+      errLine(msg + "\n");
+      return 1;
+    }
+    return doorError(drop, ws, false, msg);
+  }
+  if (!elebbs::MayDownload((*ctx)->Area, access)) {
+    for (auto& e : (*ctx)->Entries) e.NoDownload = true;
+  }
+
   // 12. The caller's group wins over the area's own when it is known.
   if (session.Group != 0) {
     bool groupFound = false;
@@ -227,7 +255,7 @@ int run(const std::vector<std::string>& args) {
   app.nodePath = drop.NodePath;
   app.node = drop.Node;
   app.handle = drop.Handle;
-  app.security = drop.Security;
+  app.access = access;
   (void)ui::Run(app);
   opened->close();
   return 0;

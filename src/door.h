@@ -13,6 +13,8 @@
 #include "base/error.h"
 #include "comm/stream.h"
 #include "door32/door32.h"
+#include "elebbs/access.h"
+#include "elebbs/session.h"
 
 namespace door {
 
@@ -27,6 +29,12 @@ struct DropChoice {
   bool stop = false;       // no usable door32.sys and no -local: start-up ends here
 };
 DropChoice chooseDrop(bool local);
+// What the caller may list and download: door32.sys's security level, the
+// flags and age of the user record the session found; no restriction only
+// for the sysop at the console (-local) without a drop file.
+elebbs::Access callerAccess(const DropChoice& dc, bool local, const elebbs::Session& s);
+// The start-up failure for a caller whose own area is not listed to them.
+inline constexpr const char* kNoAccess = "no access to this area";
 // door32.sys's user record number, else DOOR.SYS's when that names one.
 int32_t userRecord(const door32::Drop& drop);
 

@@ -41,7 +41,7 @@ struct App {
   std::string nodePath;
   int32_t node = 0;
   uintptr_t handle = 0;
-  int32_t security = 0;
+  elebbs::Access access;  // the caller's security, flags and age
   std::vector<elebbs::FileEntry> areaEntries;
   std::string listing;
   int32_t sel = 0;

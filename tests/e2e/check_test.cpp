@@ -103,12 +103,14 @@ TEST(Check, ReportsAWorkingSetup) {
            "      3  DOS tools                           1      2  " + sys +
                "/filebase/hdr/fdb3.hdr",
            "      4  Doors                               2      1  " + sys +
-               "/filebase/hdr/fdb4.hdr  (list security 100, above this caller's 50)",
+               "/filebase/hdr/fdb4.hdr  (not listed to this caller: list security 100, above "
+               "this caller's 50)",
+           std::string("      5  Sysop stash                     (left out of searches: "
+                       "attribute bit 5)"),
            std::string("  ok: the door opens the caller's area (exit 0)"),
        }) {
     EXPECT_TRUE(HasLine(r.out, line)) << "missing line:\n" << line << "\nin:\n" << r.out;
   }
-  EXPECT_EQ(r.out.find("Sysop stash"), std::string::npos);
   // Handle 7 is not open at a shell; that is the one warning.
   size_t warn = r.out.find("warning");
   EXPECT_EQ(r.out.find("warning: handle 7 is not an open socket"), warn) << r.out;
