@@ -14,7 +14,11 @@
 //   - starts the door in that directory with the descriptor inherited, and
 //     closes its own copy, so the connection ends when the door ends.
 //
-//   nodehost [-port N] [-demo DIR] [-user N] [-view CMD] [-exe PATH]
+// With -stdio it starts the door the way the Linux host does, which runs
+// under a telnet daemon: door32.sys names handle -1 and the connection is
+// the door's standard input and output.
+//
+//   nodehost [-port N] [-demo DIR] [-user N] [-view CMD] [-exe PATH] [-stdio]
 //
 // The first line on standard output is "nodehost: listening on
 // 127.0.0.1:PORT". SIGINT or SIGTERM stop it and the doors it started.
@@ -104,12 +108,20 @@ Result<int> listenOn(int port, int& bound) {
   return ls;
 }
 
+// In the door's process before exec: the connection as standard input and
+// output, as a telnet daemon leaves it to the BBS and the BBS to its door.
+void linuxHostStdio(int sock) {
+  ::dup2(sock, 0);
+  ::dup2(sock, 1);
+}
+
 struct Host {
   std::string demo;  // absolute
   std::string exe;
   std::string view;
   Caller caller;
   int userRec = 2;
+  bool stdio = false;  // the Linux host's way: the caller on stdin/stdout
   std::map<pid_t, int> running;  // door pid -> node number
 
   int freeNode() const {
@@ -126,7 +138,7 @@ struct Host {
     std::string dir = demo + "/node" + std::to_string(node);
     doorproc::Door32 d;
     d.commType = 2;
-    d.handle = static_cast<int64_t>(sock);
+    d.handle = stdio ? -1 : static_cast<int64_t>(sock);
     d.bbsid = "nodehost (brovex demo)";
     d.userRec = userRec;
     // door32.sys holds the names as the BBS stores them: CP437.
@@ -148,10 +160,14 @@ struct Host {
     argv.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
-      // The one descriptor the door inherits: the caller's socket.
-      ::fcntl(sock, F_SETFD, 0);
-      int devnull = ::open("/dev/null", O_RDONLY);
-      if (devnull >= 0) ::dup2(devnull, 0);
+      if (stdio) {
+        linuxHostStdio(sock);
+      } else {
+        // The one descriptor the door inherits: the caller's socket.
+        ::fcntl(sock, F_SETFD, 0);
+        int devnull = ::open("/dev/null", O_RDONLY);
+        if (devnull >= 0) ::dup2(devnull, 0);
+      }
       ::signal(SIGINT, SIG_DFL);
       ::signal(SIGTERM, SIG_DFL);
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
@@ -205,6 +221,9 @@ int main(int argc, char** argv) {
   fl.String("user", "2", "the caller: a record number of the demo's USERS.BBS");
   fl.String("view", "", "viewer command line written to each node's brovex.ini");
   fl.String("exe", here + "/brovex", "the door to start");
+  fl.Bool("stdio", false,
+          "start the door as the Linux host does: the connection on its standard input and "
+          "output, handle -1 in door32.sys");
   auto pr = fl.Parse(std::vector<std::string>(argv + 1, argv + argc));
   if (pr.outcome == flags::Outcome::Help) {
     std::fputs(fl.Usage().c_str(), stderr);
@@ -231,6 +250,7 @@ int main(int argc, char** argv) {
   h.exe = fs::absolute(fl.GetString("exe"), ec).string();
   h.view = fl.GetString("view");
   h.userRec = userRec;
+  h.stdio = fl.GetBool("stdio");
   auto caller = demoUser(h.demo + "/bbs", userRec);
   if (!caller) {
     std::fprintf(stderr, "nodehost: %s\n", caller.error().Text().c_str());
