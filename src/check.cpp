@@ -256,8 +256,7 @@ void accessLines(Report& r, const elebbs::Session& s, const elebbs::Access& a) {
   r.Line("security", std::to_string(a.Security) + ", from door32.sys");
   r.Line("flags", flagText(a.Flags) + ", from " + s.AreaSrc);
   if (a.Age >= 0) {
-    r.Line("age", std::to_string(a.Age) + " (born " + shown(s.BirthDate) + "), from " +
-                      s.AreaSrc);
+    r.Line("age", std::to_string(a.Age) + " (born " + shown(s.BirthDate) + "), from " + s.AreaSrc);
   } else {
     r.Line("age", "unknown (birth date " + quoted(s.BirthDate) +
                       "): areas with a minimum age are closed to the caller");

@@ -29,12 +29,12 @@ TEST(Access, AreasByCaller) {
     uint32_t flags, notFlags;
     uint8_t age;
   } kinds[] = {
-      {"open", 0, 0, 0, 0},             // 0
-      {"level 50", 50, 0, 0, 0},        // 1
-      {"flag A1", 0, 0x01, 0, 0},       // 2
+      {"open", 0, 0, 0, 0},                      // 0
+      {"level 50", 50, 0, 0, 0},                 // 1
+      {"flag A1", 0, 0x01, 0, 0},                // 2
       {"flags A1 and D8", 0, 0x80000001, 0, 0},  // 3
-      {"not flag B3", 0, 0, 0x0400, 0},  // 4
-      {"adults", 0, 0, 0, 18},          // 5
+      {"not flag B3", 0, 0, 0x0400, 0},          // 4
+      {"adults", 0, 0, 0, 18},                   // 5
   };
   struct Caller {
     const char* what;
@@ -89,23 +89,23 @@ TEST(Access, AgeOn) {
     const char* born;
     int want;  // on 2026-06-15
   } cases[] = {
-      {"06-15-08", 18},  // the birthday itself
-      {"06-16-08", 17},  // one day short
-      {"01-01-70", 56},
-      {"12-31-99", 26},  // 1999
-      {"02-29-04", 22},
-      {"06-15-26", 0},   // born today
-      {"07-01-26", -1},  // later this year: not a birth date yet
-      {" 03/04/85 ", 41},
-      {"03.04.85", 41},
-      {"", -1},
-      {"13-01-80", -1},
-      {"02-30-80", -1},
-      {"02-29-05", -1},  // no 29 February in 2005
-      {"00-10-80", -1},
-      {"1-1-1980", -1},
-      {"01-01-8x", -1},
-      {"01+01-80", -1},
+      {"06-15-08", 18},    // the birthday itself
+      {"06-16-08", 17},    // one day short
+      {"01-01-70", 56},    // 1970
+      {"12-31-99", 26},    // 1999
+      {"02-29-04", 22},    // a leap day
+      {"06-15-26", 0},     // born today
+      {"07-01-26", -1},    // later this year: not a birth date yet
+      {" 03/04/85 ", 41},  // slashes, spaces around
+      {"03.04.85", 41},    // dots
+      {"", -1},            // none
+      {"13-01-80", -1},    // no month 13
+      {"02-30-80", -1},    // no 30 February
+      {"02-29-05", -1},    // no 29 February in 2005
+      {"00-10-80", -1},    // no month 0
+      {"1-1-1980", -1},    // not the record's form
+      {"01-01-8x", -1},    // not digits
+      {"01+01-80", -1},    // not a separator
   };
   for (const Case& c : cases) EXPECT_EQ(AgeOn(c.born, 2026, 6, 15), c.want) << c.born;
 }

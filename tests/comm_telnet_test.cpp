@@ -1,8 +1,8 @@
 // Telnet's doubling of byte 255 on the caller's socket, through a send that
 // stops part-way wherever a test tells it to.
-#include "comm/telnetout.h"
-
 #include <gtest/gtest.h>
+
+#include "comm/telnetout.h"
 
 namespace {
 
@@ -25,14 +25,13 @@ TEST(Telnet, DoublesByte255) {
            {"", ""},
            {"plain", "plain"},
            {"\xff", "\xff\xff"},
-           {"a\xff\xff" "b", "a\xff\xff\xff\xff" "b"},
+           {std::string("a\xff\xff") + "b", std::string("a\xff\xff\xff\xff") + "b"},
        }) {
     Wire w;
     bool owed = false;
     size_t written = 99;
-    ASSERT_TRUE(comm::WriteTelnet(in, &written, owed, [&](std::string_view b, size_t* n) {
-      return w.send(b, n);
-    }));
+    ASSERT_TRUE(comm::WriteTelnet(in, &written, owed,
+                                  [&](std::string_view b, size_t* n) { return w.send(b, n); }));
     EXPECT_EQ(w.got, want);
     EXPECT_EQ(written, in.size());
     EXPECT_FALSE(owed);

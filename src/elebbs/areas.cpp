@@ -160,8 +160,6 @@ std::vector<FilesArea> ListFileAreas(const std::string& sysPath) {
   return listAreas(sysPath, false);
 }
 
-std::vector<FilesArea> AllFileAreas(const std::string& sysPath) {
-  return listAreas(sysPath, true);
-}
+std::vector<FilesArea> AllFileAreas(const std::string& sysPath) { return listAreas(sysPath, true); }
 
 }  // namespace elebbs

@@ -34,9 +34,9 @@ struct FilesArea {
   uint16_t DefCost = 0;
   uint16_t UploadArea = 0;
   uint16_t UploadSecurity = 0;
-  uint16_t Security = 0;  // to download (tag) from the area
-  FlagSets Flags{};       // ... with every one of these flags
-  FlagSets NotFlags{};    // ... and none of these
+  uint16_t Security = 0;      // to download (tag) from the area
+  FlagSets Flags{};           // ... with every one of these flags
+  FlagSets NotFlags{};        // ... and none of these
   uint16_t ListSecurity = 0;  // to see the area at all
   FlagSets ListFlags{};
   FlagSets ListNotFlags{};

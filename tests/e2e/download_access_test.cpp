@@ -37,8 +37,11 @@ void install(DoorScreen& d) {
 }
 
 void callerIn(DoorScreen& d, uint16_t area, uint32_t flags, const std::string& born) {
-  testsupport::UserFields u{.name = d.opt.drop.realName, .handle = d.opt.drop.alias,
-                            .fileArea = area, .fileGroup = 0, .flags = flags,
+  testsupport::UserFields u{.name = d.opt.drop.realName,
+                            .handle = d.opt.drop.alias,
+                            .fileArea = area,
+                            .fileGroup = 0,
+                            .flags = flags,
                             .birthDate = born};
   ASSERT_TRUE(fixture::WriteBytes(d.node + "/EXITINFO.BBS", testsupport::ExitInfo(u)));
 }
@@ -73,7 +76,7 @@ TEST(DownloadAccess, AreasByCaller) {
     const char* what;
     int security;
     uint32_t flags;
-    const char* born;  // as the user record holds it
+    const char* born;   // as the user record holds it
     const char* group;  // the group search's listing
     const char* all;    // the all-groups search's listing
     const char* tags;   // after Space on every entry of the latter

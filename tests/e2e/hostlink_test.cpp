@@ -16,6 +16,12 @@ namespace {
 using namespace std::chrono_literals;
 using testsupport::DoorScreen;
 
+// "a", a no-break space, "b": as the screen shows it, as CP437, and as
+// telnet sends it.
+const std::string kShown = "a\u00a0b";
+const std::string kByte = std::string("a\xff") + "b";
+const std::string kDoubled = std::string("a\xff\xff") + "b";
+
 void install(DoorScreen& d) {
   d.bbs.AddGroup({.num = 1, .name = "DOS"});
   d.bbs.AddArea({.num = 3, .name = "Utilities", .group = 1});
@@ -41,7 +47,7 @@ TEST(HostLink, CallerOnStandardIOGetsCP437Unchanged) {
   EXPECT_EQ(raw.find("\xe2\x94"), std::string::npos) << "UTF-8 reached the caller";
   // No telnet doubling here: the daemon does that.
   d.Send("\x1b[B");
-  EXPECT_TRUE(d.WaitText("a\xC2\xA0" "b"));
+  EXPECT_TRUE(d.WaitText(kShown));
   EXPECT_EQ(d.door->Received().find("\xff\xff"), std::string::npos);
   d.door->HangUp(false);
   EXPECT_EQ(d.door->Wait(5s), 0) << d.door->Stderr();
@@ -58,7 +64,7 @@ TEST(HostLink, CallerOnATerminalInRawMode) {
   ASSERT_TRUE(d.Start());
   EXPECT_NE(d.door->Received().find("Caf\x82 au lait"), std::string::npos);
   d.Send("\x1b[B");  // no Enter follows
-  EXPECT_TRUE(d.WaitText("a\xC2\xA0" "b")) << d.screen.Dump();
+  EXPECT_TRUE(d.WaitText(kShown)) << d.screen.Dump();
   d.Send("q");
   EXPECT_EQ(d.door->Wait(5s), 0) << d.door->Stderr();
 }
@@ -70,10 +76,10 @@ TEST(HostLink, SocketDoublesByte255) {
   install(d);
   ASSERT_TRUE(d.Start());
   d.Send("\x1b[B");
-  EXPECT_TRUE(d.WaitText("a\xC2\xA0" "b")) << d.screen.Dump();
-  EXPECT_NE(d.door->Received().find("a\xff\xff" "b"), std::string::npos);
-  EXPECT_EQ(d.door->Received().find("a\xff" "b"), std::string::npos);
-  EXPECT_FALSE(d.screen.Contains("a\xC2\xA0\xC2\xA0" "b"));
+  EXPECT_TRUE(d.WaitText(kShown)) << d.screen.Dump();
+  EXPECT_NE(d.door->Received().find(kDoubled), std::string::npos);
+  EXPECT_EQ(d.door->Received().find(kByte), std::string::npos);
+  EXPECT_FALSE(d.screen.Contains(kShown.substr(0, 3) + kShown.substr(1)));
 }
 
 }  // namespace
