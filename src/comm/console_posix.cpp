@@ -139,6 +139,14 @@ class stdioStream final : public Stream {
   UTF8Input dec_;
 };
 
+// The caller hanging up takes the daemon's pseudo-terminal with it, and
+// the kernel says so with SIGHUP before the next read fails. Left to its
+// default the signal would kill the door with the caller's terminal state
+// unrestored; caught, it only interrupts the wait, and the failed read
+// ends the session as a hang-up on a socket does. A handler, unlike
+// ignoring the signal, does not pass on to the viewer's children.
+void onHangUp(int) {}
+
 }  // namespace
 
 std::unique_ptr<Stream> LocalStdio() {
@@ -155,6 +163,10 @@ Result<std::unique_ptr<Stream>> CallerStdio() {
   // The caller's connection (a telnet daemon's pseudo-terminal or socket)
   // closing under a write must end the session, not kill the door.
   ::signal(SIGPIPE, SIG_IGN);
+  struct sigaction sa{};
+  sa.sa_handler = onHangUp;
+  ::sigemptyset(&sa.sa_mask);
+  (void)::sigaction(SIGHUP, &sa, nullptr);
   EnableVT();
   return std::unique_ptr<Stream>(new stdioStream(STDIN_FILENO, STDOUT_FILENO, false));
 }

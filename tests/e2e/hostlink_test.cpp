@@ -65,7 +65,8 @@ TEST(HostLink, CallerOnATerminalInRawMode) {
   EXPECT_NE(d.door->Received().find("Caf\x82 au lait"), std::string::npos);
   d.Send("\x1b[B");  // no Enter follows
   EXPECT_TRUE(d.WaitText(kShown)) << d.screen.Dump();
-  d.Send("q");
+  // The daemon's pseudo-terminal goes away with the caller.
+  d.door->HangUp(false);
   EXPECT_EQ(d.door->Wait(5s), 0) << d.door->Stderr();
 }
 
