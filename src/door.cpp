@@ -173,7 +173,8 @@ int run(const std::vector<std::string>& args) {
   // 4.-6. The drop file, or the local stand-in for it.
   DropChoice dc = chooseDrop(local);
   if (dc.stop) {
-    errLine("door32.sys: " + (dc.notFound.empty() ? dc.unreadable : dc.notFound) + "\n");
+    errLine("door32.sys: " + sys::Native(dc.notFound.empty() ? dc.unreadable : dc.notFound) +
+            "\n");
     return 1;
   }
   door32::Drop drop = dc.drop;
