@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <tuple>
 
+#include "comm/link.h"
 #include "door.h"
+#include "elebbs/access.h"
 #include "elebbs/areas.h"
 #include "elebbs/cp437.h"
 #include "elebbs/filedb.h"
@@ -95,29 +97,30 @@ void settingsSection(Report& r, const CheckInput& in) {
   }
 }
 
-void dropSection(Report& r, const CheckInput& in, const DropChoice& dc) {
+// False when start-up would stop on the drop file or the caller link.
+bool dropSection(Report& r, const CheckInput& in, const DropChoice& dc) {
   const door32::Drop& d = dc.drop;
   r.Section("Drop file");
-  if (!dc.notFound.empty()) {
-    r.Line("door32.sys", "not found in " + native(d.NodePath));
+  if (!dc.notFound.empty() || !dc.unreadable.empty()) {
+    if (!dc.notFound.empty()) {
+      r.Line("door32.sys", "not found in " + native(d.NodePath));
+    } else {
+      r.Line("door32.sys", "cannot be read: " + native(dc.unreadable));
+    }
     if (dc.stop) {
-      r.Fail("the door stops here: \"door32.sys: " + dc.notFound +
+      r.Fail("the door stops here: \"door32.sys: " +
+             native(dc.notFound.empty() ? dc.unreadable : dc.notFound) +
              "\" (exit 1); with -local it runs on the local console. The rest of this check "
              "goes on as with -local.");
     } else {
       r.Line("", "-local: the door runs on the local console as caller \"Local\"");
     }
-    return;
-  }
-  if (!dc.unreadable.empty()) {
-    r.Line("door32.sys", "cannot be read: " + native(dc.unreadable));
-    r.Warn("the door runs on the local console as caller \"Local\" instead");
-    return;
+    return !dc.stop;
   }
   r.Line("door32.sys", native(d.Path));
   auto num = [](auto v) { return std::to_string(v); };
   r.Line("comm type", num(d.CommType) + (d.CommType == 0 ? " (local)" : " (remote)"));
-  r.Line("handle", num(static_cast<uint64_t>(d.Handle)));
+  r.Line("handle", shown(d.HandleText));
   r.Line("baud", num(d.Baud));
   r.Line("BBS", shown(d.BBSID));
   r.Line("user record", num(d.UserRec));
@@ -127,23 +130,41 @@ void dropSection(Report& r, const CheckInput& in, const DropChoice& dc) {
   r.Line("time left", num(d.TimeLeft));
   r.Line("emulation", num(d.Emulation));
   r.Line("node", num(d.Node));
+  const std::string handle = num(static_cast<uint64_t>(d.Handle));
   if (in.local) {
     r.Line("caller link", "the local console (-local)");
-  } else if (d.Local) {
-    r.Line("caller link", std::string("the local console (") +
-                              (d.CommType == 0 ? "comm type 0" : "handle 0") + ")");
-  } else {
-    r.Line("caller link", "the inherited socket " + num(static_cast<uint64_t>(d.Handle)));
+    return true;
   }
-  if (d.CommType == 0 && d.Handle != 0) {
-    r.Warn("comm type 0 says the caller is local, but the handle is " +
-           num(static_cast<uint64_t>(d.Handle)) +
-           ": the door uses the local console and a caller on that socket sees nothing");
-  } else if (d.CommType != 0 && d.Handle == 0) {
-    r.Warn("comm type " + num(d.CommType) +
-           " says the caller is remote, but the handle is 0: the door uses the local console "
-           "and a remote caller sees nothing");
+  switch (door32::LinkOf(d)) {
+    case door32::Link::Console:
+      r.Line("caller link", "the local console (comm type 0)");
+      if (d.Handle != 0) {
+        r.Warn("comm type 0 says the caller is local, but the handle is " + handle +
+               ": the door uses the local console and a caller on that socket sees nothing");
+      }
+      return true;
+    case door32::Link::Stdio:
+      if (!comm::HasCallerStdio()) {
+        r.Fail(noSocketMessage(d) + " (exit 1)");
+        return false;
+      }
+      r.Line("caller link", "the caller on standard input and output (comm type " +
+                                num(d.CommType) + " with handle " + shown(d.HandleText) +
+                                ", no socket: the BBS runs under a telnet daemon and the door "
+                                "inherits the caller's connection)");
+      return true;
+    case door32::Link::Socket:
+      r.Line("caller link", "the inherited socket " + handle);
+      if (!comm::IsOpenSocket(d.Handle)) {
+        r.Warn("handle " + handle +
+               " is not an open socket of this process: started by the BBS, the door would stop "
+               "with \"socket: invalid socket handle\". At a shell that is expected; from the "
+               "BBS, the menu entry must keep the caller's connection open for the door (on "
+               "Windows: flag *Y, *W or *Z)");
+      }
+      return true;
   }
+  return true;
 }
 
 void systemSection(Report& r, const CheckInput& in, const elebbs::SysPathChoice& sp) {
@@ -174,6 +195,75 @@ void dataSection(Report& r, const std::string& sysPath, const elebbs::Session& s
   }
 }
 
+// "A1 A3 D8", or "none".
+std::string flagText(const elebbs::FlagSets& f) {
+  std::string out;
+  for (size_t set = 0; set < f.size(); ++set) {
+    for (int bit = 0; bit < 8; ++bit) {
+      if ((f[set] >> bit & 1) == 0) continue;
+      if (!out.empty()) out += ' ';
+      out += static_cast<char>('A' + set);
+      out += static_cast<char>('1' + bit);
+    }
+  }
+  return out.empty() ? "none" : out;
+}
+
+bool anyFlag(const elebbs::FlagSets& f) { return (f[0] | f[1] | f[2] | f[3]) != 0; }
+
+std::string whyNotListed(const elebbs::FilesArea& a, const elebbs::Access& c) {
+  std::vector<std::string> why;
+  if (c.Security < a.ListSecurity) {
+    why.push_back("list security " + std::to_string(a.ListSecurity) + ", above this caller's " +
+                  std::to_string(c.Security));
+  }
+  if (!elebbs::FlagsAllow(c.Flags, a.ListFlags, a.ListNotFlags)) {
+    std::string f = "list flags";
+    if (anyFlag(a.ListFlags)) f += " " + flagText(a.ListFlags);
+    if (anyFlag(a.ListNotFlags)) f += ", not " + flagText(a.ListNotFlags);
+    why.push_back(f + "; the caller has " + flagText(c.Flags));
+  }
+  if (a.Age != 0 && c.Age < a.Age) {
+    why.push_back("minimum age " + std::to_string(a.Age) + "; the caller's age is " +
+                  (c.Age < 0 ? std::string("unknown") : std::to_string(c.Age)));
+  }
+  std::string out;
+  for (const auto& w : why) out += (out.empty() ? "" : "; ") + w;
+  return out;
+}
+
+std::string whyNoDownload(const elebbs::FilesArea& a, const elebbs::Access& c) {
+  std::vector<std::string> why;
+  if (c.Security < a.Security) {
+    why.push_back("download security " + std::to_string(a.Security) + ", above this caller's " +
+                  std::to_string(c.Security));
+  }
+  if (!elebbs::FlagsAllow(c.Flags, a.Flags, a.NotFlags)) {
+    std::string f = "download flags";
+    if (anyFlag(a.Flags)) f += " " + flagText(a.Flags);
+    if (anyFlag(a.NotFlags)) f += ", not " + flagText(a.NotFlags);
+    why.push_back(f + "; the caller has " + flagText(c.Flags));
+  }
+  std::string out;
+  for (const auto& w : why) out += (out.empty() ? "" : "; ") + w;
+  return out;
+}
+
+void accessLines(Report& r, const elebbs::Session& s, const elebbs::Access& a) {
+  if (a.Unrestricted) {
+    r.Line("access", "unrestricted: the sysop at the console without door32.sys");
+    return;
+  }
+  r.Line("security", std::to_string(a.Security) + ", from door32.sys");
+  r.Line("flags", flagText(a.Flags) + ", from " + s.AreaSrc);
+  if (a.Age >= 0) {
+    r.Line("age", std::to_string(a.Age) + " (born " + shown(s.BirthDate) + "), from " + s.AreaSrc);
+  } else {
+    r.Line("age", "unknown (birth date " + quoted(s.BirthDate) +
+                      "): areas with a minimum age are closed to the caller");
+  }
+}
+
 std::string groupText(const elebbs::Group& g) {
   if (g.AreaNum == 0 && g.Name.empty()) return "none";
   return std::to_string(g.AreaNum) + " " + quoted(g.Name);
@@ -181,7 +271,8 @@ std::string groupText(const elebbs::Group& g) {
 
 // The caller's area as start-up loads it; true when it loads.
 bool callerSection(Report& r, const CheckInput& in, const DropChoice& dc,
-                   const std::string& sysPath, const elebbs::Session& s) {
+                   const std::string& sysPath, const elebbs::Session& s,
+                   const elebbs::Access& access) {
   const door32::Drop& d = dc.drop;
   r.Section("Caller");
   int32_t rec = userRecord(d);
@@ -198,6 +289,7 @@ bool callerSection(Report& r, const CheckInput& in, const DropChoice& dc,
   r.Line("area", std::to_string(s.Area) + ", from " + s.AreaSrc);
   r.Line("group", s.Group == 0 ? std::string("none") : std::to_string(s.Group) + ", from " +
                                                           s.GroupSrc);
+  accessLines(r, s, access);
   auto ctx = elebbs::LoadArea(sysPath, d.NodePath, s.Area);
   if (!ctx) {
     r.Fail("file area " + std::to_string(s.Area) + ": " + native(ctx.error().Text()));
@@ -210,6 +302,15 @@ bool callerSection(Report& r, const CheckInput& in, const DropChoice& dc,
   }
   r.Line("opens", "area " + std::to_string(c.Area.AreaNum) + " " + quoted(c.Area.Name) + ", " +
                       std::to_string(c.Entries.size()) + " files");
+  if (!elebbs::MayList(c.Area, access)) {
+    r.Fail("file area " + std::to_string(c.Area.AreaNum) + ": " + kNoAccess + " (" +
+           whyNotListed(c.Area, access) + ")");
+    return false;
+  }
+  if (!elebbs::MayDownload(c.Area, access)) {
+    r.Warn("the caller may not tag files here (" + whyNoDownload(c.Area, access) +
+           "): Space shows \"No download access to this area\"");
+  }
   elebbs::AreaContext probe = c;
   r.Line("database", native(elebbs::locateFDB(probe).hdr));
   r.Line("files in", native(elebbs::forceBack(c.Area.FilePath)));
@@ -236,12 +337,14 @@ bool callerSection(Report& r, const CheckInput& in, const DropChoice& dc,
   return true;
 }
 
-void areasSection(Report& r, const std::string& sysPath, const door32::Drop& d) {
+void areasSection(Report& r, const std::string& sysPath, const door32::Drop& d,
+                  const elebbs::Access& access) {
   std::vector<elebbs::FilesArea> areas = elebbs::ListFileAreas(sysPath);
   r.Section("Areas a search can visit (" + std::to_string(areas.size()) +
             "; hidden areas are left out)");
-  if (areas.empty()) return;
-  r.Raw("   area  " + pad("name", kAreaNameWidth) + "  group  files  database\n");
+  if (!areas.empty()) {
+    r.Raw("   area  " + pad("name", kAreaNameWidth) + "  group  files  database\n");
+  }
   const std::string fileBase = elebbs::ReadFileBasePath(sysPath);
   for (const elebbs::FilesArea& a : areas) {
     elebbs::AreaContext ctx;
@@ -259,11 +362,22 @@ void areasSection(Report& r, const std::string& sysPath, const door32::Drop& d) 
                   entries ? std::to_string(entries->size()).c_str() : "-");
     std::string line = head + pad(shown(a.Name), kAreaNameWidth) + nums;
     line += entries ? hdr : native(entries.error().Text());
-    if (!elebbs::MayList(a, d.Security)) {
-      line += "  (list security " + std::to_string(a.ListSecurity) + ", above this caller's " +
-              std::to_string(d.Security) + ")";
+    if (!elebbs::MayList(a, access)) {
+      line += "  (not listed to this caller: " + whyNotListed(a, access) + ")";
+    } else if (!elebbs::MayDownload(a, access)) {
+      line += "  (listed, no downloads for this caller: " + whyNoDownload(a, access) + ")";
     }
     r.Raw(line + "\n");
+  }
+  // The host gives attribute bit 5 another meaning ("downloads allowed of
+  // files not in the database"), so a sysop may set it without knowing
+  // that it hides the area here.
+  for (const elebbs::FilesArea& a : elebbs::AllFileAreas(sysPath)) {
+    if ((a.Attrib & elebbs::kAreaHidden) == 0) continue;
+    char head[32];
+    std::snprintf(head, sizeof head, "  %5u  ", static_cast<unsigned>(a.AreaNum));
+    r.Raw(head + pad(shown(a.Name), kAreaNameWidth) +
+          "  (left out of searches: attribute bit 5)\n");
   }
 }
 
@@ -277,7 +391,7 @@ int Check(const CheckInput& in, std::string& out) {
   settingsSection(r, in);
 
   DropChoice dc = chooseDrop(in.local);
-  dropSection(r, in, dc);
+  bool linkOk = dropSection(r, in, dc);
   const door32::Drop& d = dc.drop;
 
   elebbs::SysPathChoice sp = elebbs::LocateSysPath(in.sysArg, d.NodePath, in.exeDir);
@@ -286,16 +400,25 @@ int Check(const CheckInput& in, std::string& out) {
   elebbs::Session s =
       elebbs::ResolveSession(d.NodePath, sp.path, d.RealName, d.HandleName, userRecord(d));
   dataSection(r, sp.path, s);
-  bool loads = callerSection(r, in, dc, sp.path, s);
-  areasSection(r, sp.path, d);
+  elebbs::Access access = callerAccess(dc, in.local, s);
+  bool loads = callerSection(r, in, dc, sp.path, s, access);
+  areasSection(r, sp.path, d, access);
 
   r.Section("Result");
-  if (loads && !dc.stop) {
+  if (loads && linkOk) {
     r.Raw("  ok: the door opens the caller's area (exit 0)\n");
     return 0;
   }
-  r.Raw(dc.stop ? "  failed: the door stops before the caller's area: no door32.sys (exit 1)\n"
-                : "  failed: the caller's area does not load (exit 1)\n");
+  if (dc.stop) {
+    r.Raw(dc.notFound.empty()
+              ? "  failed: the door stops before the caller's area: door32.sys cannot be read "
+                "(exit 1)\n"
+              : "  failed: the door stops before the caller's area: no door32.sys (exit 1)\n");
+  } else if (!linkOk) {
+    r.Raw("  failed: the door cannot reach the caller (exit 1)\n");
+  } else {
+    r.Raw("  failed: the caller's area does not load (exit 1)\n");
+  }
   return 1;
 }
 

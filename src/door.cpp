@@ -7,6 +7,7 @@
 #include "check.h"
 #include "comm/keyboard.h"
 #include "comm/link.h"
+#include "elebbs/access.h"
 #include "elebbs/areas.h"
 #include "elebbs/doorlog.h"
 #include "elebbs/filedb.h"
@@ -16,6 +17,7 @@
 #include "elebbs/taglist.h"
 #include "sys/env.h"
 #include "sys/fs.h"
+#include "sys/localtime.h"
 #include "sys/signals.h"
 #include "sys/winpath.h"
 #include "ui/app.h"
@@ -25,10 +27,7 @@ namespace door {
 
 namespace {
 
-void errLine(const std::string& s) {
-  std::fputs(s.c_str(), stderr);
-  std::fflush(stderr);
-}
+void errLine(const std::string& s) { comm::SysopText(s); }
 
 door32::Drop localDrop(const std::string& wd) {
   door32::Drop d;
@@ -53,12 +52,25 @@ DropChoice chooseDrop(bool local) {
     c.drop.NodePath = wd;
     if (local) c.drop.Local = true;
   } else {
-    // A drop file that cannot be read leaves the caller where the sysop
-    // sits: the local console.
+    // A drop file that cannot be read says nothing about where the caller
+    // is; guessing the local console would leave a remote caller looking
+    // at nothing. Only -local carries on, as without a drop file.
     c.unreadable = parsed.error().Text();
+    c.stop = !local;
     c.drop = localDrop(wd);
   }
   return c;
+}
+
+elebbs::Access callerAccess(const DropChoice& dc, bool local, const elebbs::Session& s) {
+  elebbs::Access a;
+  // Only the sysop at the console with no drop file stands for no caller.
+  a.Unrestricted = local && (!dc.notFound.empty() || !dc.unreadable.empty());
+  a.Security = dc.drop.Security;
+  a.Flags = s.Flags;
+  sys::CivilTime today = sys::Local(sys::Now());
+  a.Age = elebbs::AgeOn(s.BirthDate, today.year, today.month, today.day);
+  return a;
 }
 
 int32_t userRecord(const door32::Drop& drop) {
@@ -67,16 +79,30 @@ int32_t userRecord(const door32::Drop& drop) {
   return fromDoorSys > 0 ? fromDoorSys : drop.UserRec;
 }
 
+std::string noSocketMessage(const door32::Drop& drop) {
+  return "door32.sys: comm type " + std::to_string(drop.CommType) +
+         " says the caller is remote, but handle " +
+         (drop.HandleText.empty() ? std::string("(none)") : drop.HandleText) +
+         " on line 2 names no socket: the BBS must pass the caller's socket handle";
+}
+
 Result<OpenedStream> openStream(const door32::Drop& drop, bool local, bool /*ws*/) {
-  if (local || drop.Local) {
+  door32::Link link = local ? door32::Link::Console : door32::LinkOf(drop);
+  if (link != door32::Link::Socket) {
     OpenedStream o;
-    o.stream = comm::LocalStdio();
+    if (link == door32::Link::Console) {
+      o.stream = comm::LocalStdio();
+    } else {
+      auto s = comm::CallerStdio();
+      if (!s) return Fail(noSocketMessage(drop));
+      o.stream = std::move(*s);
+    }
     comm::Stream* s = o.stream.get();
     o.close = [s] { (void)s->Close(); };
     return o;
   }
   auto s = comm::FromDoorHandle(drop.Handle);
-  if (!s) return Fail(s.error());
+  if (!s) return Fail(Wrap("socket", s.error()));
   comm::HideConsole();
   OpenedStream o;
   o.stream = std::move(*s);
@@ -148,8 +174,7 @@ int run(const std::vector<std::string>& args) {
                   .settings = settings};
     std::string report;
     int code = Check(in, report);
-    std::fputs(report.c_str(), stdout);
-    std::fflush(stdout);
+    comm::SysopText(report, true);
     return code;
   }
 
@@ -157,8 +182,9 @@ int run(const std::vector<std::string>& args) {
   DropChoice dc = chooseDrop(local);
   elebbs::DoorLog log = elebbs::OpenDoorLog(settings, dc.drop.NodePath, dc.drop.Node);
   if (dc.stop) {
-    log.Failed("door32.sys: " + dc.notFound);
-    errLine("door32.sys: " + dc.notFound + "\n");
+    std::string why = dc.notFound.empty() ? dc.unreadable : dc.notFound;
+    log.Failed("door32.sys: " + why);
+    errLine("door32.sys: " + sys::Native(why) + "\n");
     return 1;
   }
   door32::Drop drop = dc.drop;
@@ -199,6 +225,21 @@ int run(const std::vector<std::string>& args) {
     return doorError(drop, ws, false, msg);
   }
 
+  // The caller's rights over it. The BBS keeps a caller out of areas they
+  // may not list, but the record's area can be stale.
+  elebbs::Access access = callerAccess(dc, local, session);
+  if (!elebbs::MayList((*ctx)->Area, access)) {
+    std::string msg = "file area " + std::to_string((*ctx)->Area.AreaNum) + ": " + kNoAccess;
+    if (local) {
+      errLine(msg + "\n");
+      return 1;
+    }
+    return doorError(drop, ws, false, msg);
+  }
+  if (!elebbs::MayDownload((*ctx)->Area, access)) {
+    for (auto& e : (*ctx)->Entries) e.NoDownload = true;
+  }
+
   // 12. The caller's group wins over the area's own when it is known.
   if (session.Group != 0) {
     bool groupFound = false;
@@ -212,19 +253,22 @@ int run(const std::vector<std::string>& args) {
   // 14. The caller link.
   auto opened = openStream(drop, local, ws);
   if (!opened) {
-    log.Failed("socket: " + opened.error().Text());
-    errLine("socket: " + opened.error().Text() + "\n");
+    log.Failed(opened.error().Text());
+    errLine(opened.error().Text() + "\n");
     return 1;
   }
 
   // Told to stop from now on, the door ends a running viewer, gives the
   // console its mode back and the caller a visible cursor before it exits.
-  sys::CatchStopSignals(local || drop.Local ? 0 : drop.Handle, "\x1b[0m\x1b[?25h\r\n",
+  door32::Link link = local ? door32::Link::Console : door32::LinkOf(drop);
+  bool onSocket = link == door32::Link::Socket;
+  sys::CatchStopSignals(onSocket ? drop.Handle : 0, "\x1b[0m\x1b[?25h\r\n",
                         comm::RestoreConsole);
 
   // 15.-16. The browser.
   log.Start(drop.RealName.empty() ? drop.HandleName : drop.RealName, (*ctx)->Area.AreaNum,
-            (*ctx)->Area.Name, elebbs::LinkText(local || drop.Local, drop.Handle));
+            (*ctx)->Area.Name, elebbs::LinkText(link == door32::Link::Console,
+                                               onSocket ? drop.Handle : UINTPTR_MAX));
   comm::Keyboard kbd = comm::NewKeyboard(opened->stream.get());
   ui::App app;
   app.out = opened->stream.get();
@@ -236,7 +280,7 @@ int run(const std::vector<std::string>& args) {
   app.nodePath = drop.NodePath;
   app.node = drop.Node;
   app.handle = drop.Handle;
-  app.security = drop.Security;
+  app.access = access;
   app.log = &log;
   log.End(ui::Run(app));
   opened->close();

@@ -13,6 +13,8 @@
 #include "base/error.h"
 #include "comm/stream.h"
 #include "door32/door32.h"
+#include "elebbs/access.h"
+#include "elebbs/session.h"
 
 namespace door {
 
@@ -24,9 +26,15 @@ struct DropChoice {
   door32::Drop drop;
   std::string notFound;    // Find's error text when there is no door32.sys
   std::string unreadable;  // Parse's error text when it could not be read
-  bool stop = false;       // no door32.sys and no -local: start-up ends here
+  bool stop = false;       // no usable door32.sys and no -local: start-up ends here
 };
 DropChoice chooseDrop(bool local);
+// What the caller may list and download: door32.sys's security level, the
+// flags and age of the user record the session found; no restriction only
+// for the sysop at the console (-local) without a drop file.
+elebbs::Access callerAccess(const DropChoice& dc, bool local, const elebbs::Session& s);
+// The start-up failure for a caller whose own area is not listed to them.
+inline constexpr const char* kNoAccess = "no access to this area";
 // door32.sys's user record number, else DOOR.SYS's when that names one.
 int32_t userRecord(const door32::Drop& drop);
 
@@ -35,8 +43,13 @@ struct OpenedStream {
   std::function<void()> close;
 };
 
-// The console when local (or the drop says so), else the inherited socket.
+// The console when local (or the drop says so), the caller on standard
+// input and output when the drop names no socket, else the inherited
+// socket. Failures come as the sysop reads them ("socket: ...").
 Result<OpenedStream> openStream(const door32::Drop& drop, bool local, bool ws);
+// "door32.sys: comm type N says the caller is remote, but handle H ...",
+// where the platform has no caller on standard input and output.
+std::string noSocketMessage(const door32::Drop& drop);
 // Shows a start-up failure to the caller, waits for a key, returns 1.
 int doorError(const door32::Drop& drop, bool ws, bool local, const std::string& message);
 

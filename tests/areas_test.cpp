@@ -30,8 +30,8 @@ TEST(Areas, ParseEveryField) {
              .uploadArea = 12,
              .uploadSecurity = 13,
              .security = 14,
-             .flags = 0xFFFFFFFF,
-             .notFlags = 0xFFFFFFFF,
+             .flags = 0x04030201,
+             .notFlags = 0x80400000,
              .listSecurity = 150,
              .listFlags = 0x00FF00FF,
              .listNotFlags = 0xFFFFFFFF,
@@ -57,6 +57,10 @@ TEST(Areas, ParseEveryField) {
   // ListSecurity sits between NotFlags and ListFlags, whose bytes must not
   // leak into it.
   EXPECT_EQ(a.ListSecurity, 150);
+  EXPECT_EQ(a.Flags, (elebbs::FlagSets{1, 2, 3, 4}));
+  EXPECT_EQ(a.NotFlags, (elebbs::FlagSets{0, 0, 0x40, 0x80}));
+  EXPECT_EQ(a.ListFlags, (elebbs::FlagSets{0xFF, 0, 0xFF, 0}));
+  EXPECT_EQ(a.ListNotFlags, (elebbs::FlagSets{0xFF, 0xFF, 0xFF, 0xFF}));
   EXPECT_EQ(a.AltGroup, (std::array<uint16_t, 3>{16, 17, 18}));
   EXPECT_EQ(a.Device, 19);
 

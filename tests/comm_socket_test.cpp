@@ -262,3 +262,23 @@ TEST(DoorSock, WriteAfterHangUpFailsWithoutKillingTheDoor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DoorSock, DoublesEveryByte255) {
+  Conn c;
+  ASSERT_TRUE(c.s);
+  size_t written = 0;
+  ASSERT_TRUE(c.s->Write("a\xff" "b\xff\xff", &written));
+  EXPECT_EQ(written, 5u);
+  std::string got(16, '\0');
+  std::string all;
+  while (all.size() < 8) {
+    ssize_t n = ::recv(c.p.caller, got.data(), got.size(), 0);
+    ASSERT_GT(n, 0);
+    all.append(got.data(), static_cast<size_t>(n));
+  }
+  EXPECT_EQ(all, "a\xff\xff" "b\xff\xff\xff\xff");
+}
+
+}  // namespace

@@ -64,15 +64,15 @@ TEST(Door32, OddValues) {
     uintptr_t handle;
     int32_t security;
   } cases[] = {
-      {"", true, 0, 0, 0},                                              // empty file
-      {"2\n0\n", true, 0, 0, 0},                                        // handle 0
+      {"2\n0\n", false, 0, 0, 0},                                       // handle 0: stdio
+      {"2\n-1\n", false, 0, 0, 0},                                      // the Linux host's -1
       {"0\n9\n", true, 0, 9, 0},                                        // comm type 0
       {"2\n9\n\n\n\n\n\n\n\n\n  5  \n", false, 5, 9, 0},                // spaces around numbers
       {"2\n9\n\n\n\n\n\n\n\n\nfive\n", false, 0, 9, 0},                 // a word
       {"2\n 9 \n\n\n\n\n\n99999999999\n", false, 0, 9, 2147483647},     // clamped high
       {"2\n9\n\n\n\n\n\n-99999999999\n", false, 0, 9, -2147483647 - 1}, // clamped low
-      {"2\nnine\n", true, 0, 0, 0},                                     // handle not a number
-      {"2\n-9\n", true, 0, 0, 0},                                       // no sign on handles
+      {"2\nnine\n", false, 0, 0, 0},                                    // handle not a number
+      {"0\n-9\n", true, 0, 0, 0},                                       // no sign on handles
   };
   for (const auto& c : cases) {
     door32::Drop d = parse(c.content);
@@ -85,6 +85,69 @@ TEST(Door32, OddValues) {
   EXPECT_EQ(shortFile.Baud, 300);
   EXPECT_EQ(shortFile.RealName, "");
   EXPECT_EQ(shortFile.Node, 0);
+}
+
+TEST(Door32, TheLinkFollowsCommTypeAndHandle) {
+  struct Case {
+    const char* content;
+    door32::Link link;
+    const char* handleText;
+  } cases[] = {
+      {"0\n0\n", door32::Link::Console, "0"},
+      {"0\n9\n", door32::Link::Console, "9"},
+      {"2\n9\n", door32::Link::Socket, "9"},
+      {"1\n9\n", door32::Link::Socket, "9"},
+      {"2\n-1\n", door32::Link::Stdio, "-1"},
+      {"1\n0\n", door32::Link::Stdio, "0"},
+      {"2\n", door32::Link::Stdio, ""},
+  };
+  for (const auto& c : cases) {
+    door32::Drop d = parse(c.content);
+    EXPECT_EQ(door32::LinkOf(d), c.link) << c.content;
+    EXPECT_EQ(d.HandleText, c.handleText) << c.content;
+  }
+  door32::Drop local = parse("2\n9\n");
+  local.Local = true;  // -local
+  EXPECT_EQ(door32::LinkOf(local), door32::Link::Console);
+}
+
+// As editors save it: a byte-order mark, and any of the three line ends.
+TEST(Door32, ByteOrderMarkAndLineEnds) {
+  const char* lines[] = {"2", "-1", "115200", "EleBBS/Linux v0.11.b1.d", "1", "Jane Doe",
+                         "jd", "10", "119", "1", "4"};
+  for (std::string eol : {"\r\n", "\n", "\r"}) {
+    for (bool bom : {false, true}) {
+      std::string content = bom ? "\xEF\xBB\xBF" : "";
+      for (const char* l : lines) content += std::string(l) + eol;
+      door32::Drop d = parse(content);
+      SCOPED_TRACE(testing::Message() << "eol " << (eol == "\r" ? "CR" : eol == "\n" ? "LF" : "CRLF")
+                                      << " bom " << bom);
+      EXPECT_EQ(d.CommType, 2);
+      EXPECT_EQ(door32::LinkOf(d), door32::Link::Stdio);
+      EXPECT_EQ(d.Baud, 115200);
+      EXPECT_EQ(d.RealName, "Jane Doe");
+      EXPECT_EQ(d.Security, 10);
+      EXPECT_EQ(d.TimeLeft, 119);
+      EXPECT_EQ(d.Node, 4);
+    }
+  }
+  // Empty lines keep their place whatever ends them.
+  EXPECT_EQ(parse("2\r9\r\r\r\r\r\r\r\r\r5\r").Node, 5);
+  EXPECT_EQ(parse("2\r\n9\r\r\n\n\r\r\n\r\n\r\n\r\n\r\n5").Node, 5);
+}
+
+TEST(Door32, FirstLineNotANumberFails) {
+  for (const char* content : {"", "\n2\n9\n", "COM1\n9\n", "two\n", "\xEF\xBB\xBF\xEF\xBB\xBF" "2\n",
+                              "2 0\n9\n"}) {
+    TempDir t;
+    auto d = door32::Parse(t.Write("door32.sys", content));
+    ASSERT_FALSE(d.has_value()) << content;
+    EXPECT_EQ(d.error().Text(), "comm type on line 1 is not a number") << content;
+  }
+  // Spaces around it, a sign, or a value past 32 bits are still numbers.
+  EXPECT_EQ(parse(" 2 \n9\n").CommType, 2);
+  EXPECT_EQ(parse("+2\n9\n").CommType, 2);
+  EXPECT_EQ(parse("99999999999999999999\n9\n").CommType, 2147483647);
 }
 
 TEST(Door32, NamesAreDecodedFromCP437) {

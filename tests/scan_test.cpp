@@ -72,18 +72,16 @@ TEST_F(Scan, Scopes) {
       {"area scope ignores the list level", 2, 0, ScopeArea, 10, "2:SECRET.ZIP"},
       {"area scope searches a hidden area", 4, 0, ScopeArea, 10, "4:HIDDEN.ZIP"},
       {"group at level 10", 1, 0, ScopeGroup, 10, "1:NEW.ZIP 1:OLD.ZIP 3:TEN.ZIP"},
-      {"group at level 0", 1, 0, ScopeGroup, 0, "1:NEW.ZIP 1:OLD.ZIP 2:SECRET.ZIP 3:TEN.ZIP"},
+      {"group at level 0, the lowest", 1, 0, ScopeGroup, 0, "1:NEW.ZIP 1:OLD.ZIP"},
       {"group at level 11", 1, 0, ScopeGroup, 11, "1:NEW.ZIP 1:OLD.ZIP 2:SECRET.ZIP 3:TEN.ZIP"},
-      {"group at a negative level", 1, 0, ScopeGroup, -1,
-       "1:NEW.ZIP 1:OLD.ZIP 2:SECRET.ZIP 3:TEN.ZIP"},
+      {"group at a negative level", 1, 0, ScopeGroup, -1, ""},
       {"group from a hidden current area", 4, 0, ScopeGroup, 10, "1:NEW.ZIP 1:OLD.ZIP 3:TEN.ZIP"},
       {"group taken from the context", 6, 3, ScopeGroup, 10, "1:NEW.ZIP 1:OLD.ZIP 3:TEN.ZIP"},
       {"area's own group comes first", 5, 3, ScopeGroup, 10, "5:ALT.ZIP"},
       {"no group anywhere", 6, 0, ScopeGroup, 10, "6:LOOSE.ZIP"},
       {"all at level 10", 6, 0, ScopeAll, 10,
        "1:NEW.ZIP 1:OLD.ZIP 3:TEN.ZIP 5:ALT.ZIP 6:LOOSE.ZIP"},
-      {"all at level 0", 4, 0, ScopeAll, 0,
-       "1:NEW.ZIP 1:OLD.ZIP 2:SECRET.ZIP 3:TEN.ZIP 5:ALT.ZIP 6:LOOSE.ZIP"},
+      {"all at level 0", 4, 0, ScopeAll, 0, "1:NEW.ZIP 1:OLD.ZIP 5:ALT.ZIP 6:LOOSE.ZIP"},
       {"unknown scope", 1, 0, static_cast<ScanScope>(7), 10,
        "1:NEW.ZIP 1:OLD.ZIP 3:TEN.ZIP 5:ALT.ZIP 6:LOOSE.ZIP"},
   };
@@ -105,12 +103,49 @@ TEST_F(Scan, KeepsWhatTheTestAccepts) {
   auto ctx = open(1);
   ASSERT_TRUE(ctx);
   auto zipsWithE = [](const FileEntry& e) { return MatchWild(e, "*e*.zip"); };
-  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeAll, 0, zipsWithE)),
+  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeAll, 11, zipsWithE)),
             "1:NEW.ZIP 2:SECRET.ZIP 3:TEN.ZIP 6:LOOSE.ZIP");
   // Entries carry the area they were read from.
-  auto r = ScanFiles(ctx.get(), ScopeAll, 0, zipsWithE);
+  auto r = ScanFiles(ctx.get(), ScopeAll, 11, zipsWithE);
   ASSERT_EQ(r.size(), 4u);
   EXPECT_EQ(r[1].AreaName, "Sysop only");
+}
+
+// Only the sysop without a drop file sees every listed area; areas the
+// caller may list but not download from come back marked.
+TEST_F(Scan, CallersAccess) {
+  auto ctx = open(1);
+  ASSERT_TRUE(ctx);
+  Access sysop;
+  sysop.Unrestricted = true;
+  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeAll, sysop, any)),
+            "1:NEW.ZIP 1:OLD.ZIP 2:SECRET.ZIP 3:TEN.ZIP 5:ALT.ZIP 6:LOOSE.ZIP");
+  for (const FileEntry& e : ScanFiles(ctx.get(), ScopeAll, sysop, any)) EXPECT_FALSE(e.NoDownload);
+
+  fixture::TempDir t2;
+  fixture::Install in2{t2.Path("bbs")};
+  in2.AddArea({.num = 1, .name = "Open"});
+  in2.AddArea({.num = 2, .name = "Look only", .security = 50});
+  in2.AddArea({.num = 3, .name = "Flag B2 only", .flags = 0x0200});
+  in2.AddFile(1, {.name = "A.ZIP", .size = 1});
+  in2.AddFile(2, {.name = "B.ZIP", .size = 1});
+  in2.AddFile(3, {.name = "C.ZIP", .size = 1});
+  ASSERT_TRUE(in2.Write());
+  auto c2 = LoadArea(in2.sysDir, "node", 1);
+  ASSERT_TRUE(c2);
+  Access caller(10);
+  std::string marks;
+  for (const FileEntry& e : ScanFiles(c2->get(), ScopeAll, caller, any)) {
+    marks += e.ShortName + (e.NoDownload ? "- " : "+ ");
+  }
+  EXPECT_EQ(marks, "A.ZIP+ B.ZIP- C.ZIP- ");
+  caller.Flags[1] = 0x02;
+  caller.Security = 50;
+  marks.clear();
+  for (const FileEntry& e : ScanFiles(c2->get(), ScopeAll, caller, any)) {
+    marks += e.ShortName + (e.NoDownload ? "- " : "+ ");
+  }
+  EXPECT_EQ(marks, "A.ZIP+ B.ZIP+ C.ZIP+ ");
 }
 
 TEST_F(Scan, AbsentContextOrAreaList) {

@@ -265,7 +265,8 @@ TEST(Session, ExitInfoByNameOrFixedWords) {
     std::string file;
     uint16_t area;
     uint16_t group;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"name at 241", testsupport::ExitInfo(jane), 12, 3},
       {"handle at 241+266", testsupport::ExitInfo({"", "Zorro", 12, 3}), 12, 3},
       // Another BBS version puts the record elsewhere: found by name there.
@@ -275,6 +276,16 @@ TEST(Session, ExitInfoByNameOrFixedWords) {
       {"name match with area 0, fixed words are 0 too",
        testsupport::ExitInfo({"Jane Doe", "", 0, 3}), 0, 0},
   };
+  // The node information before 241 holds the caller's name as the last
+  // caller, and the bytes 955 on from there read as area 77: the record at
+  // its fixed place still wins.
+  std::string lastCaller = testsupport::ExitInfo(jane);
+  testsupport::PutPascalBytes(lastCaller, 6, 35, "Jane Doe");
+  testsupport::PutLE16(lastCaller, 6 + 955, 77);
+  cases.push_back({"the fixed place before a name earlier in the file", lastCaller, 12, 3});
+  // Someone else at the fixed place: the caller's record further on.
+  cases.push_back({"another name at 241, the caller's record after it",
+                   testsupport::ExitInfo(stranger) + testsupport::UserRecord(jane), 12, 3});
   for (const auto& c : cases) {
     TempDir t;
     std::string node = t.Mkdir("node");
@@ -285,6 +296,40 @@ TEST(Session, ExitInfoByNameOrFixedWords) {
     EXPECT_EQ(s.AreaSrc, c.area ? "EXITINFO.BBS" : "") << c.what;
     EXPECT_EQ(s.GroupSrc, c.area ? "EXITINFO.BBS" : "") << c.what;
   }
+}
+
+// A single-line system: the host writes EXITINFO.BBS into the system
+// directory. The node directory's still comes first. The caller's flags and
+// birth date come with the record that gave the area.
+TEST(Session, ExitInfoInTheSystemDirectoryAndTheCallersRecord) {
+  TempDir t;
+  std::string sys = t.Mkdir("bbs");
+  std::string node = t.Mkdir("bbs/node1");
+  t.Write("bbs/msgbase/users.bbs",
+          testsupport::UsersBBS({{.name = "Jane Doe", .fileArea = 14, .fileGroup = 6,
+                                  .flags = 0x80, .birthDate = "01-02-03"}}));
+  UserFields fromExit{.name = "Jane Doe", .fileArea = 30, .fileGroup = 9, .flags = 0x04000201,
+                      .birthDate = "12-24-70"};
+  t.Write("bbs/EXITINFO.BBS", testsupport::ExitInfo(fromExit));
+  Session s = ResolveSession(node, sys, "Jane Doe", "", 1);
+  EXPECT_EQ(s.Area, 30);
+  EXPECT_EQ(s.AreaSrc, "EXITINFO.BBS");
+  EXPECT_EQ(s.Flags, (std::array<uint8_t, 4>{1, 2, 0, 4}));
+  EXPECT_EQ(s.BirthDate, "12-24-70");
+
+  fromExit.fileArea = 31;
+  t.Write("bbs/node1/exitinfo.bbs", testsupport::ExitInfo(fromExit));
+  EXPECT_EQ(ResolveSession(node, sys, "Jane Doe", "", 1).Area, 31);
+
+  // Neither: USERS.BBS, with its record's flags.
+  TempDir u;
+  u.Write("bbs/msgbase/users.bbs",
+          testsupport::UsersBBS({{.name = "Jane Doe", .fileArea = 14, .fileGroup = 6,
+                                  .flags = 0x80, .birthDate = "01-02-03"}}));
+  s = ResolveSession(u.Mkdir("bbs/node1"), u.Join("bbs"), "Jane Doe", "", 1);
+  EXPECT_EQ(s.AreaSrc, "USERS.BBS");
+  EXPECT_EQ(s.Flags, (std::array<uint8_t, 4>{0x80, 0, 0, 0}));
+  EXPECT_EQ(s.BirthDate, "01-02-03");
 }
 
 TEST(Session, ResolveOrderAndFields) {

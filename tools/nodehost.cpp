@@ -21,7 +21,11 @@
 // caller gets the door's own bytes, as from a BBS, for CP437 terminal
 // programs (SyncTERM, NetRunner, qodem, PuTTY set to CP437).
 //
-//   nodehost [-port N] [-demo DIR] [-user N] [-view CMD] [-exe PATH] [-utf8]
+// With -stdio it starts the door the way the Linux host does, which runs
+// under a telnet daemon: door32.sys names handle -1 and the connection is
+// the door's standard input and output.
+//
+//   nodehost [-port N] [-demo DIR] [-user N] [-view CMD] [-exe PATH] [-utf8] [-stdio]
 //
 // The first line on standard output is "nodehost: listening on
 // 127.0.0.1:PORT". SIGINT or SIGTERM stop it and the doors it started.
@@ -192,6 +196,13 @@ Result<int> listenOn(int port, int& bound) {
   return ls;
 }
 
+// In the door's process before exec: the connection as standard input and
+// output, as a telnet daemon leaves it to the BBS and the BBS to its door.
+void linuxHostStdio(int sock) {
+  ::dup2(sock, 0);
+  ::dup2(sock, 1);
+}
+
 struct Host {
   std::string demo;  // absolute
   std::string exe;
@@ -199,6 +210,7 @@ struct Host {
   Caller caller;
   int userRec = 2;
   bool utf8 = false;
+  bool stdio = false;  // the Linux host's way: the caller on stdin/stdout
   std::map<pid_t, int> running;  // door pid -> node number
   std::vector<pid_t> relays;     // -utf8: one relay process per caller
 
@@ -220,7 +232,7 @@ struct Host {
     if (utf8 && (doorEnd = startRelay(sock)) < 0) return;
     doorproc::Door32 d;
     d.commType = 2;
-    d.handle = static_cast<uint64_t>(doorEnd);
+    d.handle = stdio ? -1 : static_cast<int64_t>(doorEnd);
     d.bbsid = "nodehost (brovex demo)";
     d.userRec = userRec;
     // door32.sys holds the names as the BBS stores them: CP437.
@@ -242,10 +254,14 @@ struct Host {
     argv.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
-      // The one descriptor the door inherits: the caller's socket.
-      ::fcntl(doorEnd, F_SETFD, 0);
-      int devnull = ::open("/dev/null", O_RDONLY);
-      if (devnull >= 0) ::dup2(devnull, 0);
+      if (stdio) {
+        linuxHostStdio(doorEnd);
+      } else {
+        // The one descriptor the door inherits: the caller's socket.
+        ::fcntl(doorEnd, F_SETFD, 0);
+        int devnull = ::open("/dev/null", O_RDONLY);
+        if (devnull >= 0) ::dup2(devnull, 0);
+      }
       ::signal(SIGINT, SIG_DFL);
       ::signal(SIGTERM, SIG_DFL);
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
@@ -332,6 +348,9 @@ int main(int argc, char** argv) {
   fl.Bool("utf8", false,
           "send the caller UTF-8 instead of the door's CP437 (a plain telnet in a UTF-8 "
           "terminal); without it the caller gets the door's bytes (a CP437 terminal program)");
+  fl.Bool("stdio", false,
+          "start the door as the Linux host does: the connection on its standard input and "
+          "output, handle -1 in door32.sys");
   auto pr = fl.Parse(std::vector<std::string>(argv + 1, argv + argc));
   if (pr.outcome == flags::Outcome::Help) {
     std::fputs(fl.Usage().c_str(), stderr);
@@ -359,6 +378,7 @@ int main(int argc, char** argv) {
   h.view = fl.GetString("view");
   h.userRec = userRec;
   h.utf8 = fl.GetBool("utf8");
+  h.stdio = fl.GetBool("stdio");
   auto caller = demoUser(h.demo + "/bbs", userRec);
   if (!caller) {
     std::fprintf(stderr, "nodehost: %s\n", caller.error().Text().c_str());

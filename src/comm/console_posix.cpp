@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -43,11 +44,13 @@ bool utf8Locale() {
 
 class stdioStream final : public Stream {
  public:
-  stdioStream(int in, int out)
+  // convert: the sysop's console, which gets CP437 as UTF-8 on a UTF-8
+  // terminal. A remote caller's terminal speaks CP437 itself.
+  stdioStream(int in, int out, bool convert)
       : in_(in),
         out_(out),
-        utf8In_(::isatty(in) && utf8Locale()),
-        utf8Out_(::isatty(out) && utf8Locale()) {}
+        utf8In_(convert && ::isatty(in) && utf8Locale()),
+        utf8Out_(convert && ::isatty(out) && utf8Locale()) {}
 
   Status Close() override {
     RestoreConsole();
@@ -136,6 +139,14 @@ class stdioStream final : public Stream {
   UTF8Input dec_;
 };
 
+// The caller hanging up takes the daemon's pseudo-terminal with it, and
+// the kernel says so with SIGHUP before the next read fails. Left to its
+// default the signal would kill the door with the caller's terminal state
+// unrestored; caught, it only interrupts the wait, and the failed read
+// ends the session as a hang-up on a socket does. A handler, unlike
+// ignoring the signal, does not pass on to the viewer's children.
+void onHangUp(int) {}
+
 }  // namespace
 
 std::unique_ptr<Stream> LocalStdio() {
@@ -145,7 +156,27 @@ std::unique_ptr<Stream> LocalStdio() {
   // left raw. Children get SIGPIPE's default back when they start.
   ::signal(SIGPIPE, SIG_IGN);
   EnableVT();
-  return std::unique_ptr<Stream>(new stdioStream(STDIN_FILENO, STDOUT_FILENO));
+  return std::unique_ptr<Stream>(new stdioStream(STDIN_FILENO, STDOUT_FILENO, true));
+}
+
+Result<std::unique_ptr<Stream>> CallerStdio() {
+  // The caller's connection (a telnet daemon's pseudo-terminal or socket)
+  // closing under a write must end the session, not kill the door.
+  ::signal(SIGPIPE, SIG_IGN);
+  struct sigaction sa{};
+  sa.sa_handler = onHangUp;
+  ::sigemptyset(&sa.sa_mask);
+  (void)::sigaction(SIGHUP, &sa, nullptr);
+  EnableVT();
+  return std::unique_ptr<Stream>(new stdioStream(STDIN_FILENO, STDOUT_FILENO, false));
+}
+
+bool HasCallerStdio() { return true; }
+
+void SysopText(std::string_view utf8, bool toStdout) {
+  std::FILE* f = toStdout ? stdout : stderr;
+  (void)std::fwrite(utf8.data(), 1, utf8.size(), f);
+  std::fflush(f);
 }
 
 void EnableVT() {

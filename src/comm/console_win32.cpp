@@ -268,6 +268,11 @@ void RestoreConsole() {
 void HideConsole() {
   HWND w = GetConsoleWindow();
   if (!w) return;
+  // The host starts the door on its own console unless told otherwise:
+  // hiding that window would hide the BBS node's window for good. Only a
+  // console the door has to itself (one process on it) is the door's.
+  DWORD pids[2];
+  if (GetConsoleProcessList(pids, 2) != 1) return;
   // user32 is loaded only here, and by full path from the system directory,
   // so no user32.dll beside the door or in the node directory is picked up.
   wchar_t sysdir[MAX_PATH];
@@ -279,6 +284,43 @@ void HideConsole() {
   auto fn = reinterpret_cast<ShowWindowFn>(
       reinterpret_cast<void (*)()>(GetProcAddress(user32, "ShowWindow")));
   if (fn) (void)fn(w, SW_HIDE);
+}
+
+// The Windows host always names the caller's socket; a caller on standard
+// input and output is the Linux host's arrangement.
+Result<std::unique_ptr<Stream>> CallerStdio() {
+  return Fail("no caller on standard input and output on Windows");
+}
+
+bool HasCallerStdio() { return false; }
+
+void SysopText(std::string_view utf8, bool toStdout) {
+  HANDLE h = GetStdHandle(toStdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  if (h == nullptr || h == INVALID_HANDLE_VALUE) return;
+  std::wstring w = sys::win::Widen(utf8);
+  if (isConsole(h)) {
+    // The console shows UTF-16 as it is, whatever its code page.
+    std::wstring crlf;
+    for (wchar_t c : w) {
+      if (c == L'\n') crlf += L'\r';
+      crlf += c;
+    }
+    DWORD n = 0;
+    (void)WriteConsoleW(h, crlf.data(), static_cast<DWORD>(crlf.size()), &n, nullptr);
+    return;
+  }
+  // Redirected: the bytes a program reading the console's output expects,
+  // in the console's code page (the OEM one when there is no console).
+  UINT cp = GetConsoleOutputCP();
+  if (cp == 0) cp = GetOEMCP();
+  int len = WideCharToMultiByte(cp, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr,
+                                nullptr);
+  if (len <= 0) return;
+  std::string out(static_cast<size_t>(len), '\0');
+  (void)WideCharToMultiByte(cp, 0, w.data(), static_cast<int>(w.size()), out.data(), len, nullptr,
+                            nullptr);
+  DWORD n = 0;
+  (void)WriteFile(h, out.data(), static_cast<DWORD>(out.size()), &n, nullptr);
 }
 
 }  // namespace comm

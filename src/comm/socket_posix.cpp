@@ -4,7 +4,8 @@
 //
 // Reads wait with poll() up to the deadline and then receive without
 // blocking, so a keyboard wait of 80 ms ends after 80 ms whatever the
-// socket's own time-outs say. Sends never raise SIGPIPE: a caller hanging
+// socket's own time-outs say. Every byte 255 written is doubled, as telnet
+// requires (telnetout.h). Sends never raise SIGPIPE: a caller hanging
 // up must end the session, not kill the door.
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -22,6 +23,7 @@
 #include "comm/fdwait_posix.h"
 #include "comm/link.h"
 #include "comm/sockopt_posix.h"
+#include "comm/telnetout.h"
 
 namespace comm {
 
@@ -120,6 +122,12 @@ class doorSock final : public Stream {
   }
 
   Status Write(std::string_view data, size_t* written = nullptr) override {
+    return WriteTelnet(data, written, owed_,
+                       [this](std::string_view d, size_t* n) { return sendAll(d, n); });
+  }
+
+ private:
+  Status sendAll(std::string_view data, size_t* written) {
     sys::Time deadline;
     {
       std::lock_guard<std::mutex> l(mu_);
@@ -150,8 +158,8 @@ class doorSock final : public Stream {
     return done({});
   }
 
- private:
   int h_;
+  bool owed_ = false;  // the second half of a doubled 255
   std::mutex mu_;
   sys::Time rdeadline_{};
   sys::Time wdeadline_{};
@@ -159,14 +167,16 @@ class doorSock final : public Stream {
 
 }  // namespace
 
+bool IsOpenSocket(uintptr_t handle) {
+  struct stat st;
+  return handle != 0 && handle <= static_cast<uintptr_t>(INT_MAX) &&
+         ::fstat(static_cast<int>(handle), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
 Result<std::unique_ptr<Stream>> FromDoorHandle(uintptr_t handle) {
   // 0 is the local console's marker and all ones the invalid-socket value;
   // anything that is not an open socket would fail on the first read.
-  struct stat st;
-  if (handle == 0 || handle == UINTPTR_MAX || handle > static_cast<uintptr_t>(INT_MAX) ||
-      ::fstat(static_cast<int>(handle), &st) != 0 || !S_ISSOCK(st.st_mode)) {
-    return Fail("invalid socket handle");
-  }
+  if (!IsOpenSocket(handle)) return Fail("invalid socket handle");
   int fd = static_cast<int>(handle);
   // Each screen update is one write; let it leave at once. Fails harmlessly
   // on a socket that is not TCP.

@@ -14,6 +14,7 @@
 #include "comm/link.h"
 #include "comm/sockopt_win32.h"
 #include "comm/sockpoll.h"
+#include "comm/telnetout.h"
 #include "sys/wide_win32.h"
 
 namespace comm {
@@ -117,7 +118,10 @@ class doorSock final : public Stream {
   }
 
   Status Write(std::string_view data, size_t* written = nullptr) override {
-    return pollWrite(calls_, deadline(wdeadline_), data, written);
+    sys::Time d = deadline(wdeadline_);
+    return WriteTelnet(data, written, owed_, [this, d](std::string_view b, size_t* n) {
+      return pollWrite(calls_, d, b, n);
+    });
   }
 
  private:
@@ -129,12 +133,25 @@ class doorSock final : public Stream {
 
   SOCKET h_;
   winsockCalls calls_;
+  bool owed_ = false;  // the second half of a doubled 255
   std::mutex mu_;
   sys::Time rdeadline_{};
   sys::Time wdeadline_{};
 };
 
 }  // namespace
+
+bool IsOpenSocket(uintptr_t handle) {
+  if (handle == 0 || handle == static_cast<uintptr_t>(INVALID_SOCKET)) return false;
+  WSADATA wsa;
+  if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return false;
+  int type = 0;
+  int l = sizeof type;
+  bool ok = ::getsockopt(static_cast<SOCKET>(handle), SOL_SOCKET, SO_TYPE,
+                         reinterpret_cast<char*>(&type), &l) == 0;
+  WSACleanup();
+  return ok;
+}
 
 Result<std::unique_ptr<Stream>> FromDoorHandle(uintptr_t handle) {
   // 0 is the local console's marker and all ones the invalid-socket value.

@@ -28,7 +28,45 @@ std::string textLine(std::string_view raw) {
   return std::string(text::TrimSpace(s));
 }
 
+// Lines end at CR LF, LF or a lone CR: a drop file saved by an editor
+// may carry any of them, and a line left unsplit would shift every value
+// after it.
+text::Lines splitDropLines(std::string_view data) {
+  constexpr size_t kMaxLine = 65536;
+  text::Lines out;
+  while (!data.empty()) {
+    size_t eol = data.find_first_of("\r\n");
+    size_t len = eol == std::string_view::npos ? data.size() : eol;
+    size_t endLen = 0;
+    if (eol != std::string_view::npos) {
+      endLen = data[eol] == '\r' && eol + 1 < data.size() && data[eol + 1] == '\n' ? 2 : 1;
+    }
+    if (len + endLen > kMaxLine) {
+      out.tooLong = true;
+      return out;
+    }
+    out.lines.emplace_back(data.substr(0, len));
+    data.remove_prefix(len + endLen);
+  }
+  return out;
+}
+
+// A decimal number with an optional sign, of any size.
+bool isNumber(std::string_view s) {
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+Link LinkOf(const Drop& d) {
+  if (d.Local) return Link::Console;
+  return d.Handle == 0 ? Link::Stdio : Link::Socket;
+}
 
 std::string WorkingDir() {
   auto wd = sys::Getwd();
@@ -54,7 +92,10 @@ Result<Drop> Parse(const std::string& path) {
   auto data = sys::ReadFileHead(path, kMaxDropFile, &more);
   if (!data) return Fail(data.error());
   if (more) return Fail(NewError("read " + path + ": file too large"));
-  text::Lines split = text::SplitLines(*data);
+  std::string_view bytes = *data;
+  // A UTF-8 byte-order mark, as Windows editors save a file they touched.
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  text::Lines split = splitDropLines(bytes);
   if (split.tooLong) return Fail(Wrap("read " + path, text::ErrLineTooLong()));
 
   auto line = [&](size_t n) -> std::string {
@@ -63,11 +104,18 @@ Result<Drop> Parse(const std::string& path) {
   };
   auto num = [&](size_t n) { return text::ParseInt32Clamped(line(n)); };
 
+  // Whatever else is wrong with a drop file, its first line says where the
+  // caller is; guessing "local" from a damaged one would leave a remote
+  // caller looking at nothing.
+  if (!isNumber(line(1))) return Fail("comm type on line 1 is not a number");
+
   Drop d;
   d.Path = path;
   d.NodePath = WorkingDir();
-  d.CommType = num(1);
-  d.Handle = static_cast<uintptr_t>(text::ParseUint64Clamped(line(2)));
+  d.CommType = text::ParseInt32Clamped(line(1));
+  d.HandleText = line(2);
+  // A handle of 0 or less (the Linux host writes -1) reads as 0: no socket.
+  d.Handle = static_cast<uintptr_t>(text::ParseUint64Clamped(d.HandleText));
   d.Baud = num(3);
   d.BBSID = textLine(line(4));
   d.UserRec = num(5);
@@ -77,7 +125,7 @@ Result<Drop> Parse(const std::string& path) {
   d.TimeLeft = num(9);
   d.Emulation = num(10);
   d.Node = num(11);
-  d.Local = d.CommType == 0 || d.Handle == 0;
+  d.Local = d.CommType == 0;
   return d;
 }
 

@@ -10,13 +10,13 @@
 
 namespace elebbs {
 
-// FILES.RA record. Bytes 2..3, 120..127, the Flags and NotFlags (130..137),
-// ListFlags and ListNotFlags (140..147) and 155..167 are not read.
+// FILES.RA record. Bytes 2..3, 120..127 and 155..167 are not read.
 namespace filesra {
 constexpr size_t AreaNum = 0, Name = 4, Attrib = 45, FilePath = 46, KillDaysDL = 87,
                  KillDaysFD = 89, Password = 91, MoveArea = 107, Age = 109, ConvertExt = 110,
                  Group = 111, Attrib2 = 113, DefCost = 114, UploadArea = 116, UploadSecurity = 118,
-                 Security = 128, ListSecurity = 138, AltGroup = 148, Device = 154;
+                 Security = 128, Flags = 130, NotFlags = 134, ListSecurity = 138, ListFlags = 140,
+                 ListNotFlags = 144, AltGroup = 148, Device = 154;
 }  // namespace filesra
 
 // FGROUPS.RA record; bytes 45..152 are not read.
@@ -45,8 +45,17 @@ FilesArea parseFilesArea(std::string_view rec) {
   a.DefCost = u16(rec, o::DefCost);
   a.UploadArea = u16(rec, o::UploadArea);
   a.UploadSecurity = u16(rec, o::UploadSecurity);
+  auto flags = [&](size_t off) {
+    FlagSets f;
+    for (size_t k = 0; k < f.size(); ++k) f[k] = byte(off + k);
+    return f;
+  };
   a.Security = u16(rec, o::Security);
+  a.Flags = flags(o::Flags);
+  a.NotFlags = flags(o::NotFlags);
   a.ListSecurity = u16(rec, o::ListSecurity);
+  a.ListFlags = flags(o::ListFlags);
+  a.ListNotFlags = flags(o::ListNotFlags);
   for (size_t k = 0; k < 3; ++k) a.AltGroup[k] = u16(rec, o::AltGroup + 2 * k);
   a.Device = byte(o::Device);
   return a;
@@ -124,7 +133,9 @@ Group LookupGroup(const std::string& sysPath, uint16_t group, bool& found) {
   return g;
 }
 
-std::vector<FilesArea> ListFileAreas(const std::string& sysPath) {
+namespace {
+
+std::vector<FilesArea> listAreas(const std::string& sysPath, bool withHidden) {
   std::vector<FilesArea> out;
   std::string path = findRAFile(sysPath, {"files.ra", "FILES.RA"});
   if (path.empty()) return out;
@@ -133,12 +144,22 @@ std::vector<FilesArea> ListFileAreas(const std::string& sysPath) {
   std::unordered_set<uint16_t> kept;
   eachRecord(*data, kFilesAreaSize, [&](size_t, std::string_view rec) {
     FilesArea a = parseFilesArea(rec);
-    if (a.AreaNum == 0 || a.Name.empty() || (a.Attrib & 0x20) != 0) return true;
+    if (a.AreaNum == 0 || a.Name.empty()) return true;
+    // A hidden record does not take its number from a later visible one.
+    if (!withHidden && (a.Attrib & kAreaHidden) != 0) return true;
     if (!kept.insert(a.AreaNum).second) return true;
     out.push_back(std::move(a));
     return true;
   });
   return out;
 }
+
+}  // namespace
+
+std::vector<FilesArea> ListFileAreas(const std::string& sysPath) {
+  return listAreas(sysPath, false);
+}
+
+std::vector<FilesArea> AllFileAreas(const std::string& sysPath) { return listAreas(sysPath, true); }
 
 }  // namespace elebbs

@@ -14,6 +14,10 @@
 
 namespace elebbs {
 
+// Four sets of eight flags, A to D: flag n (1-8) of a set is bit n-1 of
+// its byte. A caller's flags and an area's requirements alike.
+using FlagSets = std::array<uint8_t, 4>;
+
 struct FilesArea {
   uint16_t AreaNum = 0;  // 0 marks an empty slot
   std::string Name;
@@ -23,15 +27,19 @@ struct FilesArea {
   uint16_t KillDaysFD = 0;
   std::string Password;
   uint16_t MoveArea = 0;
-  uint8_t Age = 0;
+  uint8_t Age = 0;  // the minimum age to list the area; 0: none
   uint8_t ConvertExt = 0;
   uint16_t Group = 0;
   uint8_t Attrib2 = 0;
   uint16_t DefCost = 0;
   uint16_t UploadArea = 0;
   uint16_t UploadSecurity = 0;
-  uint16_t Security = 0;
-  uint16_t ListSecurity = 0;
+  uint16_t Security = 0;      // to download (tag) from the area
+  FlagSets Flags{};           // ... with every one of these flags
+  FlagSets NotFlags{};        // ... and none of these
+  uint16_t ListSecurity = 0;  // to see the area at all
+  FlagSets ListFlags{};
+  FlagSets ListNotFlags{};
   std::array<uint16_t, 3> AltGroup{};
   uint8_t Device = 0;
 };
@@ -51,6 +59,13 @@ Result<FilesArea> readFilesRA(const std::string& sysPath, uint16_t area);
 Group readGroup(const std::string& sysPath, uint16_t group);
 // found: the group has a non-zero number or a non-empty name.
 Group LookupGroup(const std::string& sysPath, uint16_t group, bool& found);
+// Attrib bit 5: the door keeps the area out of its lists and multi-area
+// searches.
+constexpr uint8_t kAreaHidden = 0x20;
+// The areas searches may visit: numbered, named, not hidden, each number
+// once (the first record of it), in file order.
 std::vector<FilesArea> ListFileAreas(const std::string& sysPath);
+// The same with the hidden areas kept, for the sysop's self-check.
+std::vector<FilesArea> AllFileAreas(const std::string& sysPath);
 
 }  // namespace elebbs

@@ -57,6 +57,9 @@ struct FileEntry {
   uint16_t AreaNum = 0;
   std::string AreaName;
   uint8_t AreaAttr = 0;
+  // Listed to the caller but not to be tagged: the area's download access
+  // is closed to them.
+  bool NoDownload = false;
 };
 
 struct AreaContext {

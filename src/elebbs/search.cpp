@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 #include <tuple>
+#include <unordered_set>
 
 #include "base/text.h"
 #include "elebbs/cp437.h"
@@ -31,14 +32,9 @@ std::string_view Label(ScanScope s) {
   }
 }
 
-bool MayList(const FilesArea& a, int security) {
-  // A level of 0 or less is the sysop's "no restriction".
-  return security <= 0 || security >= a.ListSecurity;
-}
-
 namespace {
 
-std::vector<FilesArea> chooseAreas(const AreaContext& ctx, ScanScope scope, int security) {
+std::vector<FilesArea> chooseAreas(const AreaContext& ctx, ScanScope scope, const Access& caller) {
   if (scope == ScopeArea) return {ctx.Area};
   uint16_t group = 0;
   if (scope == ScopeGroup) {
@@ -50,7 +46,7 @@ std::vector<FilesArea> chooseAreas(const AreaContext& ctx, ScanScope scope, int 
     // AltGroup is deliberately not consulted: a group search covers the
     // areas that belong to the group, not those merely shown in it.
     if (group != 0 && a.Group != group) continue;
-    if (MayList(a, security)) out.push_back(std::move(a));
+    if (MayList(a, caller)) out.push_back(std::move(a));
   }
   return out;
 }
@@ -88,14 +84,14 @@ class AreaRestorer {
 
 }  // namespace
 
-std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
+std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
                                  const MatchTest& match) {
-  return ScanFiles(ctx, scope, security, match, nullptr);
+  return ScanFiles(ctx, scope, caller, match, nullptr);
 }
 
-std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
+std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
                                  const MatchTest& match, Prefilter* mayMatch) {
-  return ScanFiles(ctx, scope, security, match, mayMatch, -1);
+  return ScanFiles(ctx, scope, caller, match, mayMatch, -1);
 }
 
 namespace {
@@ -254,12 +250,20 @@ constexpr size_t kHelpedAreas = 8;
 
 }  // namespace
 
-std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
+std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
                                  const MatchTest& match, Prefilter* mayMatch, int helpers) {
   std::vector<FileEntry> found;
   if (ctx == nullptr || !match) return found;
   AreaRestorer restore(*ctx);
-  std::vector<FilesArea> areas = chooseAreas(*ctx, scope, security);
+  std::vector<FilesArea> areas = chooseAreas(*ctx, scope, caller);
+  // Listed, but closed to this caller's downloads: shown, never tagged.
+  std::unordered_set<uint16_t> closed;
+  for (const FilesArea& a : areas) {
+    if (!MayDownload(a, caller)) closed.insert(a.AreaNum);
+  }
+  auto marked = [&closed](std::vector<FileEntry>& v) {
+    for (FileEntry& e : v) e.NoDownload = e.NoDownload || closed.contains(e.AreaNum);
+  };
   if (helpers < 0) {
     const unsigned cores = std::thread::hardware_concurrency();
     helpers =
@@ -275,10 +279,12 @@ std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security
     aheadScan scan(*ctx, areas, match, mayMatch, found);
     if (scan.Start(helpers)) {
       scan.Finish();
+      marked(found);
       return found;
     }
   }
   scanInTurn(*ctx, areas, 0, match, mayMatch, found);
+  marked(found);
   return found;
 }
 

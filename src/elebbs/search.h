@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "elebbs/access.h"
 #include "elebbs/filedb.h"
 #include "sys/clock.h"
 
@@ -23,30 +24,26 @@ enum ScanScope : int { ScopeArea = 0, ScopeGroup = 1, ScopeAll = 2 };
 // "Area", "Group" or "All", for the title of a result listing.
 std::string_view Label(ScanScope s);
 
-// A caller of this security level may see the area in a group or all-groups
-// search.
-bool MayList(const FilesArea& a, int security);
-
 using MatchTest = std::function<bool(const FileEntry&)>;
 
 // The entries that match accepts, grouped by area in the order visited and in
 // header-file order within an area. Areas the caller may not list
-// (ListSecurity above a positive security level) and areas whose database
-// cannot be read are passed over. ctx->Area is each visited area in turn and
+// (MayList) and areas whose database cannot be read are passed over;
+// entries of areas the caller may not download from are marked NoDownload. ctx->Area is each visited area in turn and
 // is back as it was on return; Entries is left alone. A null ctx gives an
 // empty list.
-std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
+std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
                                  const MatchTest& match);
 // The same, with a prefilter that rules entries out before they are
 // decoded; the result is the same as without it, so long as the prefilter
 // never refuses an entry that match would accept.
-std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
+std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
                                  const MatchTest& match, Prefilter* mayMatch);
 // The same, reading and judging areas ahead on this many helper threads
 // (0: none; below 0: as many as the machine and the size of the search
 // make worth it, which is what the two above do). The result does not
 // depend on it. match is only ever called on the calling thread.
-std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
+std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
                                  const MatchTest& match, Prefilter* mayMatch, int helpers);
 
 // Prefilters for the three searches: exactly the match test where it

@@ -45,30 +45,37 @@ std::optional<std::string_view> recordAt(std::string_view data, uint64_t off) {
   return data.substr(static_cast<size_t>(off), kUserRecSize);
 }
 
+// rec holds at least the bytes up to the group word.
 UserArea areaWords(std::string_view rec) {
   UserArea a;
   a.Area = u16(rec, kUserFileAreaOff);
   if (a.Area == 0) return a;
   a.Group = u16(rec, kUserFileGroupOff);
   a.Found = true;
+  for (size_t k = 0; k < a.Flags.size(); ++k) {
+    a.Flags[k] = static_cast<uint8_t>(rec[kUserFlagsOff + k]);
+  }
+  a.BirthDate = pascalString(rec.substr(kUserBirthDateOff, kUserBirthDateField));
   return a;
 }
 
-// EXITINFO.BBS in one directory: the caller's record by name, else the
-// fixed position of the embedded record.
+// EXITINFO.BBS in one directory. The host writes the caller's record at
+// its fixed place, which is trusted first; a search by name (which a run of
+// bytes elsewhere in the file could satisfy) only when that place holds
+// someone else, and that place again when the search finds nothing.
 UserArea exitInfoIn(const std::string& dir, const std::string& realName,
                     const std::string& handleName) {
   std::string path = FindFile(dir, {"exitinfo.bbs", "EXITINFO.BBS"});
   if (path.empty()) return {};
   auto data = sys::ReadFileHead(path, limits::kUserFile);
-  if (!data) return {};
-  UserArea a = fileAreaFromUserBlob(*data, realName, handleName);
-  if (a.Found) return a;
-  if (data->size() > kExitInfoGroupOff + 1) {
-    uint16_t area = u16(*data, kExitInfoAreaOff);
-    if (area != 0) return {area, u16(*data, kExitInfoGroupOff), true};
+  if (!data || data->size() <= kExitInfoGroupOff + 1) {
+    return data ? fileAreaFromUserBlob(*data, realName, handleName) : UserArea{};
   }
-  return {};
+  std::string_view fixed = std::string_view(*data).substr(kExitInfoRecOff);
+  UserArea atFixed = areaWords(fixed);
+  if (atFixed.Found && namesMatchUser(fixed, realName, handleName)) return atFixed;
+  UserArea a = fileAreaFromUserBlob(*data, realName, handleName);
+  return a.Found ? a : atFixed;
 }
 
 }  // namespace
@@ -237,15 +244,23 @@ Session ResolveSession(const std::string& nodePath, const std::string& sysPath,
   s.SysPath = sysPath;
   s.MsgBasePath = findMsgBasePath(sysPath, nodePath);
 
+  auto take = [&s](const UserArea& a, const char* src) {
+    s.Area = a.Area;
+    s.Group = a.Group;
+    s.AreaSrc = s.GroupSrc = src;
+    s.Flags = a.Flags;
+    s.BirthDate = a.BirthDate;
+  };
+
+  // A single-line system has EXITINFO.BBS in the system directory.
   std::vector<std::string> exitDirs{nodePath};
   if (auto wd = sys::Getwd()) exitDirs.push_back(*wd);
   exitDirs.push_back(".");
+  exitDirs.push_back(sysPath);
   for (const std::string& dir : exitDirs) {
     UserArea a = exitInfoIn(dir, realName, handleName);
     if (!a.Found) continue;
-    s.Area = a.Area;
-    s.Group = a.Group;
-    s.AreaSrc = s.GroupSrc = "EXITINFO.BBS";
+    take(a, "EXITINFO.BBS");
     break;
   }
 
@@ -253,9 +268,7 @@ Session ResolveSession(const std::string& nodePath, const std::string& sysPath,
     if (s.Area != 0) break;
     UserArea a = readUsersBBS(*dir, realName, handleName, userRec);
     if (!a.Found) continue;
-    s.Area = a.Area;
-    s.Group = a.Group;
-    s.AreaSrc = s.GroupSrc = "USERS.BBS";
+    take(a, "USERS.BBS");
   }
 
   if (s.Area != 0 && s.Group == 0) {

@@ -4,15 +4,20 @@
 // directory of the user file when the BBS writes one.
 //
 // A user record (USERS.BBS, and the copy inside EXITINFO.BBS) is 1016 bytes;
-// the door reads four fields of it:
+// the door reads six fields of it:
 //   0    36  user name, Pascal string of capacity 35
 //   266  36  handle, Pascal string of capacity 35
+//   436   4  flags, sets A to D, one byte each
+//   896   9  birth date, Pascal string of capacity 8, "MM-DD-YY"
 //   955   2  current file area, unsigned 16-bit
 //   958   2  current file group, unsigned 16-bit
-// EXITINFO.BBS holds the caller's record at offset 241, so when the name
-// cannot be found its area and group words are read at 1196 and 1199.
+// EXITINFO.BBS holds the caller's record at offset 241, so its area and
+// group words are at 1196 and 1199. The host writes EXITINFO.BBS into the
+// node directory on a multi-line system and into the system directory
+// otherwise.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,12 +40,18 @@ struct Session {
   int32_t UserRec = 0;
   std::string MsgBasePath;
   std::string SysPath;
+  // From the user record that gave Area; none and "" when none did.
+  std::array<uint8_t, 4> Flags{};
+  std::string BirthDate;
 };
 
 constexpr size_t kUserRecSize = 1016;
 constexpr size_t kUserNameOff = 0;
 constexpr size_t kUserHandleOff = 266;
 constexpr size_t kUserNameField = 36;  // length byte and 35 characters
+constexpr size_t kUserFlagsOff = 436;
+constexpr size_t kUserBirthDateOff = 896;
+constexpr size_t kUserBirthDateField = 9;  // length byte and 8 characters
 constexpr size_t kUserFileAreaOff = 955;
 constexpr size_t kUserFileGroupOff = 958;
 // A record found by searching needs its bytes up to the end of the group word.
@@ -55,6 +66,8 @@ struct UserArea {
   uint16_t Area = 0;
   uint16_t Group = 0;
   bool Found = false;
+  std::array<uint8_t, 4> Flags{};
+  std::string BirthDate;
 };
 
 // Never fails: an Area of 0 means no area could be worked out.

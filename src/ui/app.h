@@ -42,7 +42,7 @@ struct App {
   std::string nodePath;
   int32_t node = 0;
   uintptr_t handle = 0;
-  int32_t security = 0;
+  elebbs::Access access;  // the caller's security, flags and age
   elebbs::DoorLog* log = elebbs::NoLog();  // the sysop's log of the visit
   // Seconds a captured viewer may run before it is ended; 0: no limit.
   int viewTime = 60;

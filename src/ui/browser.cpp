@@ -61,6 +61,10 @@ void App::page(int d) {
 void App::toggle() {
   const elebbs::FileEntry* e = current();
   if (!e) return;
+  // The host lets no one tag a missing file, and checks download access
+  // only here: the door is the gate. Untagging is always allowed.
+  if (!e->Tagged && e->Hdr.Missing()) return flash("File is offline");
+  if (!e->Tagged && e->NoDownload) return flash("No download access to this area");
   std::optional<elebbs::TagRecord> changed;
   std::vector<elebbs::TagRecord> next = elebbs::ToggleTag(tags, *e, ctx->Area, changed);
   if (!changed) {

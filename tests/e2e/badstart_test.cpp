@@ -34,6 +34,9 @@ void endless(const std::string& path) {
 }
 
 TEST(BadStart, DamagedFiles) {
+  // Every case gets a fresh installation under a fresh directory; the node
+  // path in a message is matched by its end.
+  const std::string node1 = "<node>";
   const std::string cut = "file area 3: file area 3 not found in FILES.RA\nsys=";
   const std::vector<Case> cases = {
       {"FILES.RA empty", true,
@@ -66,16 +69,28 @@ TEST(BadStart, DamagedFiles) {
       {"brovex.ini endless", true,
        [](const fixture::Install&, const std::string& node) { endless(node + "/brovex.ini"); }, 0,
        ""},
-      // An unreadable drop file puts the door on the console.
+      // An unreadable drop file says nothing of where the caller is: the
+      // door stops rather than guess the console.
       {"door32.sys with a line of a megabyte", false,
        [](const fixture::Install&, const std::string& node) {
          (void)fixture::WriteBytes(node + "/door32.sys",
                                    "2\r\n7\r\n" + std::string(1 << 20, 'x') + "\r\n");
        },
-       0, ""},
+       1, "door32.sys: read " + node1 + "/door32.sys: file too large\n"},
       {"door32.sys endless", false,
-       [](const fixture::Install&, const std::string& node) { endless(node + "/door32.sys"); }, 0,
-       ""},
+       [](const fixture::Install&, const std::string& node) { endless(node + "/door32.sys"); }, 1,
+       "door32.sys: read " + node1 + "/door32.sys: file too large\n"},
+      {"door32.sys not a drop file", false,
+       [](const fixture::Install&, const std::string& node) {
+         (void)fixture::WriteBytes(node + "/door32.sys", "COM1:\r\n7\r\n");
+       },
+       1, "door32.sys: comm type on line 1 is not a number\n"},
+      // With -local the sysop carries on at the console.
+      {"door32.sys not a drop file, -local", true,
+       [](const fixture::Install&, const std::string& node) {
+         (void)fixture::WriteBytes(node + "/door32.sys", "COM1:\r\n7\r\n");
+       },
+       0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,7 +111,9 @@ TEST(BadStart, DamagedFiles) {
     if (c.local) args.push_back("-local");
     auto r = testsupport::RunProgram(BROVEX_EXE, args, node, kCleanEnv);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-    EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << r.err;
+    std::string want = c.errStart;
+    if (size_t at = want.find(node1); at != std::string::npos) want.replace(at, node1.size(), node);
+    EXPECT_EQ(r.err.substr(0, want.size()), want) << r.err;
     if (c.exitCode == 0) {
       EXPECT_EQ(r.err, "");
     }

@@ -123,18 +123,22 @@ TEST(Browser, TaggingShowsTickAndWritesTheList) {
   EXPECT_EQ(s.Text(21, 33, 40), "Files: 1");
   EXPECT_EQ(testsupport::ReadAll(d.node + "/taglist.ra").size(), 50u);
 
-  // The missing file's name is dark grey, also when tagged.
+  // The missing file's name is dark grey, and it cannot be tagged.
   d.Send("\x1b[B ");
-  ASSERT_TRUE(d.WaitFor([&](const VtScreen&) { return d.Counters() == "1/3 P1/1 T:2"; }));
+  ASSERT_TRUE(d.WaitText("File is offline"));
+  ASSERT_TRUE(d.WaitFor([&](const VtScreen&) { return d.Counters() == "3/3 P1/1 T:1"; }));
+  d.Send("\x1b[H");
+  ASSERT_TRUE(d.WaitFor([&](const VtScreen&) { return d.Counters() == "1/3 P1/1 T:1"; }));
   EXPECT_EQ(d.screen.At(4, 4).fg, 0);
   EXPECT_TRUE(d.screen.At(4, 4).bold);
-  EXPECT_EQ(testsupport::ReadAll(d.node + "/taglist.ra").size(), 100u);
+  EXPECT_EQ(d.screen.At(4, 2).ch, " ");
+  EXPECT_EQ(testsupport::ReadAll(d.node + "/taglist.ra").size(), 50u);
 
   // Untagging stays put.
   d.Send(" ");
-  ASSERT_TRUE(d.WaitFor([&](const VtScreen&) { return d.Counters() == "1/3 P1/1 T:1"; }));
+  ASSERT_TRUE(d.WaitFor([&](const VtScreen&) { return d.Counters() == "1/3 P1/1 T:0"; }));
   EXPECT_EQ(d.screen.At(2, 2).ch, " ");
-  EXPECT_EQ(testsupport::ReadAll(d.node + "/taglist.ra").size(), 50u);
+  EXPECT_EQ(testsupport::ReadAll(d.node + "/taglist.ra").size(), 0u);
 }
 
 TEST(Browser, Searches) {

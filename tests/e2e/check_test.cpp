@@ -103,13 +103,18 @@ TEST(Check, ReportsAWorkingSetup) {
            "      3  DOS tools                           1      2  " + sys +
                "/filebase/hdr/fdb3.hdr",
            "      4  Doors                               2      1  " + sys +
-               "/filebase/hdr/fdb4.hdr  (list security 100, above this caller's 50)",
+               "/filebase/hdr/fdb4.hdr  (not listed to this caller: list security 100, above "
+               "this caller's 50)",
+           std::string("      5  Sysop stash                     (left out of searches: "
+                       "attribute bit 5)"),
            std::string("  ok: the door opens the caller's area (exit 0)"),
        }) {
     EXPECT_TRUE(HasLine(r.out, line)) << "missing line:\n" << line << "\nin:\n" << r.out;
   }
-  EXPECT_EQ(r.out.find("Sysop stash"), std::string::npos);
-  EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
+  // Handle 7 is not open at a shell; that is the one warning.
+  size_t warn = r.out.find("warning");
+  EXPECT_EQ(r.out.find("warning: handle 7 is not an open socket"), warn) << r.out;
+  EXPECT_EQ(r.out.find("warning", warn + 1), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find('\\'), std::string::npos) << "paths must be native:\n" << r.out;
   // Nothing written: no tag list, no file touched.
   EXPECT_EQ(Snapshot(s.tmp.path()), before);
@@ -181,19 +186,31 @@ TEST(Check, NamesWhatKeepsTheDoorFromStarting) {
   }
 }
 
-TEST(Check, WarnsWhenCommTypeAndHandleDisagree) {
+// Which of the three links the door takes, and why; a warning where the
+// drop file contradicts itself or names a socket this process lacks.
+TEST(Check, SaysWhichLinkAndWhy) {
   struct Case {
     int commType;
-    uint64_t handle;
+    int64_t handle;
     std::string link, warning;
   };
   for (const Case& c : std::vector<Case>{
-           {2, 0, "the local console (handle 0)",
-            "comm type 2 says the caller is remote, but the handle is 0: the door uses the "
-            "local console and a remote caller sees nothing"},
+           {2, -1,
+            "the caller on standard input and output (comm type 2 with handle -1, no socket: "
+            "the BBS runs under a telnet daemon and the door inherits the caller's connection)",
+            ""},
+           {1, 0,
+            "the caller on standard input and output (comm type 1 with handle 0, no socket: "
+            "the BBS runs under a telnet daemon and the door inherits the caller's connection)",
+            ""},
            {0, 7, "the local console (comm type 0)",
             "comm type 0 says the caller is local, but the handle is 7: the door uses the "
             "local console and a caller on that socket sees nothing"},
+           {2, 7, "the inherited socket 7",
+            "handle 7 is not an open socket of this process: started by the BBS, the door would "
+            "stop with \"socket: invalid socket handle\". At a shell that is expected; from the "
+            "BBS, the menu entry must keep the caller's connection open for the door (on "
+            "Windows: flag *Y, *W or *Z)"},
        }) {
     SCOPED_TRACE(c.link);
     Node s;
@@ -203,8 +220,27 @@ TEST(Check, WarnsWhenCommTypeAndHandleDisagree) {
     auto r = s.Check();
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_TRUE(HasLine(r.out, "  caller link    " + c.link)) << r.out;
-    EXPECT_TRUE(HasLine(r.out, "  warning: " + c.warning)) << r.out;
+    if (c.warning.empty()) {
+      EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
+    } else {
+      EXPECT_TRUE(HasLine(r.out, "  warning: " + c.warning)) << r.out;
+    }
   }
+}
+
+// A drop file the door cannot use stops it; -check says so as the door would.
+TEST(Check, ADropFileThatIsNotOneStopsTheDoor) {
+  Node s;
+  s.Write();
+  ASSERT_TRUE(fixture::WriteBytes(s.node + "/door32.sys", "COM1\r\n7\r\n"));
+  auto r = s.Check();
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_TRUE(HasLine(r.out, "  door32.sys     cannot be read: comm type on line 1 is not a number"))
+      << r.out;
+  EXPECT_TRUE(HasLine(r.out, "  error: the door stops here: \"door32.sys: comm type on line 1 is "
+                             "not a number\" (exit 1); with -local it runs on the local console. "
+                             "The rest of this check goes on as with -local."))
+      << r.out;
 }
 
 TEST(Check, ListedInTheUsage) {

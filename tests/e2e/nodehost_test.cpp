@@ -135,4 +135,29 @@ TEST(NodeHost, CallersOverTelnetGetANodeEach) {
   EXPECT_TRUE(third.WaitClosed());
 }
 
+// -stdio starts the door as the Linux host does: handle -1 in door32.sys,
+// the connection on the door's standard input and output.
+TEST(NodeHost, TheLinuxHostsWay) {
+  testsupport::TempDir t;
+  std::string demo = t.Join("demo");
+  auto made = testsupport::RunProgram(kBuildDir + "/mkdemo", {demo}, t.path());
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  auto host = testsupport::Background::Start(
+      kBuildDir + "/nodehost", {"-port", "0", "-demo", demo, "-stdio"}, t.path());
+  ASSERT_TRUE(host) << host.error().Text();
+  auto& h = **host;
+  ASSERT_TRUE(h.WaitOut("\n", 5s)) << h.Err();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(h.Out(), m, std::regex("listening on 127\\.0\\.0\\.1:(\\d+)\n")));
+  Client c(std::stoi(m[1]));
+  ASSERT_TRUE(c.Connected());
+  ASSERT_TRUE(c.WaitText("Description")) << c.screen.Dump() << h.Out() << h.Err();
+  std::string drop = testsupport::ReadAll(demo + "/node1/door32.sys");
+  EXPECT_TRUE(drop.starts_with("2\r\n-1\r\n")) << drop;
+  c.Send("q");
+  EXPECT_TRUE(c.WaitClosed()) << c.screen.Dump();
+  EXPECT_TRUE(h.WaitOut("node 1: door ended, exit 0", 5s)) << h.Out();
+  EXPECT_EQ(h.Stop(SIGTERM, 10s), 0) << h.Out() << h.Err();
+}
+
 }  // namespace

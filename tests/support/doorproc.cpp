@@ -101,12 +101,16 @@ Result<std::unique_ptr<Door>> Door::Start(Options opt) {
   std::unique_ptr<Door> d(new Door());
   int doorSock = -1;
   std::string ptsName;
-  if (opt.link == Link::Socket) {
+  if (opt.link == Link::Socket || opt.link == Link::Stdio) {
     auto p = LoopbackPair();
     if (!p) return Fail(p.error());
     doorSock = p->door;
     d->caller_ = p->caller;
-    opt.drop.handle = static_cast<uint64_t>(doorSock);
+    if (opt.link == Link::Socket) {
+      opt.drop.handle = static_cast<int64_t>(doorSock);
+    } else if (opt.drop.handle == 0) {
+      opt.drop.handle = -1;
+    }
   } else {
     d->caller_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (d->caller_ < 0 || ::grantpt(d->caller_) != 0 || ::unlockpt(d->caller_) != 0) {
@@ -154,6 +158,10 @@ Result<std::unique_ptr<Door>> Door::Start(Options opt) {
       (void)::ioctl(slave, TIOCSCTTY, 0);
       ::dup2(slave, 0);
       ::dup2(slave, 1);
+    } else if (opt.link == Link::Stdio) {
+      // The connection on standard input and output, nothing else.
+      ::dup2(doorSock, 0);
+      ::dup2(doorSock, 1);
     } else {
       ::dup2(devnull, 0);
       ::dup2(errp[1], 1);

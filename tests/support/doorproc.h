@@ -26,7 +26,9 @@ Result<SocketPair> LoopbackPair();
 // door32.sys as the BBS writes it, one value per line, CR LF line ends.
 struct Door32 {
   int commType = 2;  // 0 local, 2 telnet
-  uint64_t handle = 0;  // filled with the inherited descriptor for Link::Socket
+  // Filled with the inherited descriptor for Link::Socket; -1 (as the
+  // Linux host writes it) for Link::Stdio when left 0.
+  int64_t handle = 0;
   int baud = 115200;
   std::string bbsid = "EleBBS 0.10";
   int userRec = 1;
@@ -42,6 +44,9 @@ std::string Door32Text(const Door32& d);
 enum class Link {
   Socket,    // the caller on a loopback socket named in door32.sys
   Terminal,  // a pseudo-terminal of 80x24 as stdin, stdout and controlling terminal
+  // The caller's loopback socket as the door's stdin and stdout, door32.sys
+  // naming no socket: the Linux host under a telnet daemon (inetd style).
+  Stdio,
 };
 
 struct Options {

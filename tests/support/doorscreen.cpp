@@ -45,8 +45,23 @@ void DoorScreen::pump(std::chrono::milliseconds wait) {
   door->WaitFor("\x01\x02never\x03", wait);
   const std::string& all = door->Received();
   if (all.size() > fed_) {
-    screen.Feed(std::string_view(all).substr(fed_));
+    std::string_view fresh = std::string_view(all).substr(fed_);
     fed_ = all.size();
+    if (opt.link != doorproc::Link::Socket) {
+      screen.Feed(fresh);
+      return;
+    }
+    // A telnet client shows a doubled 255 as one byte.
+    std::string shown;
+    for (char c : fresh) {
+      if (c == '\xff' && iac_) {
+        iac_ = false;
+        continue;
+      }
+      iac_ = c == '\xff';
+      shown += c;
+    }
+    screen.Feed(shown);
   }
 }
 

@@ -52,6 +52,7 @@ class DoorScreen {
   void pump(std::chrono::milliseconds wait);
   size_t fed_ = 0;
   size_t taken_ = 0;
+  bool iac_ = false;  // a 255 fed whose telnet pair may follow
 };
 
 // Unix seconds of a moment some days before now, as a header date.

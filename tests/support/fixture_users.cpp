@@ -31,6 +31,8 @@ std::string UserRecord(const UserFields& u) {
   PutLE16(rec, 400, 1234);
   PutLE16(rec, 402, 0xFFFF);
   for (size_t k = 500; k < 540; ++k) rec[k] = static_cast<char>(0x30 + k % 10);
+  PutLE32(rec, 436, u.flags);
+  PutPascalBytes(rec, 896, 8, u.birthDate);
   PutLE16(rec, 955, u.fileArea);
   PutLE16(rec, 958, u.fileGroup);
   PutLE32(rec, 980, 0xDEADBEEF);
