@@ -216,6 +216,7 @@ int run(const std::vector<std::string>& args) {
   app.node = drop.Node;
   app.handle = drop.Handle;
   app.security = drop.Security;
+  app.timeLeft = drop.TimeLeft;
   (void)ui::Run(app);
   opened->close();
   return 0;

@@ -20,6 +20,7 @@
 
 #include "comm/deadline.h"
 #include "comm/fdwait_posix.h"
+#include "comm/linequeue.h"
 #include "comm/link.h"
 #include "comm/sockopt_posix.h"
 
@@ -149,6 +150,9 @@ class doorSock final : public Stream {
     }
     return done({});
   }
+
+  size_t Unsent() override { return OutputQueued(h_); }
+  size_t Unread() override { return InputQueued(h_); }
 
  private:
   int h_;
