@@ -274,6 +274,15 @@ std::vector<Row> wireBytes(const Site& s) {
         })) {
       die("no frame after " + std::string(key) + " at " + want);
     }
+    if (std::getenv("BENCH_DEBUG")) {
+      std::string esc;
+      for (char c : fr.Received().substr(mark)) {
+        if (c == 27) esc += "\\e";
+        else if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) esc += "~";
+        else esc += c;
+      }
+      std::fprintf(stderr, "%s\n", esc.c_str());
+    }
     return static_cast<double>(fr.Bytes() - mark);
   };
   std::vector<double> down, toggle, page;

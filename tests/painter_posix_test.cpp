@@ -39,7 +39,7 @@ TEST(Painter, PicksShortMovesAndColours) {
        "\x1b[3;10HA\x1b[3;12HB\x1b[4;1HC\x1b[2;1H\x1b[1;31mD\x1b[0mE", "\x1b[0mE"},
       {"a colour added keeps the rest", "\x1b[3;10HA\x1b[3;12HB\x1b[4;1HC\x1b[2;1H\x1b[1;31mD\x1b[0mE"
        "\x1b[2;40H\x1b[44mF", "\x1b[37C\x1b[44mF"},
-      {"cells cleared again", "", "\r\x1b[0m  \x1b[37C \x1b[3;10H   \r\n "},
+      {"cells cleared again", "", "\r\x1b[0m  \x1b[37C \r\n\x1b[9C   \r\n "},
   };
   for (const auto& s : steps) {
     EXPECT_EQ(p.Frame(grid(s.frame)), s.want) << s.name;

@@ -1,6 +1,7 @@
 #include "ui/painter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace ui {
@@ -150,8 +151,8 @@ void Painter::ForgetRow(int row) {
   attrKnown_ = false;
 }
 
-void Painter::setAttr(std::string& out, Attr a) {
-  if (attrKnown_ && attr_ == a) return;
+std::string Painter::sgrSeq(Attr a) const {
+  if (attrKnown_ && attr_ == a) return "";
   std::string full = "\x1b[0";
   if (a.bold) full += ";1";
   if (a.fg >= 0) full += ";3" + std::to_string(a.fg);
@@ -174,51 +175,69 @@ void Painter::setAttr(std::string& out, Attr a) {
     std::string step = "\x1b[" + p + "m";
     if (step.size() < full.size()) full = std::move(step);
   }
-  out += full;
-  attr_ = a;
-  attrKnown_ = true;
+  return full;
 }
 
-void Painter::moveTo(std::string& out, const Grid& want, int row, int col) {
-  if (row_ == row && col_ == col) return;
+std::string Painter::moveSeq(const Grid& want, int row, int col) const {
+  if (row_ == row && col_ == col) return "";
   std::string best = cup(row, col);
-  if (row_ != 0) {
-    std::string rel;
-    int dr = row - row_;
-    if (dr == 1 && col == 1) {
-      // LF alone is a new line on some terminals and a line down on
-      // others; after CR both agree.
-      rel = "\r\n";
-    } else {
-      if (dr > 0) rel = csi(dr, 'B');
-      if (dr < 0) rel = csi(-dr, 'A');
-      if (col == 1 && col_ != 1) {
-        rel += "\r";
-      } else if (col > col_) {
-        rel += csi(col - col_, 'C');
-      } else if (col < col_) {
-        rel += csi(col_ - col, 'D');
-      }
+  if (row_ == 0) return best;
+  auto consider = [&best](std::string s) {
+    if (s.size() < best.size()) best = std::move(s);
+  };
+  int dr = row - row_;
+  std::string vertical = dr > 0 ? csi(dr, 'B') : dr < 0 ? csi(-dr, 'A') : "";
+  // LF alone is a new line on some terminals and a line down on others;
+  // after CR both agree.
+  std::string fromLeft = dr == 1 ? "\r\n" : vertical + "\r";
+  if (col > 1) fromLeft += csi(col - 1, 'C');
+  consider(std::move(fromLeft));
+  if (col > col_) {
+    consider(vertical + csi(col - col_, 'C'));
+  } else if (col == col_ - 1) {
+    consider(vertical + "\b");
+  } else if (col < col_) {
+    consider(vertical + csi(col_ - col, 'D'));
+  } else {
+    consider(vertical);
+  }
+  // A short step right is cheapest by sending again the cells in between,
+  // when they already hold the colour in force.
+  if (dr == 0 && col > col_ && attrKnown_ && static_cast<size_t>(col - col_) < best.size()) {
+    std::string same;
+    for (int c = col_; c < col; ++c) {
+      const Cell& w = want.At(row, c);
+      if (w.attr != attr_ || !(kept_.At(row, c) == w)) return best;
+      same += w.ch;
     }
-    if (rel.size() < best.size()) best = std::move(rel);
-    // A short step right is cheapest by sending again the cells in
-    // between, when they already hold the colour in force.
-    if (dr == 0 && col > col_ && attrKnown_ && static_cast<size_t>(col - col_) < best.size()) {
-      std::string same;
-      for (int c = col_; c < col; ++c) {
-        const Cell& w = want.At(row, c);
-        if (w.attr != attr_ || !(kept_.At(row, c) == w)) {
-          same.clear();
-          break;
+    best = std::move(same);
+  }
+  return best;
+}
+
+std::vector<Painter::Run> Painter::runs(const Grid& want) const {
+  std::vector<Run> out;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    // Column 80 is never written: a character there makes many terminals
+    // wrap, or scroll on the last row.
+    for (int c = 1; c < kScreenCols; ++c) {
+      const Cell& w = want.At(r, c);
+      if (kept_.At(r, c) == w) continue;
+      // A run takes in a few unchanged cells of its colour: sending them
+      // again costs no more than moving over them.
+      if (!out.empty() && out.back().row == r && out.back().attr == w.attr &&
+          c - out.back().last <= kBridge + 1) {
+        bool bridge = true;
+        for (int g = out.back().last + 1; g < c; ++g) bridge &= want.At(r, g).attr == w.attr;
+        if (bridge) {
+          out.back().last = c;
+          continue;
         }
-        same += w.ch;
       }
-      if (!same.empty()) best = std::move(same);
+      out.push_back(Run{r, c, c, w.attr});
     }
   }
-  out += best;
-  row_ = row;
-  col_ = col;
+  return out;
 }
 
 std::string Painter::Frame(const Grid& want) {
@@ -236,18 +255,40 @@ std::string Painter::Frame(const Grid& want) {
     // Erase screen homes the cursor on some terminals and not on others.
     row_ = col_ = 0;
   }
-  // Column 80 is never written: a character there makes many terminals
-  // wrap, or scroll on the last row.
-  for (int r = 1; r <= kScreenRows; ++r) {
-    for (int c = 1; c < kScreenCols; ++c) {
-      const Cell& w = want.At(r, c);
-      if (kept_.At(r, c) == w) continue;
-      moveTo(out, want, r, c);
-      setAttr(out, w.attr);
-      out += w.ch;
-      kept_.At(r, c) = w;
-      ++col_;
+  // The changed runs go out in the order that costs least from one to the
+  // next (moves and colour changes), chosen among the next few in screen
+  // order: a frame switches between the panes' colours less often than
+  // painting row by row would.
+  std::vector<Run> todo = runs(want);
+  std::vector<bool> done(todo.size(), false);
+  size_t first = 0;
+  for (size_t n = 0; n < todo.size(); ++n) {
+    while (done[first]) ++first;
+    size_t pick = first;
+    size_t bestCost = SIZE_MAX;
+    for (size_t i = first, seen = 0; i < todo.size() && seen < kLookahead; ++i) {
+      if (done[i]) continue;
+      ++seen;
+      // Leaving screen order now means a move back later.
+      size_t cost = moveSeq(want, todo[i].row, todo[i].first).size() +
+                    sgrSeq(todo[i].attr).size() + (i == first ? 0 : kSkipCost);
+      if (cost < bestCost) {
+        bestCost = cost;
+        pick = i;
+      }
     }
+    done[pick] = true;
+    const Run& run = todo[pick];
+    out += moveSeq(want, run.row, run.first);
+    out += sgrSeq(run.attr);
+    attr_ = run.attr;
+    attrKnown_ = true;
+    for (int c = run.first; c <= run.last; ++c) {
+      out += want.At(run.row, c).ch;
+      kept_.At(run.row, c) = want.At(run.row, c);
+    }
+    row_ = run.row;
+    col_ = run.last + 1;
   }
   return out;
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ui {
 
@@ -78,8 +79,20 @@ class Painter {
   bool Whole() const { return !known_; }
 
  private:
-  void moveTo(std::string& out, const Grid& want, int row, int col);
-  void setAttr(std::string& out, Attr a);
+  // Cells of one row and one colour to send: first..last, with at most
+  // kBridge unchanged cells between two changed ones.
+  struct Run {
+    int row, first, last;
+    Attr attr;
+  };
+  static constexpr int kBridge = 3;
+  // How many of the next runs the choice of the cheapest next one weighs.
+  static constexpr size_t kLookahead = 12;
+  static constexpr size_t kSkipCost = 4;
+
+  std::vector<Run> runs(const Grid& want) const;
+  std::string moveSeq(const Grid& want, int row, int col) const;
+  std::string sgrSeq(Attr a) const;
 
   Grid kept_;
   bool known_ = false;        // kept_ holds the caller's screen
