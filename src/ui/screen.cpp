@@ -248,8 +248,17 @@ void App::flash(std::string_view message) {
   painter.ForgetRow(kStatusRow);
   (void)out->Write(f);
   // A key cuts the message short and is then acted on, so a caller who
-  // presses on does not wait out one message per key.
-  if (auto key = readKey(kFlashTime)) pendingKey = *key;
+  // presses on does not wait out one message per key. Bytes that make no
+  // key (telnet chatter) do not.
+  sys::Time until = now() + kFlashTime;
+  for (sys::Duration left = kFlashTime; left > sys::Duration::zero(); left = until - now()) {
+    auto key = readKey(left);
+    if (!key) return;
+    if (key->Kind != comm::KeyNone) {
+      pendingKey = *key;
+      return;
+    }
+  }
 }
 
 }  // namespace ui
