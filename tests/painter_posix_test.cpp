@@ -35,10 +35,12 @@ TEST(Painter, PicksShortMovesAndColours) {
       {"next line", "\x1b[3;10HA\x1b[3;12HB\x1b[4;1HC", "\r\nC"},
       {"a row up, bold red", "\x1b[3;10HA\x1b[3;12HB\x1b[4;1HC\x1b[2;1H\x1b[1;31mD",
        "\x1b[2H\x1b[1;31mD"},
-      {"back to plain needs SGR 0",
-       "\x1b[3;10HA\x1b[3;12HB\x1b[4;1HC\x1b[2;1H\x1b[1;31mD\x1b[0mE", "\x1b[0mE"},
-      {"a colour added keeps the rest", "\x1b[3;10HA\x1b[3;12HB\x1b[4;1HC\x1b[2;1H\x1b[1;31mD\x1b[0mE"
-       "\x1b[2;40H\x1b[44mF", "\x1b[37C\x1b[44mF"},
+      {"back to plain needs SGR 0", "\x1b[3;10HA\x1b[3;12HB\x1b[4;1HC\x1b[2;1H\x1b[1;31mD\x1b[0mE",
+       "\x1b[0mE"},
+      {"a colour added keeps the rest",
+       "\x1b[3;10HA\x1b[3;12HB\x1b[4;1HC\x1b[2;1H\x1b[1;31mD\x1b[0mE"
+       "\x1b[2;40H\x1b[44mF",
+       "\x1b[37C\x1b[44mF"},
       {"cells cleared again", "", "\r\x1b[0m  \x1b[37C \r\n\x1b[9C   \r\n "},
   };
   for (const auto& s : steps) {
@@ -75,9 +77,9 @@ TEST(Painter, ForgottenRowsAreSentWhole) {
 TEST(Painter, ChainsOfFramesShowWhatAWholeFrameShows) {
   std::mt19937 rnd(20261215);
   auto pick = [&rnd](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
-  const char* colours[] = {"\x1b[0;36m", "\x1b[0;37m",    "\x1b[1;33m",    "\x1b[1;36m",
-                           "\x1b[1;30m", "\x1b[0;30;46m", "\x1b[0;30;47m", "\x1b[0;37;41m",
-                           "\x1b[0m"};
+  const char* colours[] = {"\x1b[0;36m",    "\x1b[0;37m",    "\x1b[1;33m",
+                           "\x1b[1;36m",    "\x1b[1;30m",    "\x1b[0;30;46m",
+                           "\x1b[0;30;47m", "\x1b[0;37;41m", "\x1b[0m"};
   auto randomFrame = [&] {
     std::string f = "\x1b[?25l\x1b[0m\x1b[2J\x1b[1;1H";
     int runs = pick(0, 60);

@@ -225,7 +225,9 @@ TEST(Loop, MessageGivesWayToTheNextKey) {
   g.out.Then("v").Then("q", std::chrono::seconds(5));
   ASSERT_TRUE(ui::Run(g.app));
   bool waited = false;
-  for (const auto& r : g.out.Reads()) waited |= r.timedOut && r.limit == std::chrono::milliseconds(1200);
+  for (const auto& r : g.out.Reads()) {
+    waited |= r.timedOut && r.limit == std::chrono::milliseconds(1200);
+  }
   EXPECT_TRUE(waited);
   testsupport::VtScreen s;
   s.Feed(g.out.Written().substr(0, g.out.Written().size() - kClosing.size()));
@@ -242,7 +244,7 @@ TEST(Loop, CallersTimeEndsTheDoor) {
   } cases[] = {
       {"three minutes", 3, true, minutes(3)},
       {"one minute: warned at once", 1, true, minutes(1)},
-      {"no limit", 0, false, minutes(31)},          // the idle limit after the key at 1 min
+      {"no limit", 0, false, minutes(31)},  // the idle limit after the key at 1 min
       {"less than none", -5, false, minutes(31)},
       {"idle comes first", 45, false, minutes(31)},
   };

@@ -161,8 +161,8 @@ std::string Painter::sgrSeq(Attr a) const {
   // Only SGR 0 turns bold or a colour back to the default on every
   // terminal (22, 39 and 49 are later additions), so a change that needs
   // that starts from 0; any other names only what changes.
-  bool needsReset = (attr_.bold && !a.bold) || (attr_.fg >= 0 && a.fg < 0) ||
-                    (attr_.bg >= 0 && a.bg < 0);
+  bool needsReset =
+      (attr_.bold && !a.bold) || (attr_.fg >= 0 && a.fg < 0) || (attr_.bg >= 0 && a.bg < 0);
   if (attrKnown_ && !needsReset) {
     std::string p;
     auto add = [&p](const std::string& s) {
@@ -270,8 +270,8 @@ std::string Painter::Frame(const Grid& want) {
       if (done[i]) continue;
       ++seen;
       // Leaving screen order now means a move back later.
-      size_t cost = moveSeq(want, todo[i].row, todo[i].first).size() +
-                    sgrSeq(todo[i].attr).size() + (i == first ? 0 : kSkipCost);
+      size_t cost = moveSeq(want, todo[i].row, todo[i].first).size() + sgrSeq(todo[i].attr).size() +
+                    (i == first ? 0 : kSkipCost);
       if (cost < bestCost) {
         bestCost = cost;
         pick = i;

@@ -95,9 +95,9 @@ class Painter {
   std::string sgrSeq(Attr a) const;
 
   Grid kept_;
-  bool known_ = false;        // kept_ holds the caller's screen
+  bool known_ = false;  // kept_ holds the caller's screen
   bool cursorHidden_ = false;
-  int row_ = 0, col_ = 0;     // the cursor; 0 when unknown
+  int row_ = 0, col_ = 0;  // the cursor; 0 when unknown
   bool attrKnown_ = false;
   Attr attr_;
 };

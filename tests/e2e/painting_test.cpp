@@ -34,7 +34,8 @@ void install(DoorScreen& d) {
     for (int i = 0; i < files; ++i) {
       fixture::FileSpec f;
       f.name = std::string(area == 3 ? "U" : "G") + std::to_string(i) + ".ZIP";
-      if (pick(0, 4) == 0) f.longName = std::string(static_cast<size_t>(pick(20, 60)), 'n') + ".zip";
+      if (pick(0, 4) == 0)
+        f.longName = std::string(static_cast<size_t>(pick(20, 60)), 'n') + ".zip";
       f.size = static_cast<uint32_t>(pick(0, 9'000'000));
       f.fileDate = DaysAgo(pick(0, 60));
       f.timesDL = static_cast<uint16_t>(pick(0, 300));
@@ -63,7 +64,7 @@ TEST(Painting, DifferencesShowWhatAWholeFrameShows) {
 
   std::mt19937 rnd(20261215);
   auto pick = [&rnd](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
-  const char* moves[] = {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[5~",  "\x1b[6~",
+  const char* moves[] = {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D",  "\x1b[5~", "\x1b[6~",
                          "\x1b[H", "\x1b[F", "\x1bOA", "\x1b[1~", "\x1b[4~", "\x1b[6;5~"};
   const char* scopes = "AGL";
   bool listing = false;
