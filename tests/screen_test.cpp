@@ -263,6 +263,42 @@ TEST(Loop, CallersTimeEndsTheDoor) {
   }
 }
 
+// A write that reaches the caller only in part leaves the door unsure of
+// the caller's screen: the next frame is whole.
+TEST(Loop, AFailedWriteMakesTheNextFrameWhole) {
+  struct CutStream : testsupport::ScriptStream {
+    int calls = 0;
+    Status Write(std::string_view data, size_t* written) override {
+      if (++calls != 2) return ScriptStream::Write(data, written);
+      (void)ScriptStream::Write(data.substr(0, data.size() / 2), written);
+      return Fail("connection reset");
+    }
+  };
+  elebbs::AreaContext ctx;
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) {
+    elebbs::FileEntry e;
+    e.ShortName = name;
+    ctx.Entries.push_back(e);
+  }
+  CutStream out;
+  comm::Keyboard kbd{&out};
+  App app;
+  app.out = &out;
+  app.kbd = &kbd;
+  app.ctx = &ctx;
+  ASSERT_TRUE(app.draw());
+  app.sel = 1;
+  EXPECT_FALSE(app.draw());
+  app.sel = 2;
+  ASSERT_TRUE(app.draw());
+  ASSERT_EQ(out.Writes().size(), 3u);
+  EXPECT_EQ(count(out.Writes()[1], "\x1b[2J"), 0u);
+  EXPECT_EQ(count(out.Writes()[2], "\x1b[2J"), 1u);
+  testsupport::VtScreen s;
+  s.Feed(out.Written());
+  EXPECT_TRUE(s.Row(24).find("3/3 P1/1") != std::string::npos) << s.Row(24);
+}
+
 TEST(Loop, CtrlLSendsTheWholeScreenAgain) {
   Frame f;
   f.add("A.ZIP");
