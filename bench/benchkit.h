@@ -18,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+
+#include "support/vtscreen.h"
 #include <vector>
 
 namespace benchkit {
@@ -78,18 +80,30 @@ inline int64_t CpuNs(int pid) {
 }
 
 // Everything the door sends on the caller's end, with the moments at which
-// each whole frame arrived. A frame ends with the status row: its position
-// and colour, 79 cells, and the colour reset.
+// each whole frame arrived. The door sends only what changed, so a frame is
+// recognised on the caller's screen, read through a terminal emulator: the
+// browser's status line, with its counters, is back on the bottom row.
 class FrameReader {
  public:
   explicit FrameReader(int fd) : fd_(fd) {}
 
-  // Reads until a whole frame has arrived that began after mark (a byte
-  // count from Bytes()); false on timeout or when the door hung up.
+  // Reads until bytes have arrived after mark (a byte count from Bytes())
+  // and the screen shows a whole browser frame; false on timeout or when
+  // the door hung up.
   bool WaitFrame(size_t mark, std::chrono::milliseconds timeout) {
+    return WaitScreen(timeout, [this, mark](const testsupport::VtScreen& s) {
+      return buf_.size() > mark && StatusShown(s);
+    });
+  }
+  // Reads until pred holds for the screen.
+  template <typename Pred>
+  bool WaitScreen(std::chrono::milliseconds timeout, Pred pred) {
     auto end = Clock::now() + timeout;
     for (;;) {
-      if (hasFrameAfter(mark)) return true;
+      if (pred(screen_)) {
+        frameEnd_ = lastRead_;
+        return true;
+      }
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
       if (left.count() <= 0 || !readSome(static_cast<int>(left.count()) + 1)) return false;
     }
@@ -107,26 +121,26 @@ class FrameReader {
   // When the byte that completed the last frame found arrived.
   Clock::time_point FrameEnd() const { return frameEnd_; }
   const std::string& Received() const { return buf_; }
+  const testsupport::VtScreen& Screen() const { return screen_; }
 
- private:
-  static constexpr std::string_view kStatus = "\x1b[24;1H\x1b[0;30;47m";
-  static constexpr size_t kTail = 79 + 4;  // the cells and "\x1b[0m"
-
-  bool hasFrameAfter(size_t mark) {
-    size_t from = std::max(mark, scanned_);
-    size_t at = buf_.find(kStatus, from);
-    if (at == std::string::npos) {
-      // The marker may straddle what has arrived so far.
-      scanned_ = buf_.size() >= kStatus.size() ? std::max(from, buf_.size() - kStatus.size()) : from;
-      return false;
-    }
-    scanned_ = at;
-    if (buf_.size() < at + kStatus.size() + kTail) return false;
-    scanned_ = at + kStatus.size() + kTail;
-    frameEnd_ = lastRead_;
-    return true;
+  // The bottom row is the status line (black on white, with the counters),
+  // not a prompt or a message.
+  static bool StatusShown(const testsupport::VtScreen& s) {
+    std::string row = s.Row(24);
+    return s.At(24, 1).bg == 7 && row.find(" T:") != std::string::npos &&
+           row.find(" P") != std::string::npos;
+  }
+  // The counters of the status line ("21/20000 P1/953 T:0"), or "".
+  static std::string Counters(const testsupport::VtScreen& s) {
+    if (!StatusShown(s)) return "";
+    std::string row = s.Row(24);
+    size_t t = row.find(" T:");
+    size_t start = row.rfind(' ', row.rfind(" P", t) - 1);
+    size_t end = row.find(' ', t + 1);
+    return row.substr(start + 1, (end == std::string::npos ? row.size() : end) - start - 1);
   }
 
+ private:
   bool readSome(int timeoutMs) {
     struct pollfd p = {fd_, POLLIN, 0};
     if (::poll(&p, 1, timeoutMs) <= 0) return true;  // the caller re-checks the clock
@@ -135,12 +149,13 @@ class FrameReader {
     if (n <= 0) return false;
     lastRead_ = Clock::now();
     buf_.append(chunk, static_cast<size_t>(n));
+    screen_.Feed(std::string_view(chunk, static_cast<size_t>(n)));
     return true;
   }
 
   int fd_;
   std::string buf_;
-  size_t scanned_ = 0;
+  testsupport::VtScreen screen_;
   Clock::time_point lastRead_{};
   Clock::time_point frameEnd_{};
 };

@@ -90,6 +90,16 @@ struct Site {
   std::string node;
 };
 
+constexpr int kPageRows = 21;
+
+// Reads until the status line shows entry pos of the big area selected.
+bool waitPosition(benchkit::FrameReader& fr, int pos) {
+  std::string want = std::to_string(pos) + "/" + std::to_string(kBigArea) + " ";
+  return fr.WaitScreen(10s, [&want](const testsupport::VtScreen& v) {
+    return benchkit::FrameReader::Counters(v).starts_with(want);
+  });
+}
+
 std::unique_ptr<doorproc::Door> startDoor(const Site& s) {
   doorproc::Options opt;
   opt.nodeDir = s.node;
@@ -231,24 +241,168 @@ std::vector<Row> keyLatency(const Site& s) {
   if (!fr.WaitFrame(0, 60s)) die("no first frame: " + d->Stderr());
   Echo echo;
   std::vector<double> key, rtt;
-  size_t bytes = 0;
   for (int i = 0; i < kKeys; ++i) {
     rtt.push_back(echo.RoundTripMs());
-    size_t mark = fr.Bytes();
     auto t0 = Clock::now();
     (void)d->Send("\x1b[B");
-    if (!fr.WaitFrame(mark, 10s)) die("no frame after Down");
+    if (!waitPosition(fr, (i + 1) % kBigArea + 1)) die("no frame after Down");
     key.push_back(Ms(fr.FrameEnd() - t0));
-    bytes += fr.Bytes() - mark;
   }
   quit(*d, "Q");
   double med = Median(key), p99 = benchkit::Percentile(key, 0.99), e = Median(rtt);
-  double perKey = static_cast<double>(bytes) / kKeys;
   return {
       {"3 key to frame, median", fmt("%.3f ms", med), fmt("%.3f ms echo", e), fmt("%.1f", med / e),
        "<= 1 ms", med <= 1 ? 1 : 0},
-      {"3 key to frame, 99th percentile", fmt("%.3f ms", p99), "", "", "<= 5 ms", p99 <= 5 ? 1 : 0},
-      {"6 frame bytes per Down key", fmt("%.0f B", perKey), "", "", "report", -1}};
+      {"3 key to frame, 99th percentile", fmt("%.3f ms", p99), "", "", "<= 5 ms", p99 <= 5 ? 1 : 0}};
+}
+
+// 6. Bytes on the wire per key, in the big area: a Down key that stays on
+// its page, Space (a tag, or an untag, and its move), a page change.
+std::vector<Row> wireBytes(const Site& s) {
+  auto d = startDoor(s);
+  benchkit::FrameReader fr(d->CallerFd());
+  if (!fr.WaitFrame(0, 60s)) die("no first frame: " + d->Stderr());
+  // One key and the frame that shows it; the bytes it cost.
+  auto press = [&](std::string_view key, int pos, int tagged) {
+    size_t mark = fr.Bytes();
+    (void)d->Send(key);
+    std::string want = std::to_string(pos) + "/" + std::to_string(kBigArea);
+    std::string tail = " T:" + std::to_string(tagged);
+    if (!fr.WaitScreen(10s, [&](const testsupport::VtScreen& v) {
+          std::string c = benchkit::FrameReader::Counters(v);
+          return c.starts_with(want + " ") && c.ends_with(tail);
+        })) {
+      die("no frame after " + std::string(key) + " at " + want);
+    }
+    if (std::getenv("BENCH_DEBUG")) {
+      std::string esc;
+      for (char c : fr.Received().substr(mark)) {
+        if (c == 27) esc += "\\e";
+        else if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) esc += "~";
+        else esc += c;
+      }
+      std::fprintf(stderr, "%s\n", esc.c_str());
+    }
+    return static_cast<double>(fr.Bytes() - mark);
+  };
+  std::vector<double> down, toggle, page;
+  int pos = 1;
+  for (int p = 0; p < 10; ++p) {
+    // Down within the page: 1 -> 20 of 21.
+    for (int i = 0; i < kPageRows - 1; ++i) down.push_back(press("\x1b[B", ++pos, 0));
+    // Space tags and moves on; Up and Space again untags in place.
+    (void)press("\x1b[A", --pos, 0);
+    toggle.push_back(press(" ", ++pos, 1));
+    (void)press("\x1b[A", --pos, 1);
+    toggle.push_back(press(" ", pos, 0));
+    page.push_back(press("\x1b[6~", pos = (p + 1) * kPageRows + 1, 0));
+  }
+  quit(*d, "Q");
+  auto mean = [](const std::vector<double>& v) {
+    double t = 0;
+    for (double x : v) t += x;
+    return t / static_cast<double>(v.size());
+  };
+  double dn = mean(down), tg = mean(toggle), pg = mean(page);
+  return {{"6 bytes per Down key in a page", fmt("%.0f B", dn), "", "", "<= 300 B", dn <= 300 ? 1 : 0},
+          {"6 bytes per tag toggle", fmt("%.0f B", tg), "", "", "<= 400 B", tg <= 400 ? 1 : 0},
+          {"6 bytes per page change", fmt("%.0f B", pg), "", "", "report", -1}};
+}
+
+// Reads the caller's end at 960 bytes a second, a 9,600-bit/s line, for
+// as long as want (the clock) says.
+struct SlowLine {
+  explicit SlowLine(int f) : fd(f) {}
+  int fd;
+  testsupport::VtScreen screen;
+  Clock::time_point last = Clock::now();
+  double budget = 0;
+  size_t got = 0;
+  Clock::time_point lastByte{};
+  // Reads what the line carries in the next few milliseconds.
+  void Step() {
+    std::this_thread::sleep_for(2ms);
+    auto now = Clock::now();
+    budget = std::min(budget + 960.0 * Ms(now - last) / 1000, 96.0);
+    last = now;
+    size_t n = static_cast<size_t>(budget);
+    if (n == 0) return;
+    char b[128];
+    ssize_t r = ::recv(fd, b, std::min(n, sizeof b), MSG_DONTWAIT);
+    if (r <= 0) return;
+    budget -= static_cast<double>(r);
+    got += static_cast<size_t>(r);
+    lastByte = now;
+    screen.Feed(std::string_view(b, static_cast<size_t>(r)));
+  }
+};
+
+// 7. A caller on a 9,600-bit/s line presses Down 20 times, 50 ms apart:
+// the time from the last key until the screen shows the final state (as a
+// whole repaint of it shows) and nothing more changes it.
+Row slowLine(const Site& s) {
+  constexpr int kDowns = 20;
+  // The final screen, from a door on a fast line: Ctrl-L after the keys,
+  // and the whole frame drawn on a fresh terminal.
+  testsupport::VtScreen want;
+  {
+    auto d = startDoor(s);
+    benchkit::FrameReader fr(d->CallerFd());
+    if (!fr.WaitFrame(0, 60s)) die("no first frame: " + d->Stderr());
+    std::string keys;
+    for (int i = 0; i < kDowns; ++i) keys += "\x1b[B";
+    (void)d->Send(keys);
+    if (!waitPosition(fr, kDowns + 1)) die("no frame after the Down keys");
+    size_t mark = fr.Bytes();
+    (void)d->Send("\x0c");
+    if (!fr.WaitFrame(mark, 10s)) die("no whole frame after Ctrl-L");
+    size_t at = fr.Received().rfind("\x1b[2J");
+    if (at == std::string::npos || at < mark) die("Ctrl-L sent no whole frame");
+    want.Feed(std::string_view(fr.Received()).substr(at));
+    quit(*d, "Q");
+  }
+
+  doorproc::Options opt;
+  opt.nodeDir = s.node;
+  opt.callerRcvBuf = 1;  // the system's smallest
+  auto started = doorproc::Door::Start(opt);
+  if (!started) die("start the door: " + started.error().Text());
+  auto& d = *started;
+  SlowLine line(d->CallerFd());
+  // The first frame crosses the line first.
+  auto until = Clock::now() + 60s;
+  while (!benchkit::FrameReader::StatusShown(line.screen) && Clock::now() < until) line.Step();
+  if (!benchkit::FrameReader::StatusShown(line.screen)) die("no first frame over the slow line");
+  auto t0 = Clock::now();
+  Clock::time_point lastKey{}, settled{};
+  int sent = 0;
+  bool right = false;
+  until = t0 + 120s;
+  while (Clock::now() < until) {
+    auto now = Clock::now();
+    if (sent < kDowns && now >= t0 + sent * 50ms) {
+      (void)d->Send("\x1b[B");
+      lastKey = now;
+      ++sent;
+    }
+    size_t before = line.got;
+    line.Step();
+    if (sent == kDowns && line.got != before) {
+      bool same = testsupport::FirstDifference(line.screen, want).empty();
+      if (same && !right) settled = line.lastByte;
+      right = same;
+    }
+    // Done once the screen is right and the line has been quiet a while.
+    if (sent == kDowns && right && Clock::now() - line.lastByte > 1500ms) break;
+  }
+  quit(*d, "Q");
+  if (!right) {
+    return {"7 9,600 bit/s: last key to final", "never", "", "", "<= 2 s", 0};
+  }
+  double secs = Ms(settled - lastKey) / 1000;
+  if (secs < 0) secs = 0;
+  return {"7 9,600 bit/s: last key to final", fmt("%.2f s", secs), fmt("%.0f B sent", static_cast<double>(line.got)), "",
+          "<= 2 s", secs <= 2 ? 1 : 0};
 }
 
 // 4. CPU time of a door waiting for a key.
@@ -301,7 +455,7 @@ int main(int argc, char** argv) {
   if (!keep.empty()) return 0;
   std::fflush(stdout);
 
-  // BENCH_ONLY=open|search|keys|idle runs that scenario alone, for work
+  // BENCH_ONLY=open|search|keys|idle|wire|slow runs that scenario alone, for work
   // on one of them.
   const char* only = std::getenv("BENCH_ONLY");
   auto want = [&](std::string_view name) { return only == nullptr || name == only; };
@@ -316,6 +470,10 @@ int main(int argc, char** argv) {
     for (Row& r : keyLatency(big)) rows.push_back(std::move(r));
   }
   if (want("idle")) rows.push_back(idleCost(big));
+  if (want("wire")) {
+    for (Row& r : wireBytes(big)) rows.push_back(std::move(r));
+  }
+  if (want("slow")) rows.push_back(slowLine(big));
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
 
   std::printf("\n| %-32s | %-12s | %-16s | %-6s | %-10s | %-6s |\n", "scenario", "figure", "floor",

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t calls = 0;; ++calls) {
     FUZZ_CHECK(calls <= bound);
     auto [k, err] = kbd.Next(wait);
-    FUZZ_CHECK(k.Kind <= comm::KeyError);
+    FUZZ_CHECK(k.Kind <= comm::KeyRedraw);
     if (k.Kind == comm::KeyError) {
       FUZZ_CHECK(!err.Text().empty());
       if (Is(err, ErrEOF())) break;

@@ -281,6 +281,7 @@ int run(const std::vector<std::string>& args) {
   app.node = drop.Node;
   app.handle = drop.Handle;
   app.access = access;
+  app.timeLeft = drop.TimeLeft;
   app.log = &log;
   log.End(ui::Run(app));
   opened->close();

@@ -20,7 +20,10 @@ struct Frame {
     app.out = &out;
     app.kbd = &kbd;
     app.ctx = &ctx;
+    app.clock = &out.ScriptClock();
   }
+  sys::Duration elapsed() { return out.ScriptClock().Now() - start; }
+  sys::Time start = out.ScriptClock().Now();
   void add(const std::string& name, const std::string& desc = "") {
     elebbs::FileEntry e;
     e.ShortName = name;
@@ -86,6 +89,31 @@ TEST(Screen, InfoBarsAndDescriptionCut) {
   EXPECT_EQ(f.screen.Text(16, 33, 44), "desc line 14");
 }
 
+TEST(Screen, CountersBeforeTheLegend) {
+  struct Case {
+    std::string counters;
+    std::string_view legend;
+  } cases[] = {
+      {"21/45 P1/3 T:0", " N Days  K Key  W Wild  V View  SPACE Tag  TAB  ?  Q  "},
+      {"65535/65535 P3121/3121 T:65535", " N Days K Key W Wild V View SPACE Tag TAB ? Q "},
+      {"300000/300000 P14286/14286 T:300000", " N K W V SPACE TAB ? Q "},
+  };
+  for (const auto& c : cases) {
+    std::string line = statusLine(c.counters);
+    EXPECT_LE(line.size(), 79u) << c.counters;
+    EXPECT_EQ(line, std::string(c.legend) + c.counters);
+  }
+  // The whole door's status row for an area of 65,535 files.
+  Frame f;
+  f.ctx.Entries.resize(65535);
+  for (auto& e : f.ctx.Entries) e.ShortName = "X.ZIP";
+  for (int i = 0; i < 100; ++i) f.ctx.Entries[static_cast<size_t>(65535 - 1 - i)].Tagged = true;
+  f.app.sel = 65534;
+  f.draw();
+  std::string want = " N Days K Key W Wild V View SPACE Tag TAB ? Q 65535/65535 P3121/3121 T:100";
+  EXPECT_EQ(f.screen.Row(24).substr(0, 79), want + std::string(79 - want.size(), ' '));
+}
+
 TEST(Screen, LongNamesAndCounters) {
   Frame f;
   f.add("THIS-NAME-IS-LONGER-THAN-28-CHARS.ZIP");
@@ -125,10 +153,159 @@ TEST(Loop, UnknownSequenceDoesNotRedraw) {
 TEST(Loop, IdleCallerIsLetGoAfterThirtyMinutes) {
   Frame f;
   f.add("A.ZIP");
+  f.add("B.ZIP");
   f.out.Then("\x1b[B", std::chrono::minutes(29)).Then("q", std::chrono::minutes(31));
   ASSERT_TRUE(ui::Run(f.app));
-  EXPECT_EQ(count(f.out.Written(), "\x1b[2J"), 2u);  // the first frame and the one after Down
+  // The first frame, the one after Down, and the closing.
+  ASSERT_EQ(f.out.Writes().size(), 3u);
+  EXPECT_EQ(count(f.out.Written(), "\x1b[2J"), 1u);
   EXPECT_TRUE(f.out.Written().ends_with(kClosing));
+  EXPECT_EQ(f.elapsed(), std::chrono::minutes(59));
+}
+
+// Frames after the first: what the caller's screen shows after each.
+std::vector<std::string> countersAfterEachFrame(Frame& f) {
+  testsupport::VtScreen s;
+  std::vector<std::string> out;
+  const auto& w = f.out.Writes();
+  for (size_t i = 0; i + 1 < w.size(); ++i) {
+    s.Feed(w[i]);
+    if (i == 0) continue;
+    std::string row = s.Row(24);
+    size_t q = row.find("  Q  ");
+    out.push_back(q == std::string::npos ? row : row.substr(q + 5, row.find(' ', q + 5) - q - 5));
+  }
+  return out;
+}
+
+TEST(Loop, FramesWaitForKeysAndForABusyLine) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* name;
+    sys::Duration busyFor;  // the line reports a backlog until then
+    std::vector<std::string> want;
+  } cases[] = {
+      {"an idle line gets every frame", {}, {"2/9", "3/9", "4/9"}},
+      {"a busy line gets the latest once drained", milliseconds(450), {"4/9"}},
+      {"a line that never drains still gets a frame", std::chrono::hours(1), {"4/9"}},
+  };
+  for (const auto& c : cases) {
+    Frame f;
+    for (int i = 0; i < 9; ++i) f.add("F" + std::to_string(i) + ".ZIP");
+    f.out.unsent = [&f, &c] { return f.elapsed() < c.busyFor ? 5000 : 0; };
+    f.out.Then("\x1b[B", milliseconds(100))
+        .Then("\x1b[B", milliseconds(100))
+        .Then("\x1b[B", milliseconds(100))
+        .Then("q", std::chrono::seconds(10));
+    ASSERT_TRUE(ui::Run(f.app)) << c.name;
+    EXPECT_EQ(countersAfterEachFrame(f), c.want) << c.name;
+  }
+  // Keys that arrived together: acted on first, painted once.
+  Frame f;
+  for (int i = 0; i < 9; ++i) f.add("F" + std::to_string(i) + ".ZIP");
+  f.out.Then("\x1b[B\x1b[B\x1b[B\x1b[A", milliseconds(100)).Then("q", milliseconds(100));
+  ASSERT_TRUE(ui::Run(f.app));
+  EXPECT_EQ(countersAfterEachFrame(f), std::vector<std::string>{"3/9"});
+}
+
+TEST(Loop, MessageGivesWayToTheNextKey) {
+  // Thirty V presses with no viewer set up, a tenth of a second apart:
+  // each shows its message and the next cuts it short.
+  Frame f;
+  f.add("A.ZIP");
+  for (int i = 0; i < 30; ++i) f.out.Then("v", std::chrono::milliseconds(100));
+  f.out.Then("q", std::chrono::milliseconds(100));
+  ASSERT_TRUE(ui::Run(f.app));
+  EXPECT_EQ(count(f.out.Written(), "no view command in brovex.ini"), 30u);
+  EXPECT_EQ(f.elapsed(), std::chrono::milliseconds(3100));
+
+  // Left alone, a message stays 1.2 s and the status line comes back.
+  Frame g;
+  g.add("A.ZIP");
+  g.out.Then("v").Then("q", std::chrono::seconds(5));
+  ASSERT_TRUE(ui::Run(g.app));
+  bool waited = false;
+  for (const auto& r : g.out.Reads()) {
+    waited |= r.timedOut && r.limit == std::chrono::milliseconds(1200);
+  }
+  EXPECT_TRUE(waited);
+  testsupport::VtScreen s;
+  s.Feed(g.out.Written().substr(0, g.out.Written().size() - kClosing.size()));
+  EXPECT_TRUE(s.Row(24).starts_with(" N Days")) << s.Row(24);
+}
+
+TEST(Loop, CallersTimeEndsTheDoor) {
+  using std::chrono::minutes;
+  struct Case {
+    const char* name;
+    int32_t timeLeft;
+    bool warned;
+    sys::Duration endsAt;  // script time when the door ends
+  } cases[] = {
+      {"three minutes", 3, true, minutes(3)},
+      {"one minute: warned at once", 1, true, minutes(1)},
+      {"no limit", 0, false, minutes(31)},  // the idle limit after the key at 1 min
+      {"less than none", -5, false, minutes(31)},
+      {"idle comes first", 45, false, minutes(31)},
+  };
+  for (const auto& c : cases) {
+    Frame f;
+    f.add("A.ZIP");
+    f.add("B.ZIP");
+    f.app.timeLeft = c.timeLeft;
+    f.out.Then("\x1b[B", minutes(1)).Then("q", std::chrono::hours(2));
+    ASSERT_TRUE(ui::Run(f.app)) << c.name;
+    EXPECT_EQ(f.out.Written().find("1 minute left") != std::string::npos, c.warned) << c.name;
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(f.elapsed()),
+              std::chrono::duration_cast<std::chrono::seconds>(c.endsAt))
+        << c.name;
+    EXPECT_TRUE(f.out.Written().ends_with(kClosing)) << c.name;
+  }
+}
+
+// A write that reaches the caller only in part leaves the door unsure of
+// the caller's screen: the next frame is whole.
+TEST(Loop, AFailedWriteMakesTheNextFrameWhole) {
+  struct CutStream : testsupport::ScriptStream {
+    int calls = 0;
+    Status Write(std::string_view data, size_t* written) override {
+      if (++calls != 2) return ScriptStream::Write(data, written);
+      (void)ScriptStream::Write(data.substr(0, data.size() / 2), written);
+      return Fail("connection reset");
+    }
+  };
+  elebbs::AreaContext ctx;
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) {
+    elebbs::FileEntry e;
+    e.ShortName = name;
+    ctx.Entries.push_back(e);
+  }
+  CutStream out;
+  comm::Keyboard kbd{&out};
+  App app;
+  app.out = &out;
+  app.kbd = &kbd;
+  app.ctx = &ctx;
+  ASSERT_TRUE(app.draw());
+  app.sel = 1;
+  EXPECT_FALSE(app.draw());
+  app.sel = 2;
+  ASSERT_TRUE(app.draw());
+  ASSERT_EQ(out.Writes().size(), 3u);
+  EXPECT_EQ(count(out.Writes()[1], "\x1b[2J"), 0u);
+  EXPECT_EQ(count(out.Writes()[2], "\x1b[2J"), 1u);
+  testsupport::VtScreen s;
+  s.Feed(out.Written());
+  EXPECT_TRUE(s.Row(24).find("3/3 P1/1") != std::string::npos) << s.Row(24);
+}
+
+TEST(Loop, CtrlLSendsTheWholeScreenAgain) {
+  Frame f;
+  f.add("A.ZIP");
+  f.out.Then("\x0c", std::chrono::milliseconds(100)).Then("q", std::chrono::milliseconds(100));
+  ASSERT_TRUE(ui::Run(f.app));
+  ASSERT_EQ(f.out.Writes().size(), 3u);
+  EXPECT_EQ(f.out.Writes()[1], f.out.Writes()[0]);
 }
 
 TEST(Loop, NoAreaIsAnError) {

@@ -19,6 +19,7 @@
 #include "comm/console_posix.h"
 #include "comm/deadline.h"
 #include "comm/fdwait_posix.h"
+#include "comm/linequeue.h"
 #include "comm/link.h"
 #include "elebbs/cp437.h"
 #include "sys/env.h"
@@ -127,6 +128,9 @@ class stdioStream final : public Stream {
     if (written) *written = data.size();
     return {};
   }
+
+  size_t Unsent() override { return OutputQueued(out_); }
+  size_t Unread() override { return ready_.size() + InputQueued(in_); }
 
  private:
   int in_;

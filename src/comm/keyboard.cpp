@@ -46,6 +46,8 @@ std::pair<Key, Error> Keyboard::Next(sys::Duration wait) {
       return {key(KeyBackspace, b), {}};
     case 9:
       return {key(KeyTab, 9), {}};
+    case 12:
+      return {key(KeyRedraw, 12), {}};
     case 13:
       peekEat(10, kCRLFWait);
       return {key(KeyEnter, 13), {}};
@@ -111,6 +113,17 @@ bool containsNum(std::string_view sequence, char digit) {
 
 Key decodeCSI(std::string_view sequence) {
   if (sequence.empty()) return key(KeyNone, 27);
+  // The first parameter names the key; whatever follows a ';' is a
+  // modifier (Ctrl, Shift, Alt), which the door reads as the plain key.
+  // Reading digits anywhere instead made F5 (ESC[15~) a Home key and
+  // Ctrl-PgDn (ESC[6;5~) a PgUp.
+  int first = -1;
+  for (size_t i = 1; i < sequence.size(); ++i) {
+    char c = sequence[i];
+    if (c < '0' || c > '9') break;
+    first = (first < 0 ? 0 : first * 10) + (c - '0');
+    if (first > 9999) break;  // no key has a number this long
+  }
   switch (sequence.back()) {
     case 'A':
       return key(KeyUp);
@@ -124,18 +137,22 @@ Key decodeCSI(std::string_view sequence) {
       return key(KeyEnd);
     case 'H':
       return key(KeyHome);
-    case '~': {
-      // Terminals disagree on the numbers for Home and End (1/7, 4/8); any
-      // digit anywhere in the sequence counts, in this order.
-      static constexpr std::pair<char, KeyKind> kTilde[] = {
-          {'1', KeyHome}, {'7', KeyHome}, {'4', KeyEnd},  {'8', KeyEnd},
-          {'5', KeyPgUp}, {'6', KeyPgDn},
-      };
-      for (auto [digit, kind] : kTilde) {
-        if (containsNum(sequence, digit)) return key(kind);
+    case '~':
+      // Terminals disagree on the numbers for Home and End (1/7, 4/8).
+      switch (first) {
+        case 1:
+        case 7:
+          return key(KeyHome);
+        case 4:
+        case 8:
+          return key(KeyEnd);
+        case 5:
+          return key(KeyPgUp);
+        case 6:
+          return key(KeyPgDn);
+        default:
+          return key(KeyNone, 27);
       }
-      return key(KeyNone, 27);
-    }
     default:
       return key(KeyNone, 27);
   }

@@ -35,6 +35,9 @@ enum KeyKind : uint8_t {
   KeyTab = 13,
   KeyChar = 14,
   KeyError = 15,
+  // Ctrl-L: the caller asks for the whole screen again, as terminal
+  // programs redraw on it.
+  KeyRedraw = 16,
 };
 
 struct Key {
@@ -62,6 +65,9 @@ class Keyboard {
   // own (Is(ErrDeadline()) when wait ran out, Is(ErrEOF()) when the caller
   // is gone).
   std::pair<Key, Error> Next(sys::Duration wait);
+  // Whether a key can be had without waiting for the caller: bytes read and
+  // not decoded yet, or bytes the stream says have arrived.
+  bool HasInput() { return !buf_.empty() || r_->Unread() > 0; }
 
  private:
   Result<uint8_t> readByte(sys::Duration wait);

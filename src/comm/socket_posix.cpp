@@ -21,6 +21,7 @@
 
 #include "comm/deadline.h"
 #include "comm/fdwait_posix.h"
+#include "comm/linequeue.h"
 #include "comm/link.h"
 #include "comm/sockopt_posix.h"
 #include "comm/telnetout.h"
@@ -158,6 +159,10 @@ class doorSock final : public Stream {
     return done({});
   }
 
+  size_t Unsent() override { return OutputQueued(h_); }
+  size_t Unread() override { return InputQueued(h_); }
+
+ private:
   int h_;
   bool owed_ = false;  // the second half of a doubled 255
   std::mutex mu_;

@@ -24,6 +24,12 @@ class Stream {
   // Sends all of data or fails; *written, when given, receives the count
   // sent before the failure.
   virtual Status Write(std::string_view data, size_t* written = nullptr) = 0;
+  // Bytes written that have not yet left for the caller, and bytes the
+  // caller sent that no read has taken yet, where the system can tell;
+  // else 0. The browser holds frames back while a slow line is still
+  // carrying earlier ones.
+  virtual size_t Unsent() { return 0; }
+  virtual size_t Unread() { return 0; }
 };
 
 }  // namespace comm

@@ -10,4 +10,16 @@ void Sleep(Duration d) {
   if (d > Duration::zero()) std::this_thread::sleep_for(d);
 }
 
+namespace {
+class wallClock final : public TimeSource {
+ public:
+  Time Now() override { return Clock::now(); }
+};
+}  // namespace
+
+TimeSource& WallClock() {
+  static wallClock c;
+  return c;
+}
+
 }  // namespace sys

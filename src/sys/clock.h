@@ -1,5 +1,7 @@
 // Time for the door: the wall clock, and sleeping. Tests that depend on
-// "now" pass a time of their own instead of reading the clock.
+// "now" pass a time of their own instead of reading the clock; the key loop
+// reads the time through a TimeSource, so a test can run it through minutes
+// of a caller's time without waiting.
 #pragma once
 
 #include <chrono>
@@ -12,5 +14,14 @@ using Duration = std::chrono::nanoseconds;
 
 Time Now();
 void Sleep(Duration d);
+
+class TimeSource {
+ public:
+  virtual ~TimeSource() = default;
+  virtual Time Now() = 0;
+};
+
+// The wall clock, as Now() reads it.
+TimeSource& WallClock();
 
 }  // namespace sys

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "elebbs/filedb.h"
 #include "elebbs/search.h"
 #include "elebbs/taglist.h"
+#include "sys/clock.h"
+#include "ui/painter.h"
 
 namespace ui {
 
@@ -52,6 +55,21 @@ struct App {
   // The area's own list is in areaEntries (a listing is on screen) rather
   // than in ctx->Entries.
   bool areaAside = false;
+  // The caller's minutes left (door32.sys line 9); 0 or less: no limit.
+  int32_t timeLeft = 0;
+  // Where the key loop reads the time; the wall clock when not set.
+  sys::TimeSource* clock = nullptr;
+
+  // The caller's screen as last sent. Whatever writes to the screen outside
+  // draw() tells it: painter.ForgetRow(row) for a row written over (the
+  // bottom row's prompts and messages, the peek), painter.Forget() for a
+  // screen of its own (help, pager, a child program).
+  Painter painter;
+  size_t lastFrameBytes = 0;
+  // A key that cut a message short, to be acted on next.
+  std::optional<comm::Key> pendingKey;
+  // When the caller's time is up; zero for no limit.
+  sys::Time endAt{};
 
   // State (browser.cpp).
   int n() const;
@@ -69,8 +87,12 @@ struct App {
   // true: the loop goes on; false: the browser ends.
   bool doSearch(Status (App::*command)());
 
-  // Painting (screen.cpp).
+  // Painting (screen.cpp). frame() is the whole screen for the state;
+  // draw() sends the caller what differs from the screen last sent.
+  std::string frame() const;
   Status draw();
+  // A message on the bottom row, up to 1.2 s or until the next key, which
+  // is kept for the loop.
   void flash(std::string_view message);
   std::string leftTitle() const;
   void leftFile(std::string& f, int row, int index, bool selected) const;
@@ -104,13 +126,19 @@ struct App {
   Status runCaptured(const std::string& cmd);
   void pager(const std::string& commandLine, std::string_view output, const Error* err);
 
-  // One key within wait (seconds); an Error (errNoInput wrapped around the
-  // read failure) when none can be had.
-  Result<comm::Key> readKey(int seconds);
+  // One key within wait, never past the end of the caller's time; an
+  // Error (errNoInput wrapped around the read failure) when none can be had.
+  // idleWait: the wait is the caller's idle limit, so running out of it
+  // ends the visit for that reason (the log notes it); a shorter pause
+  // (a message on screen, a busy line) notes nothing.
+  Result<comm::Key> readKey(sys::Duration wait, bool idleWait = true);
+  Result<comm::Key> readKey(int seconds) { return readKey(std::chrono::seconds(seconds)); }
+  sys::Time now() { return clock ? clock->Now() : sys::Now(); }
 };
 
 // "no file area loaded" when app has no area; a failed redraw's error; else
-// success once the caller has left.
+// success once the caller has left (or the idle limit or the caller's time
+// ran out).
 Status Run(App& app);
 
 // text of exactly width code points: cut, or filled with spaces.
@@ -119,6 +147,9 @@ std::string bytesRepeat(char b, int count);
 // A bottom-row text as the terminal gets it: control bytes made harmless,
 // fitted to 79 columns, encoded to CP437.
 std::string statusBytes(std::string_view text);
+// The status line: the key legend, shortened when the counters would not
+// fit beside it in 79 columns, then the counters.
+std::string statusLine(std::string_view counters);
 // The pager's lines of a viewer's output: CR LF, a lone CR and a lone LF
 // each end one.
 std::vector<std::string> splitOutput(std::string t);

@@ -1,5 +1,8 @@
 // The browser's state and its one loop: a key in, the state changed, the
-// whole screen painted again.
+// screen painted again. Painting waits while keys are already waiting and
+// while the caller's line is still carrying earlier frames, so a caller
+// holding a key on a slow line sees the latest state, not a queue of old
+// ones.
 #include <algorithm>
 #include <optional>
 
@@ -8,8 +11,18 @@
 namespace ui {
 
 namespace {
-constexpr int kIdleSeconds = 1800;
+constexpr sys::Duration kIdle = std::chrono::minutes(30);
 constexpr std::string_view kClosing = "\x1b[0m\x1b[?25h\x1b[24;1H\x1b[K\r\n";
+// While frames are held back: how often the line's queue is looked at, and
+// the longest a frame waits for it, so the screen never freezes on a line
+// that reports a queue that does not drain.
+constexpr sys::Duration kDrainPoll = std::chrono::milliseconds(20);
+constexpr sys::Duration kMaxHold = std::chrono::seconds(2);
+// "About one frame" of earlier output may still be on its way when the next
+// is sent: the last frame's size, within these bounds.
+constexpr size_t kMinSlack = 128;
+constexpr size_t kMaxSlack = 1024;
+constexpr sys::Duration kWarnBefore = std::chrono::minutes(1);
 }  // namespace
 
 const Error& errCancel() {
@@ -22,11 +35,29 @@ const Error& errNoInput() {
   return e;
 }
 
-Result<comm::Key> App::readKey(int seconds) {
-  auto [k, err] = kbd->Next(std::chrono::seconds(seconds));
+Result<comm::Key> App::readKey(sys::Duration wait, bool idleWait) {
+  if (pendingKey) {
+    comm::Key k = *pendingKey;
+    pendingKey.reset();
+    return k;
+  }
+  if (endAt != sys::Time{}) {
+    sys::Duration left = endAt - now();
+    if (left <= sys::Duration::zero()) {
+      log->Ending(elebbs::EndReason::TimeLimit);
+      return Fail(Wrap(errNoInput().Text(), ErrDeadline()));
+    }
+    if (wait <= sys::Duration::zero() || left < wait) wait = left;
+  }
+  auto [k, err] = kbd->Next(wait);
   if (k.Kind == comm::KeyError) {
-    log->NoInput(err.Empty() ? ErrEOF() : err);
-    return Fail(Wrap(errNoInput().Text(), err.Empty() ? ErrEOF() : err));
+    const Error& why = err.Empty() ? ErrEOF() : err;
+    if (Is(why, ErrDeadline()) && endAt != sys::Time{} && now() >= endAt) {
+      log->Ending(elebbs::EndReason::TimeLimit);
+    } else if (idleWait || !Is(why, ErrDeadline())) {
+      log->NoInput(why);
+    }
+    return Fail(Wrap(errNoInput().Text(), why));
   }
   return k;
 }
@@ -132,99 +163,166 @@ void App::shutdown() { (void)out->Write(kClosing); }
 
 bool App::doSearch(Status (App::*command)()) {
   Status s = (this->*command)();
+  // The prompts and "Scanning..." wrote over the bottom row.
+  painter.ForgetRow(kStatusRow);
   if (s || Is(s.error(), errCancel())) return true;
   shutdown();
   return false;
 }
 
+namespace {
+
+// What a key left to do.
+enum class After { Nothing, Paint, End };
+
+After act(App& app, const comm::Key& k) {
+  bool inListing = !app.listing.empty();
+  auto end = [&app] {
+    app.shutdown();
+    return After::End;
+  };
+  switch (k.Kind) {
+    case comm::KeyNone:
+      return After::Nothing;  // an unrecognised sequence changes nothing on screen
+    case comm::KeyRedraw:
+      app.painter.Forget();
+      break;
+    case comm::KeyUp:
+      app.move(-1);
+      break;
+    case comm::KeyDown:
+      app.move(+1);
+      break;
+    case comm::KeyLeft:
+    case comm::KeyPgUp:
+      app.page(-1);
+      break;
+    case comm::KeyRight:
+    case comm::KeyPgDn:
+      app.page(+1);
+      break;
+    case comm::KeyHome:
+      app.sel = 0;
+      break;
+    case comm::KeyEnd:
+      if (app.n() > 0) app.sel = app.n() - 1;
+      break;
+    case comm::KeyEsc:
+      if (!inListing) return end();
+      app.restoreArea();
+      break;
+    case comm::KeySpace: {
+      // Only a tag that took moves the bar on: a refused or unsaved one
+      // leaves the caller on the file the message is about.
+      const auto* e = app.current();
+      bool was = e && e->Tagged;
+      app.toggle();
+      if (e && e->Tagged && !was) app.move(+1);
+      break;
+    }
+    case comm::KeyTab:
+      if (!app.peekName()) return end();
+      break;
+    case comm::KeyChar:
+      if (comm::KeyCharEquals(k, 'Q')) {
+        if (!inListing) return end();
+        app.restoreArea();
+      } else if (comm::KeyCharEquals(k, '?') || k.Raw == '?') {
+        if (!app.help()) return end();
+      } else if (comm::KeyCharEquals(k, 'C') || comm::KeyCharEquals(k, 'A')) {
+        if (inListing) app.restoreArea();
+      } else if (comm::KeyCharEquals(k, 'V')) {
+        Status s = app.view();
+        // The caller hung up while a viewer ran: the door ends now.
+        if (!s && Is(s.error(), errNoInput())) return end();
+        // The pager or a child program may have had the screen.
+        app.painter.Forget();
+        if (!s) app.flash(s.error().Text());
+      } else if (comm::KeyCharEquals(k, 'N')) {
+        if (!app.doSearch(&App::searchDays)) return After::End;
+      } else if (comm::KeyCharEquals(k, 'K')) {
+        if (!app.doSearch(&App::searchKeyword)) return After::End;
+      } else if (comm::KeyCharEquals(k, 'W')) {
+        if (!app.doSearch(&App::searchWild)) return After::End;
+      }
+      break;
+    default:  // Enter, Backspace: a redraw only
+      break;
+  }
+  return After::Paint;
+}
+
+}  // namespace
+
 Status Run(App& app) {
   if (!app.ctx) return Fail("no file area loaded");
   app.syncTags();
+  sys::Time lastKey = app.now();
+  sys::Time warnAt{};
+  if (app.timeLeft > 0) {
+    app.endAt = lastKey + std::chrono::minutes(app.timeLeft);
+    warnAt = app.endAt - kWarnBefore;
+  }
   if (Status s = app.draw(); !s) return s;
 
+  bool stale = false;  // the state has moved on since the last frame
+  sys::Time heldSince{};
   for (;;) {
-    auto key = app.readKey(kIdleSeconds);
-    if (!key) {
+    sys::Time now = app.now();
+    if (warnAt != sys::Time{} && now >= warnAt) {
+      warnAt = {};
+      app.flash("1 minute left");
+      stale = true;
+      continue;
+    }
+    if (stale && !app.pendingKey && !app.kbd->HasInput()) {
+      size_t slack = std::clamp(app.lastFrameBytes, kMinSlack, kMaxSlack);
+      if (app.out->Unsent() <= slack || now - heldSince >= kMaxHold) {
+        if (Status s = app.draw(); !s) return s;
+        stale = false;
+        continue;
+      }
+    }
+
+    // Whichever limit comes first bounds the wait; when it runs out, the
+    // limit says what follows.
+    enum { Idle, Warn, Drain } limit = Idle;
+    sys::Duration wait = kIdle - (now - lastKey);
+    if (warnAt != sys::Time{} && warnAt - now < wait) {
+      wait = warnAt - now;
+      limit = Warn;
+    }
+    if (stale && kDrainPoll < wait) {
+      wait = kDrainPoll;
+      limit = Drain;
+    }
+    if (app.endAt != sys::Time{} && app.endAt - now <= wait) {
+      wait = app.endAt - now;
+      limit = Idle;  // the caller's time ends the door as idleness does
+    }
+    if (wait <= sys::Duration::zero() && limit == Idle) {
+      app.log->Ending(app.endAt != sys::Time{} && now >= app.endAt ? elebbs::EndReason::TimeLimit
+                                                                  : elebbs::EndReason::IdleLimit);
       app.shutdown();
       return {};
     }
-    const comm::Key& k = *key;
-    bool inListing = !app.listing.empty();
-    switch (k.Kind) {
-      case comm::KeyNone:
-        continue;  // an unrecognised sequence changes nothing on screen
-      case comm::KeyUp:
-        app.move(-1);
+    auto key = app.readKey(wait, limit == Idle);
+    if (!key) {
+      if (limit != Idle && Is(key.error(), ErrDeadline())) continue;
+      app.shutdown();
+      return {};
+    }
+    lastKey = app.now();
+    switch (act(app, *key)) {
+      case After::End:
+        return {};
+      case After::Nothing:
         break;
-      case comm::KeyDown:
-        app.move(+1);
-        break;
-      case comm::KeyLeft:
-      case comm::KeyPgUp:
-        app.page(-1);
-        break;
-      case comm::KeyRight:
-      case comm::KeyPgDn:
-        app.page(+1);
-        break;
-      case comm::KeyHome:
-        app.sel = 0;
-        break;
-      case comm::KeyEnd:
-        if (app.n() > 0) app.sel = app.n() - 1;
-        break;
-      case comm::KeyEsc:
-        if (!inListing) {
-          app.shutdown();
-          return {};
-        }
-        app.restoreArea();
-        break;
-      case comm::KeySpace:
-        app.toggle();
-        if (const auto* e = app.current(); e && e->Tagged) app.move(+1);
-        break;
-      case comm::KeyTab:
-        if (!app.peekName()) {
-          app.shutdown();
-          return {};
-        }
-        break;
-      case comm::KeyChar:
-        if (comm::KeyCharEquals(k, 'Q')) {
-          if (!inListing) {
-            app.shutdown();
-            return {};
-          }
-          app.restoreArea();
-        } else if (comm::KeyCharEquals(k, '?') || k.Raw == '?') {
-          if (!app.help()) {
-            app.shutdown();
-            return {};
-          }
-        } else if (comm::KeyCharEquals(k, 'C') || comm::KeyCharEquals(k, 'A')) {
-          if (inListing) app.restoreArea();
-        } else if (comm::KeyCharEquals(k, 'V')) {
-          if (Status s = app.view(); !s) {
-            // The caller hung up while a viewer ran: the door ends now.
-            if (Is(s.error(), errNoInput())) {
-              app.shutdown();
-              return {};
-            }
-            app.flash(s.error().Text());
-          }
-        } else if (comm::KeyCharEquals(k, 'N')) {
-          if (!app.doSearch(&App::searchDays)) return {};
-        } else if (comm::KeyCharEquals(k, 'K')) {
-          if (!app.doSearch(&App::searchKeyword)) return {};
-        } else if (comm::KeyCharEquals(k, 'W')) {
-          if (!app.doSearch(&App::searchWild)) return {};
-        }
-        break;
-      default:  // Enter, Backspace: a redraw only
+      case After::Paint:
+        if (!stale) heldSince = lastKey;
+        stale = true;
         break;
     }
-    if (Status s = app.draw(); !s) return s;
   }
 }
 

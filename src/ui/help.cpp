@@ -1,5 +1,6 @@
 // The help screen and the long-name peek: each paints over the browser and
-// closes on the next key, which is used up; the browser repaints after.
+// closes on the next key, which is used up; the browser repaints after,
+// the whole screen after the help, the peeked row after the peek.
 #include <cstdio>
 
 #include "elebbs/codec.h"
@@ -54,6 +55,7 @@ Status App::help() {
     f += "\x1b[0;36m\xB3\x1b[0m\r\n";
   }
   f += "\x1b[0;36m\xC0" + std::string(77, '\xC4') + "\xD9\x1b[0m";
+  painter.Forget();
   if (Status s = out->Write(f); !s) return s;
   return waitDismiss();
 }
@@ -64,7 +66,9 @@ Status App::peekName() {
   const std::string& name = e->DisplayName.empty() ? e->ShortName : e->DisplayName;
   std::string bytes = elebbs::PadName(cleanText(name, false), 75);
   char pos[32];
-  std::snprintf(pos, sizeof pos, "\x1b[%d;%dH\x1b[0;30;47m", sel % kPageSize + 2, 2);
+  int row = sel % kPageSize + 2;
+  std::snprintf(pos, sizeof pos, "\x1b[%d;%dH\x1b[0;30;47m", row, 2);
+  painter.ForgetRow(row);
   if (Status s = out->Write(pos); !s) return s;
   if (Status s = out->Write(bytes); !s) return s;
   if (Status s = out->Write("\x1b[0m"); !s) return s;

@@ -1,6 +1,7 @@
 // Painting the browser: a framed two-pane screen on a 24-row terminal, built
-// whole in one buffer and sent in one write, so a repaint costs the caller's
-// link one send. Column 80 is never written, so no line wraps.
+// whole in one buffer; the painter turns it into the cells that changed,
+// sent in one write, so a repaint costs the caller's link one send of what
+// changed. Column 80 is never written, so no line wraps.
 #include <algorithm>
 #include <cstdio>
 
@@ -30,6 +31,16 @@ constexpr char kVert = '\xB3';
 constexpr char kHoriz = '\xC4';
 constexpr char kTick = '\xFB';
 
+constexpr auto kFlashTime = std::chrono::milliseconds(1200);
+
+// Longest first; the shortest keeps the keys alone.
+constexpr std::string_view kLegends[] = {
+    " N Days  K Key  W Wild  V View  SPACE Tag  TAB  ?  Q  ",
+    " N Days K Key W Wild V View SPACE Tag TAB ? Q ",
+    " N K W V SPACE TAB ? Q ",
+    " ",
+};
+
 void at(std::string& f, int row, int col) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row, col);
@@ -57,6 +68,13 @@ std::string padVis(std::string_view text, int width) {
 // character, which keeps padVis' column count true on screen.
 std::string statusBytes(std::string_view text) {
   return elebbs::stringToCP437(padVis(cleanText(text, false), 79));
+}
+
+std::string statusLine(std::string_view counters) {
+  for (std::string_view legend : kLegends) {
+    if (legend.size() + counters.size() <= 79) return std::string(legend) + std::string(counters);
+  }
+  return std::string(counters);
 }
 
 void App::cell(std::string& f, int row, int col, std::string_view colour,
@@ -146,7 +164,7 @@ void App::rightInfoBar(std::string& f, int row, std::string_view label) const {
   rightRaw(f, row, text, kFrame);
 }
 
-Status App::draw() {
+std::string App::frame() const {
   std::string f;
   f.reserve(4096);
   f += "\x1b[?25l\x1b[0m\x1b[2J\x1b[1;1H";
@@ -199,16 +217,26 @@ Status App::draw() {
   if (ctx) {
     for (const auto& x : ctx->Entries) taggedHere += x.Tagged ? 1 : 0;
   }
-  char status[160];
-  std::snprintf(status, sizeof status,
-                " N Days  K Key  W Wild  V View  SPACE Tag  TAB  ?  Q  %d/%d P%d/%d T:%d",
-                std::min(sel + 1, n()), n(), curPage() + 1, n() == 0 ? 1 : pageCount(),
-                taggedHere);
+  char counters[96];
+  std::snprintf(counters, sizeof counters, "%d/%d P%d/%d T:%d", std::min(sel + 1, n()), n(),
+                curPage() + 1, n() == 0 ? 1 : pageCount(), taggedHere);
   at(f, kStatusRow, 1);
   f += kStatus;
-  f += statusBytes(status);
+  f += statusBytes(statusLine(counters));
   f += kReset;
-  return out->Write(f);
+  return f;
+}
+
+Status App::draw() {
+  Grid want;
+  want.Play(frame());
+  std::string bytes = painter.Frame(want);
+  lastFrameBytes = bytes.size();
+  if (bytes.empty()) return {};
+  Status s = out->Write(bytes);
+  // Part of a frame, or none, may have reached the caller.
+  if (!s) painter.Forget();
+  return s;
 }
 
 void App::flash(std::string_view message) {
@@ -217,8 +245,20 @@ void App::flash(std::string_view message) {
   f += kFlash;
   f += statusBytes(message);
   f += kReset;
+  painter.ForgetRow(kStatusRow);
   (void)out->Write(f);
-  sys::Sleep(std::chrono::milliseconds(1200));
+  // A key cuts the message short and is then acted on, so a caller who
+  // presses on does not wait out one message per key. Bytes that make no
+  // key (telnet chatter) do not.
+  sys::Time until = now() + kFlashTime;
+  for (sys::Duration left = kFlashTime; left > sys::Duration::zero(); left = until - now()) {
+    auto key = readKey(left, false);
+    if (!key) return;
+    if (key->Kind != comm::KeyNone) {
+      pendingKey = *key;
+      return;
+    }
+  }
 }
 
 }  // namespace ui

@@ -254,6 +254,9 @@ TEST(Browser, LocalConsole) {
   addArea(d, 3);
   d.opt.link = doorproc::Link::Terminal;
   d.opt.args = {"-local"};
+  // The emulator here reads CP437; in a UTF-8 locale the door would send
+  // the sysop's terminal UTF-8.
+  d.opt.env = {"LANG=C", "LC_ALL", "LC_CTYPE"};
   ASSERT_TRUE(d.Start());
   EXPECT_EQ(d.Counters(), "1/3 P1/1 T:0");
   d.Send(kDown);

@@ -55,7 +55,7 @@ std::vector<char*> cstrs(std::vector<std::string>& v) {
 
 }  // namespace
 
-Result<SocketPair> LoopbackPair() {
+Result<SocketPair> LoopbackPair(int rcvbuf) {
   int ls = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (ls < 0) return Fail(errnoErr("socket"));
   struct sockaddr_in addr{};
@@ -70,6 +70,9 @@ Result<SocketPair> LoopbackPair() {
   }
   SocketPair p;
   p.caller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (p.caller >= 0 && rcvbuf > 0) {
+    (void)::setsockopt(p.caller, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+  }
   if (p.caller < 0 || ::connect(p.caller, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     Error e = errnoErr("connect");
     ::close(ls);
@@ -102,7 +105,7 @@ Result<std::unique_ptr<Door>> Door::Start(Options opt) {
   int doorSock = -1;
   std::string ptsName;
   if (opt.link == Link::Socket || opt.link == Link::Stdio) {
-    auto p = LoopbackPair();
+    auto p = LoopbackPair(opt.callerRcvBuf);
     if (!p) return Fail(p.error());
     doorSock = p->door;
     d->caller_ = p->caller;

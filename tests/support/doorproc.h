@@ -21,7 +21,10 @@ struct SocketPair {
   int door = -1;    // the BBS's accepted socket, handed to the door
   int caller = -1;  // the caller's telnet client
 };
-Result<SocketPair> LoopbackPair();
+// rcvbuf, when above 0, is the caller's receive buffer (SO_RCVBUF), set
+// before connecting so that the window it advertises is small from the
+// start: a backlog then stays in the door's send queue, as on a slow line.
+Result<SocketPair> LoopbackPair(int rcvbuf = 0);
 
 // door32.sys as the BBS writes it, one value per line, CR LF line ends.
 struct Door32 {
@@ -58,6 +61,7 @@ struct Options {
   std::vector<std::string> env;
   Link link = Link::Socket;
   bool writeDrop = true;  // write drop into nodeDir/door32.sys
+  int callerRcvBuf = 0;   // Link::Socket: the caller's receive buffer, 0 the default
   Door32 drop;
 };
 

@@ -27,7 +27,13 @@ Status ScriptStream::Close() {
 Result<size_t> ScriptStream::Read(char* buf, size_t len) {
   ReadCall call;
   bool limited = honour_ && rdeadline_ != sys::Time{};
-  if (limited) call.limit = std::max(rdeadline_ - sys::Now(), sys::Duration::zero());
+  // No script time passes between setting a deadline and reading: the
+  // limit is the wait as it was asked for, less the instant the reader
+  // took to pass the deadline on, which the rounding takes away.
+  if (limited) {
+    call.limit = std::max(std::chrono::round<std::chrono::milliseconds>(rdeadline_ - deadlineSetAt_),
+                          std::chrono::milliseconds::zero());
+  }
   if (script_.empty()) {
     reads_.push_back(call);
     return Fail(end_);
@@ -35,10 +41,12 @@ Result<size_t> ScriptStream::Read(char* buf, size_t len) {
   Chunk& c = script_.front();
   if (limited && call.limit < c.pause) {
     c.pause -= call.limit;
+    clock_.elapsed += call.limit;
     call.timedOut = true;
     reads_.push_back(call);
     return Fail(ErrDeadline());
   }
+  clock_.elapsed += c.pause;
   c.pause = {};
   size_t n = std::min(len, c.bytes.size());
   std::memcpy(buf, c.bytes.data(), n);
@@ -51,13 +59,20 @@ Result<size_t> ScriptStream::Read(char* buf, size_t len) {
 
 Status ScriptStream::SetReadDeadline(sys::Time deadline) {
   rdeadline_ = deadline;
+  deadlineSetAt_ = sys::Now();
   return {};
+}
+
+size_t ScriptStream::Unread() {
+  if (script_.empty() || script_.front().pause != sys::Duration::zero()) return 0;
+  return script_.front().bytes.size();
 }
 
 Status ScriptStream::SetWriteDeadline(sys::Time) { return {}; }
 
 Status ScriptStream::Write(std::string_view data, size_t* written) {
   written_.append(data);
+  writes_.emplace_back(data);
   if (written) *written = data.size();
   return {};
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,13 +37,25 @@ class ScriptStream : public comm::Stream {
   const std::vector<ReadCall>& Reads() const { return reads_; }
   sys::Time ReadDeadline() const { return rdeadline_; }
   const std::string& Written() const { return written_; }
+  // Each write on its own: one per frame the browser sends.
+  const std::vector<std::string>& Writes() const { return writes_; }
   bool Closed() const { return closed_; }
+
+  // A clock that script time moves: every pause waited out or cut short
+  // by a deadline advances it, so a key loop that reads it sees the
+  // script's minutes pass.
+  sys::TimeSource& ScriptClock() { return clock_; }
+  // What Unsent() reports, asked at each call; 0 when not set.
+  std::function<size_t()> unsent;
 
   Status Close() override;
   Result<size_t> Read(char* buf, size_t len) override;
   Status SetReadDeadline(sys::Time deadline) override;
   Status SetWriteDeadline(sys::Time deadline) override;
   Status Write(std::string_view data, size_t* written = nullptr) override;
+  size_t Unsent() override { return unsent ? unsent() : 0; }
+  // The bytes of the next chunk when it has no pause left to run.
+  size_t Unread() override;
 
  private:
   struct Chunk {
@@ -54,8 +67,15 @@ class ScriptStream : public comm::Stream {
   Error end_ = ErrEOF();
   std::vector<ReadCall> reads_;
   sys::Time rdeadline_{};
+  sys::Time deadlineSetAt_{};
   std::string written_;
+  std::vector<std::string> writes_;
   bool closed_ = false;
+  struct scriptClock final : sys::TimeSource {
+    sys::Time start = sys::Now();
+    sys::Duration elapsed{};
+    sys::Time Now() override { return start + elapsed; }
+  } clock_;
 };
 
 }  // namespace testsupport

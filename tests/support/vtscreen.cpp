@@ -89,4 +89,21 @@ bool VtScreen::Contains(std::string_view utf8) const {
   return Dump().find(utf8) != std::string::npos;
 }
 
+std::string FirstDifference(const VtScreen& a, const VtScreen& b, int rows, int cols) {
+  auto show = [](const Cell& c) {
+    return "'" + c.ch + "' fg " + std::to_string(c.fg) + " bg " + std::to_string(c.bg) +
+           (c.bold ? " bold" : "");
+  };
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= cols; ++c) {
+      Cell x = a.At(r, c), y = b.At(r, c);
+      if (x.ch != y.ch || x.fg != y.fg || x.bg != y.bg || x.bold != y.bold) {
+        return "row " + std::to_string(r) + " column " + std::to_string(c) + ": " + show(x) +
+               " against " + show(y) + "\n  " + a.Row(r) + "\n  " + b.Row(r);
+      }
+    }
+  }
+  return "";
+}
+
 }  // namespace testsupport

@@ -48,4 +48,8 @@ class VtScreen {
   friend struct VtCallbacks;
 };
 
+// "" when a and b show the same, cell for cell, colours included; else the
+// first cell that differs and both rows.
+std::string FirstDifference(const VtScreen& a, const VtScreen& b, int rows = 24, int cols = 80);
+
 }  // namespace testsupport
