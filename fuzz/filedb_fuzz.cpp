@@ -67,24 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(a[i].Description == b[i].Description);
     }
   };
-  // With its prefilter a search finds what it finds without one, and an
-  // area read and judged ahead (as a search's helpers do) decodes to the
-  // same entries.
+  // With its prefilter a search finds what it finds without one.
   auto same = [&](const elebbs::MatchTest& match, elebbs::Prefilter* pre) {
     const std::string base = ctx.FileBasePath;
     auto plain = elebbs::ScanFiles(&ctx, elebbs::ScopeArea, 0, match);
     ctx.FileBasePath = base;
     auto quick = elebbs::ScanFiles(&ctx, elebbs::ScopeArea, 0, match, pre);
     alike(plain, quick);
-    ctx.FileBasePath = base;
-    elebbs::FDBBuffers read, own;
-    elebbs::AreaAhead ahead;
-    auto judge = pre != nullptr ? pre->Clone() : nullptr;
-    FUZZ_CHECK(pre == nullptr || judge != nullptr);
-    elebbs::readAhead(base, ctx.Area, judge.get(), read, ahead);
-    std::vector<elebbs::FileEntry> viaAhead;
-    (void)elebbs::appendAhead(ctx, ahead, pre, match, viaAhead, own);
-    alike(plain, viaAhead);
     ctx.FileBasePath = base;
   };
   same([&](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, key); },

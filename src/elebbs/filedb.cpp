@@ -11,7 +11,6 @@
 #include "elebbs/paths.h"
 #include "elebbs/sysfiles.h"
 #include "sys/fs.h"
-#include "sys/memory.h"
 #include "sys/winpath.h"
 
 namespace elebbs {
@@ -285,11 +284,6 @@ FilesHdr parseFilesHdr(std::string_view rec, uint16_t recordNum) {
   return h;
 }
 
-size_t fdbRecordCount(const AreaContext& ctx, uint16_t area) {
-  auto st = sys::Stat(fdbPath(ctx.FileBasePath, "hdr", area));
-  return st && !st->isDir ? static_cast<size_t>(st->size / kFilesHdrSize) : 0;
-}
-
 std::string fdbPath(std::string_view dir, std::string_view kind, uint16_t area) {
   std::string k = text::ToLowerASCII(kind);
   return winpath::Join({trimTrailingBack(dir), k, "fdb" + std::to_string(area) + "." + k});
@@ -400,10 +394,6 @@ FDBFiles locateFDB(AreaContext& ctx) {
 }
 
 Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
-  // Only a large area makes large pages worth their rounding: below a few
-  // thousand entries the memory is touched a page at a time at little cost.
-  if (size_t n = fdbRecordCount(ctx, ctx.Area.AreaNum); n >= kLargeArea)
-    (void)sys::AdviseHeapFor(n * sizeof(FileEntry));
   FDBBuffers buffers;
   fdbReader r(ctx.Area, buffers);
   if (Status s = r.open(ctx); !s) return Fail(s.error());
@@ -450,109 +440,6 @@ Status appendFDBEntries(AreaContext& ctx, Prefilter* mayMatch,
   fdbReader r(ctx.Area, buffers);
   if (Status s = r.open(ctx); !s) return s;
   appendRead(r, mayMatch, keep, out);
-  return {};
-}
-
-void readAhead(const std::string& fileBase, const FilesArea& area, Prefilter* judge,
-               FDBBuffers& buffers, AreaAhead& ahead) {
-  ahead.read = false;
-  ahead.picked.clear();
-  ahead.compact.records.clear();
-  // Offset 0 of a text file never holds a long name: the copies start
-  // after it.
-  ahead.compact.text.assign(1, '\0');
-  fdbReader r(area, buffers);
-  if (!r.readHeader(fdbPath(fileBase, "hdr", area.AreaNum))) return;
-  r.readText(fileBase, area.AreaNum);
-  // Where the shared description bound may cut descriptions short, the
-  // bound depends on every description before: the decoding reads the
-  // area itself.
-  if (judge == nullptr || r.budgetMayBind()) return;
-  judge->StartArea(r.area());
-  const std::string_view text = buffers.text;
-  std::string& out = ahead.compact.text;
-  // Long names whose window the end of the text file cuts short: each is a
-  // piece of the text file's tail, which goes last so that each still ends
-  // where the text does.
-  struct cut {
-    size_t at;  // the record's place in compact.records
-    size_t lfn;
-  };
-  std::vector<cut> cuts;
-  size_t tailFrom = text.size();
-  for (size_t i = 0; i < r.count(); ++i) {
-    if (!listable(r.record(i))) continue;
-    EntryPeek p = r.peek(i);
-    const Prefilter::Verdict v = judge->Judge(p);
-    if (v == Prefilter::No) continue;
-    std::string_view rec = r.record(i);
-    const size_t at = ahead.compact.records.size();
-    ahead.compact.records.append(rec);
-    const int32_t desc = i32(rec, hdrrec::LongDescPtr);
-    const int32_t lfn = i32(rec, hdrrec::LfnPtr);
-    int32_t newDesc = -1, newLfn = 0;
-    // The decoding reads a description up to its zero byte or its bound
-    // and drops its CRs: the copy has a zero byte after it, and its CRs
-    // are dropped here, on the helper's time.
-    if (desc >= 0 && static_cast<size_t>(desc) < text.size()) {
-      std::string_view piece = text.substr(static_cast<size_t>(desc), limits::kDescription);
-      piece = piece.substr(0, piece.find('\0'));
-      newDesc = static_cast<int32_t>(out.size());
-      for (size_t cr; (cr = piece.find('\r')) != std::string_view::npos;) {
-        out.append(piece.substr(0, cr));
-        piece.remove_prefix(cr + 1);
-      }
-      out.append(piece).push_back('\0');
-    }
-    // A long name is read up to its zero byte, or as a length-prefixed
-    // string of at most 256 bytes where it has no text before that byte:
-    // the copy holds both.
-    if (lfn > 0 && static_cast<size_t>(lfn) < text.size()) {
-      std::string_view window = text.substr(static_cast<size_t>(lfn), limits::kLongName);
-      if (window.size() < limits::kLongName) {
-        cuts.push_back({at, static_cast<size_t>(lfn)});
-        tailFrom = std::min(tailFrom, static_cast<size_t>(lfn));
-      } else {
-        const size_t zero = window.find('\0');
-        const size_t keep =
-            zero == std::string_view::npos ? window.size() : std::max<size_t>(zero + 1, 256);
-        newLfn = static_cast<int32_t>(out.size());
-        out.append(window.substr(0, keep));
-      }
-    }
-    putU32(ahead.compact.records, at + hdrrec::LongDescPtr, static_cast<uint32_t>(newDesc));
-    putU32(ahead.compact.records, at + hdrrec::LfnPtr, static_cast<uint32_t>(newLfn));
-    ahead.picked.push_back({static_cast<uint32_t>(i), desc, lfn, static_cast<uint8_t>(v)});
-  }
-  if (!cuts.empty()) {
-    const size_t tail = out.size();
-    out.append(text.substr(tailFrom));
-    for (const cut& c : cuts) {
-      putU32(ahead.compact.records, c.at + hdrrec::LfnPtr,
-             static_cast<uint32_t>(tail + (c.lfn - tailFrom)));
-    }
-  }
-  // Text pointers are 32-bit; a compact copy past that reach (which the
-  // bounded reads never make) is left to the decoding.
-  if (out.size() > static_cast<size_t>(INT32_MAX)) return;
-  ahead.read = true;
-}
-
-Status appendAhead(AreaContext& ctx, AreaAhead& ahead, Prefilter* mayMatch,
-                   const std::function<bool(const FileEntry&)>& keep, std::vector<FileEntry>& out,
-                   FDBBuffers& buffers) {
-  if (!ahead.read) return appendFDBEntries(ctx, mayMatch, keep, out, buffers);
-  fdbReader r(ctx.Area, ahead.compact);
-  for (size_t k = 0; k < ahead.picked.size() && k < r.count(); ++k) {
-    const AreaAhead::pick& p = ahead.picked[k];
-    FileEntry& e = out.emplace_back();
-    r.decode(k, e);
-    // The header as the file holds it.
-    e.Hdr.RecordNum = static_cast<uint16_t>(p.record + 1);
-    e.Hdr.LongDescPtr = p.descPtr;
-    e.Hdr.LfnPtr = p.lfnPtr;
-    if (p.verdict == Prefilter::Maybe && !keep(e)) out.pop_back();
-  }
   return {};
 }
 

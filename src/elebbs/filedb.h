@@ -144,10 +144,6 @@ class Prefilter {
   // No only where the search's own test would refuse the entry, Yes only
   // where it would accept it.
   virtual Verdict Judge(EntryPeek& p) = 0;
-  // A prefilter that judges as this one does, with state of its own, for
-  // another thread; null where there is none (the search then stays on one
-  // thread).
-  virtual std::unique_ptr<Prefilter> Clone() const { return nullptr; }
 };
 
 // Storage that a reader of many areas keeps from one area to the next:
@@ -164,45 +160,6 @@ struct FDBBuffers {
 Status appendFDBEntries(AreaContext& ctx, Prefilter* mayMatch,
                         const std::function<bool(const FileEntry&)>& keep,
                         std::vector<FileEntry>& out, FDBBuffers& buffers);
-// An area's database read, and its records judged, ahead of decoding: a
-// search reads and judges the areas to come on helper threads while it
-// decodes the ones before, in order. Only what the decoding needs is
-// kept: the records not refused, and the text they point to.
-struct AreaAhead {
-  struct pick {
-    uint32_t record;          // place in the header file, from 0
-    int32_t descPtr, lfnPtr;  // as the header file holds them
-    uint8_t verdict;          // Prefilter::Yes or Maybe
-  };
-  // Read and judged; otherwise appendAhead reads the area itself, from
-  // wherever appendFDBEntries would.
-  bool read = false;
-  // A database of the picked records alone, their text pointers moved to
-  // the copies of their texts.
-  FDBBuffers compact;
-  std::vector<pick> picked;  // by record of compact
-};
-// Reads area's database from the standard layout under fileBase (no other
-// place) into buffers and judges its records with the prefilter. Touches
-// nothing but its arguments (and the files), so helpers may run it for
-// different areas at once, each with a prefilter and buffers of its own.
-void readAhead(const std::string& fileBase, const FilesArea& area, Prefilter* judge,
-               FDBBuffers& buffers, AreaAhead& ahead);
-// appendFDBEntries for ctx.Area, read ahead under ctx.FileBasePath as it is
-// now: the same entries, the same failures, the same change of
-// FileBasePath. buffers serve an area that was not read ahead.
-Status appendAhead(AreaContext& ctx, AreaAhead& ahead, Prefilter* mayMatch,
-                   const std::function<bool(const FileEntry&)>& keep, std::vector<FileEntry>& out,
-                   FDBBuffers& buffers);
-
-// From this many records on, reading an area is worth preparing memory for
-// (large pages behind the heap, see sys::AdviseHeap).
-constexpr size_t kLargeArea = 4096;
-
-// The number of records in the area's header file where the file base says
-// it is (0 when it is not there): an estimate for reserving room, since
-// readFDB may find the database elsewhere.
-size_t fdbRecordCount(const AreaContext& ctx, uint16_t area);
 std::string fdbPath(std::string_view dir, std::string_view kind, uint16_t area);
 FilesHdr parseFilesHdr(std::string_view rec, uint16_t recordNum);
 std::string resolveDisplayName(const std::string& dir, const FilesHdr& h, std::string_view text);

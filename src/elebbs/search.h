@@ -42,13 +42,6 @@ std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security
 // never refuses an entry that match would accept.
 std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
                                  const MatchTest& match, Prefilter* mayMatch);
-// The same, reading and judging areas ahead on this many helper threads
-// (0: none; below 0: as many as the machine and the size of the search
-// make worth it, which is what the two above do). The result does not
-// depend on it. match is only ever called on the calling thread.
-std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
-                                 const MatchTest& match, Prefilter* mayMatch, int helpers);
-
 // Prefilters for the three searches: exactly the match test where it
 // needs only the record's dates or names (days, wildcards), and for a
 // keyword a test on the names and the stored description bytes that lets
