@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <unordered_map>
 
 #include "base/text.h"
 #include "elebbs/codec.h"
@@ -21,6 +22,40 @@ constexpr size_t Name = 0, Size = 13, CRC32 = 17, Uploader = 21, UploadDate = 57
                  LastDL = 65, TimesDL = 69, Attrib = 71, Password = 72, Keywords = 88, Cost = 168,
                  LongDescPtr = 170, LfnPtr = 174;
 }  // namespace hdrrec
+
+// Sets the parts of an entry that only the list's makers may set.
+class entryBuilder {
+ public:
+  static void Names(FileEntry& e, const AreaText& area, uint32_t shortAt, size_t shortLen,
+                    size_t pwLen) {
+    e.area_ = &area;
+    e.shortAt_ = shortAt;
+    e.shortLen_ = static_cast<uint8_t>(shortLen);
+    e.pwLen_ = static_cast<uint8_t>(pwLen);
+  }
+  static void Name(FileEntry& e, uint32_t at, size_t len, bool inText) {
+    e.nameAt_ = at;
+    e.nameLen_ = static_cast<uint16_t>(len);
+    e.bits_ = static_cast<uint8_t>(inText ? e.bits_ | FileEntry::kNameInText
+                                          : e.bits_ & ~FileEntry::kNameInText);
+  }
+  static void Description(FileEntry& e, uint32_t at, size_t len, bool utf8) {
+    e.descAt_ = at;
+    e.descLen_ = static_cast<uint16_t>(len);
+    if (utf8) e.bits_ |= FileEntry::kDescUTF8;
+  }
+  static std::string_view DisplayView(const FileEntry& e) { return e.displayView(); }
+  static bool NameInText(const FileEntry& e) { return (e.bits_ & FileEntry::kNameInText) != 0; }
+  static std::string_view ShortAndPassword(const FileEntry& e) {
+    return e.piece(e.shortAt_, size_t{e.shortLen_} + e.pwLen_, false);
+  }
+  static std::string_view StoredDescription(const FileEntry& e) {
+    return e.piece(e.descAt_, e.descLen_, true);
+  }
+  static std::vector<FileEntry>& Entries(FileList& l) { return l.entries_; }
+  static std::vector<std::unique_ptr<AreaText>>& Areas(FileList& l) { return l.areas_; }
+};
+
 
 namespace {
 
@@ -170,12 +205,21 @@ Status openFailed(const std::string& hdr, const Status& read) {
 // names, and scratch storage kept from one entry to the next.
 class fdbReader {
  public:
-  fdbReader(const FilesArea& area, FDBBuffers& buffers)
+  // The text file is read into out.text, and the entries made keep their
+  // names in out.names.
+  fdbReader(const FilesArea& area, std::string& records, AreaText& out)
       : area_(area),
         dir_(forceBack(area.FilePath)),
         disk_(dir_),
-        records_(buffers.records),
-        text_(buffers.text) {}
+        records_(records),
+        out_(out),
+        text_(out.text) {
+    out.AreaNum = area.AreaNum;
+    out.AreaAttr = area.Attrib;
+    out.AreaName = area.Name;
+    out.Dir = dir_;
+    out.names.clear();
+  }
 
   // Finds and reads the two files; may move ctx's FileBasePath.
   Status open(AreaContext& ctx);
@@ -191,8 +235,8 @@ class fdbReader {
   }
   EntryPeek peek(size_t i) { return EntryPeek(i, record(i), text_, disk_, peekScratch_); }
   AreaPeek area() const { return AreaPeek(records_, text_); }
-  // Fills e from record i, reusing e's storage.
-  void decode(size_t i, FileEntry& e);
+  // The entry of record i.
+  FileEntry make(size_t i);
 
   // Descriptions run to the next zero byte, and a damaged text file may
   // have none: each is cut at a bound, and all of one database share
@@ -223,8 +267,9 @@ class fdbReader {
   const std::string dir_;
   DirLongNames disk_;
   std::string& records_;
+  AreaText& out_;
   std::string& text_;
-  std::string longName_;
+  std::string shortName_, longName_;
   EntryPeek::Scratch peekScratch_;
   size_t descBudget_ = limits::kDescriptionBudget;
 };
@@ -259,20 +304,50 @@ void fdbReader::readText(const std::string& base, uint16_t area) {
   if (other != txt) (void)sys::ReadFileInto(other, text_, limits::kTxtFile);
 }
 
-void fdbReader::decode(size_t i, FileEntry& e) {
-  parseFilesHdrInto(record(i), static_cast<uint16_t>(i + 1), e.Hdr);
-  e.ShortName = e.Hdr.Name;
-  e.AreaNum = area_.AreaNum;
-  assignExact(e.AreaName, area_.Name);
-  e.AreaAttr = area_.Attrib;
-  e.Tagged = false;
-  assignExact(e.DisplayName,
-              displayNameView(nameView{e.Hdr.Name, false}.trimmed(),
-                              longNameView(e.Hdr.LfnPtr, text_, longName_), disk_, e.Hdr.Size));
-  e.FullPath.clear();
-  e.FullPath.reserve(dir_.size() + e.DisplayName.size());
-  e.FullPath.append(dir_).append(e.DisplayName);
-  assignCString(e.Description, storedDescription(record(i)));
+// Where a piece of text lies in text, if it does.
+bool within(std::string_view piece, std::string_view text) {
+  return !piece.empty() && piece.data() >= text.data() &&
+         piece.data() + piece.size() <= text.data() + text.size();
+}
+
+FileEntry fdbReader::make(size_t i) {
+  const std::string_view rec = record(i);
+  FileEntry e;
+  e.Hdr.Size = u32(rec, hdrrec::Size);
+  e.Hdr.FileDate = u32(rec, hdrrec::FileDate);
+  e.Hdr.UploadDate = u32(rec, hdrrec::UploadDate);
+  e.Hdr.LastDL = u32(rec, hdrrec::LastDL);
+  e.Hdr.TimesDL = u16(rec, hdrrec::TimesDL);
+  e.Hdr.Cost = u16(rec, hdrrec::Cost);
+  e.Hdr.RecordNum = static_cast<uint16_t>(i + 1);
+  e.Hdr.Attrib = static_cast<uint8_t>(rec[hdrrec::Attrib]);
+
+  std::string& names = out_.names;
+  const auto shortAt = static_cast<uint32_t>(names.size());
+  const nameView shortName = shortNameView(rec, shortName_);
+  names.append(shortName.text);
+  const size_t shortLen = names.size() - shortAt;
+  assignPascal(longName_, rec.substr(hdrrec::Password, 16));
+  names.append(longName_);
+  entryBuilder::Names(e, out_, shortAt, shortLen, names.size() - shortAt - shortLen);
+
+  std::string_view name = displayNameView(shortName.trimmed(),
+                                          longNameView(i32(rec, hdrrec::LfnPtr), text_, longName_),
+                                          disk_, e.Hdr.Size);
+  if (within(name, text_)) {
+    entryBuilder::Name(e, static_cast<uint32_t>(name.data() - text_.data()), name.size(), true);
+  } else {
+    // name lies in the record, the directory listing or scratch storage,
+    // never in names itself.
+    entryBuilder::Name(e, static_cast<uint32_t>(names.size()), name.size(), false);
+    names.append(name);
+  }
+  const std::string_view desc = storedDescription(rec);
+  if (!desc.empty()) {
+    entryBuilder::Description(e, static_cast<uint32_t>(desc.data() - text_.data()), desc.size(),
+                              false);
+  }
+  return e;
 }
 
 }  // namespace
@@ -393,28 +468,69 @@ FDBFiles locateFDB(AreaContext& ctx) {
   return f;
 }
 
-Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
-  FDBBuffers buffers;
-  fdbReader r(ctx.Area, buffers);
+Result<FileList> readFDB(AreaContext& ctx) {
+  // The area's text file is read into the list's own storage, where its
+  // entries' descriptions and long names stay as they lie.
+  FileList list;
+  auto& area = entryBuilder::Areas(list).emplace_back(std::make_unique<AreaText>());
+  std::string records;
+  fdbReader r(ctx.Area, records, *area);
   if (Status s = r.open(ctx); !s) return Fail(s.error());
-  std::vector<FileEntry> entries;
-  entries.reserve(r.count());
+  std::vector<FileEntry>& entries = entryBuilder::Entries(list);
+  size_t listed = 0;
+  for (size_t i = 0; i < r.count(); ++i) listed += listable(r.record(i)) ? 1 : 0;
+  entries.reserve(listed);
   for (size_t i = 0; i < r.count(); ++i) {
-    if (listable(r.record(i))) r.decode(i, entries.emplace_back());
+    if (listable(r.record(i))) entries.push_back(r.make(i));
   }
-  return entries;
+  return list;
 }
 
 namespace {
 
+// Copies of what kept entries read from area (a search's buffers) into a
+// new area of out, sized exactly, and the entries, pointing there.
+void keepCopies(const AreaText& area, const std::vector<FileEntry>& kept, FileList& out) {
+  if (kept.empty()) return;
+  auto copy = std::make_unique<AreaText>();
+  copy->AreaNum = area.AreaNum;
+  copy->AreaAttr = area.AreaAttr;
+  copy->AreaName = area.AreaName;
+  copy->Dir = area.Dir;
+  size_t text = 0, names = 0;
+  for (const FileEntry& e : kept) {
+    text += entryBuilder::StoredDescription(e).size();
+    names += entryBuilder::ShortAndPassword(e).size() + entryBuilder::DisplayView(e).size();
+  }
+  copy->text.reserve(text);
+  copy->names.reserve(names);
+  std::vector<FileEntry>& entries = entryBuilder::Entries(out);
+  for (FileEntry e : kept) {
+    const std::string_view both = entryBuilder::ShortAndPassword(e);
+    const size_t shortLen = e.ShortName().size();
+    const std::string_view name = entryBuilder::DisplayView(e);
+    const std::string_view desc = entryBuilder::StoredDescription(e);
+    entryBuilder::Names(e, *copy, static_cast<uint32_t>(copy->names.size()), shortLen,
+                        both.size() - shortLen);
+    copy->names.append(both);
+    entryBuilder::Name(e, static_cast<uint32_t>(copy->names.size()), name.size(), false);
+    copy->names.append(name);
+    entryBuilder::Description(e, static_cast<uint32_t>(copy->text.size()), desc.size(), false);
+    copy->text.append(desc);
+    entries.push_back(e);
+  }
+  entryBuilder::Areas(out).push_back(std::move(copy));
+}
+
 // The entries of an area that has been read, judged by the prefilter here.
-void appendRead(fdbReader& r, Prefilter* mayMatch,
-                const std::function<bool(const FileEntry&)>& keep, std::vector<FileEntry>& out) {
+void appendRead(fdbReader& r, const AreaText& area, Prefilter* mayMatch,
+                const std::function<bool(const FileEntry&)>& keep, FileList& out) {
   if (mayMatch) mayMatch->StartArea(r.area());
   // A prefilter sees descriptions as cut by their own bound; where the
   // shared one may cut them shorter, it is followed entry by entry and the
   // prefilter steps aside once it does.
   const bool track = r.budgetMayBind();
+  std::vector<FileEntry> kept;
   for (size_t i = 0; i < r.count(); ++i) {
     if (!listable(r.record(i))) continue;
     Prefilter::Verdict v = Prefilter::Maybe;
@@ -426,20 +542,21 @@ void appendRead(fdbReader& r, Prefilter* mayMatch,
         continue;
       }
     }
-    FileEntry& e = out.emplace_back();
-    r.decode(i, e);
-    if (v == Prefilter::Maybe && !keep(e)) out.pop_back();
+    FileEntry e = r.make(i);
+    if (v == Prefilter::Maybe && !keep(e)) continue;
+    kept.push_back(e);
   }
+  keepCopies(area, kept, out);
 }
 
 }  // namespace
 
 Status appendFDBEntries(AreaContext& ctx, Prefilter* mayMatch,
-                        const std::function<bool(const FileEntry&)>& keep,
-                        std::vector<FileEntry>& out, FDBBuffers& buffers) {
-  fdbReader r(ctx.Area, buffers);
+                        const std::function<bool(const FileEntry&)>& keep, FileList& out,
+                        FDBBuffers& buffers) {
+  fdbReader r(ctx.Area, buffers.records, buffers.area);
   if (Status s = r.open(ctx); !s) return s;
-  appendRead(r, mayMatch, keep, out);
+  appendRead(r, buffers.area, mayMatch, keep, out);
   return {};
 }
 
@@ -460,7 +577,73 @@ Result<std::unique_ptr<AreaContext>> LoadArea(const std::string& sysPath,
 }
 
 uint16_t entryArea(const FileEntry& e, uint16_t current) {
-  return e.AreaNum != 0 ? e.AreaNum : current;
+  return e.AreaNum() != 0 ? e.AreaNum() : current;
+}
+
+std::string FileEntry::Name() const {
+  std::string_view name = displayView();
+  return std::string(name.empty() ? piece(shortAt_, shortLen_, false) : name);
+}
+
+std::string FileEntry::FullPath() const {
+  if (area_ == nullptr) return DisplayName();
+  return area_->Dir + DisplayName();
+}
+
+std::string FileEntry::Description() const {
+  std::string_view stored = piece(descAt_, descLen_, true);
+  if (bits_ & kDescUTF8) return std::string(stored);
+  return readCString(stored);
+}
+
+FilesHdr FileEntry::Header() const {
+  FilesHdr h;
+  h.Name = ShortName();
+  putPascal(h.NameRaw.data(), h.NameRaw.size(), h.Name);
+  h.Size = Hdr.Size;
+  h.UploadDate = Hdr.UploadDate;
+  h.FileDate = Hdr.FileDate;
+  h.LastDL = Hdr.LastDL;
+  h.TimesDL = Hdr.TimesDL;
+  h.Attrib = Hdr.Attrib;
+  h.Password = Password();
+  h.Cost = Hdr.Cost;
+  h.RecordNum = Hdr.RecordNum;
+  return h;
+}
+
+FileList::FileList(const FileList& o) : entries_(o.entries_) {
+  std::unordered_map<const AreaText*, const AreaText*> copyOf;
+  for (const auto& a : o.areas_) {
+    areas_.push_back(std::make_unique<AreaText>(*a));
+    copyOf[a.get()] = areas_.back().get();
+  }
+  for (FileEntry& e : entries_) {
+    if (e.area_ != nullptr) e.area_ = copyOf.at(e.area_);
+  }
+}
+
+FileList::FileList(std::initializer_list<EntryFields> fields) {
+  for (const EntryFields& f : fields) push_back(f);
+}
+
+void FileList::push_back(const EntryFields& f) {
+  auto area = std::make_unique<AreaText>();
+  area->AreaNum = f.AreaNum;
+  area->AreaAttr = f.AreaAttr;
+  area->AreaName = f.AreaName;
+  area->Dir = f.Dir;
+  area->names = f.ShortName + f.Password + f.DisplayName;
+  area->text = f.Description;
+  FileEntry e;
+  e.Hdr = f.Hdr;
+  e.Tagged = f.Tagged;
+  entryBuilder::Names(e, *area, 0, f.ShortName.size(), f.Password.size());
+  entryBuilder::Name(e, static_cast<uint32_t>(f.ShortName.size() + f.Password.size()),
+                     f.DisplayName.size(), false);
+  entryBuilder::Description(e, 0, f.Description.size(), true);
+  entries_.push_back(e);
+  areas_.push_back(std::move(area));
 }
 
 }  // namespace elebbs

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,16 +48,141 @@ struct FilesHdr {
 
 constexpr size_t kFilesHdrSize = 194;
 
-struct FileEntry {
-  FilesHdr Hdr;
+// The numbers of a header record that a listed file shows and carries.
+struct EntryHdr {
+  uint32_t Size = 0;
+  uint32_t FileDate = 0;
+  uint32_t UploadDate = 0;
+  uint32_t LastDL = 0;
+  uint16_t TimesDL = 0;
+  uint16_t Cost = 0;
+  uint16_t RecordNum = 0;  // position in the header file from 1
+  uint8_t Attrib = 0;
+
+  bool Deleted() const { return (Attrib & 0x01) != 0; }
+  bool Unlisted() const { return (Attrib & 0x02) != 0; }
+  bool NotAvail() const { return (Attrib & 0x08) != 0; }
+  bool Missing() const { return (Attrib & 0x20) != 0; }
+};
+
+// One area's share of a list: the area, and the bytes its entries' names
+// and descriptions are pieces of. text holds stored CP437 text (an area's
+// whole text file, or copies of the pieces a search kept), names the
+// entries' short names and passwords and the display names that are not
+// pieces of text, as UTF-8.
+struct AreaText {
+  uint16_t AreaNum = 0;
+  uint8_t AreaAttr = 0;
+  std::string AreaName;
+  std::string Dir;  // the area's directory, with its separator
+  std::string text;
+  std::string names;
+};
+
+// A listed file: the header's numbers, whether it is tagged, and where its
+// area keeps its names and description, which are decoded when asked for.
+// Small and of fixed size, as a search may list tens of thousands.
+class FileEntry {
+ public:
+  EntryHdr Hdr;
+  bool Tagged = false;
+  // Free for what the door decides about an entry beyond its header.
+  uint8_t Flags = 0;
+
+  // The header's 8.3 name.
+  std::string ShortName() const { return std::string(piece(shortAt_, shortLen_, false)); }
+  // The name the file is shown and opened under (see resolveDisplayName).
+  std::string DisplayName() const { return std::string(displayView()); }
+  // DisplayName, or ShortName where that is empty.
+  std::string Name() const;
+  // The area's directory and the display name.
+  std::string FullPath() const;
+  // Its lines separated by LF.
+  std::string Description() const;
+  std::string Password() const {
+    return std::string(piece(shortAt_ + shortLen_, pwLen_, false));
+  }
+  // 0, an empty name and no attributes for an entry of no area.
+  uint16_t AreaNum() const { return area_ != nullptr ? area_->AreaNum : 0; }
+  std::string_view AreaName() const { return area_ != nullptr ? area_->AreaName : ""; }
+  uint8_t AreaAttr() const { return area_ != nullptr ? area_->AreaAttr : 0; }
+  // The header as far as the entry carries it (no uploader, CRC or
+  // keywords; no text pointers), for a tag.
+  FilesHdr Header() const;
+
+ private:
+  friend class FileList;
+  friend class entryBuilder;
+
+  static constexpr uint8_t kNameInText = 1, kDescUTF8 = 2;
+  std::string_view piece(uint32_t at, size_t len, bool inText) const {
+    if (area_ == nullptr || len == 0) return {};
+    return std::string_view(inText ? area_->text : area_->names).substr(at, len);
+  }
+  std::string_view displayView() const {
+    return piece(nameAt_, nameLen_, (bits_ & kNameInText) != 0);
+  }
+
+  const AreaText* area_ = nullptr;
+  uint32_t shortAt_ = 0;  // in names, followed by the password
+  uint32_t nameAt_ = 0;
+  uint32_t descAt_ = 0;  // in text
+  uint16_t nameLen_ = 0, descLen_ = 0;
+  uint8_t shortLen_ = 0, pwLen_ = 0;
+  uint8_t bits_ = 0;
+};
+
+// An entry's fields, decoded, for a list made without a file database.
+struct EntryFields {
   std::string ShortName;
   std::string DisplayName;
-  std::string FullPath;
-  std::string Description;  // LF-separated lines
+  std::string Description;
+  std::string Password;
+  EntryHdr Hdr;
   bool Tagged = false;
   uint16_t AreaNum = 0;
   std::string AreaName;
   uint8_t AreaAttr = 0;
+  std::string Dir;
+};
+
+// The files a browser lists, an area's own or a search's result, with the
+// text of their areas. A copy copies that text too.
+class FileList {
+ public:
+  using iterator = std::vector<FileEntry>::iterator;
+  using const_iterator = std::vector<FileEntry>::const_iterator;
+
+  FileList() = default;
+  FileList(std::initializer_list<EntryFields> fields);
+  FileList(FileList&&) noexcept = default;
+  FileList& operator=(FileList&&) noexcept = default;
+  FileList(const FileList& o);
+  FileList& operator=(const FileList& o) {
+    if (this != &o) *this = FileList(o);
+    return *this;
+  }
+
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  FileEntry& operator[](size_t i) { return entries_[i]; }
+  const FileEntry& operator[](size_t i) const { return entries_[i]; }
+  FileEntry& front() { return entries_.front(); }
+  const FileEntry& front() const { return entries_.front(); }
+  FileEntry& back() { return entries_.back(); }
+  const FileEntry& back() const { return entries_.back(); }
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+
+  // Adds an entry of an area of its own.
+  void push_back(const EntryFields& f);
+
+ private:
+  friend class entryBuilder;
+  std::vector<FileEntry> entries_;
+  std::vector<std::unique_ptr<AreaText>> areas_;
 };
 
 struct AreaContext {
@@ -65,7 +191,7 @@ struct AreaContext {
   std::string FileBasePath;
   FilesArea Area;
   elebbs::Group Group;
-  std::vector<FileEntry> Entries;
+  FileList Entries;
 };
 
 Result<std::unique_ptr<AreaContext>> LoadArea(const std::string& sysPath,
@@ -77,7 +203,7 @@ struct FDBFiles {
   std::string hdr, txt;
 };
 FDBFiles locateFDB(AreaContext& ctx);
-Result<std::vector<FileEntry>> readFDB(AreaContext& ctx);
+Result<FileList> readFDB(AreaContext& ctx);
 
 class DirLongNames;
 
@@ -147,19 +273,21 @@ class Prefilter {
 };
 
 // Storage that a reader of many areas keeps from one area to the next:
-// the bytes of the area's two files.
+// the area's header file, and its text file with the names of the
+// entries being judged.
 struct FDBBuffers {
-  std::string records, text;
+  std::string records;
+  AreaText area;
 };
 
 // readFDB for a search, which keeps few of the entries: appends to out
 // each listable entry of ctx.Area, in header-file order, that the prefilter
 // (when there is one) vouches for, or does not refuse and keep accepts.
-// Entries are decoded straight into out; those the prefilter refuses are
-// never decoded. Same files, same failures, same change of FileBasePath.
+// Those the prefilter refuses are never decoded; out keeps a copy of the
+// text of those it keeps and no more. Same files, same failures, same change of FileBasePath.
 Status appendFDBEntries(AreaContext& ctx, Prefilter* mayMatch,
                         const std::function<bool(const FileEntry&)>& keep,
-                        std::vector<FileEntry>& out, FDBBuffers& buffers);
+                        FileList& out, FDBBuffers& buffers);
 std::string fdbPath(std::string_view dir, std::string_view kind, uint16_t area);
 FilesHdr parseFilesHdr(std::string_view rec, uint16_t recordNum);
 std::string resolveDisplayName(const std::string& dir, const FilesHdr& h, std::string_view text);

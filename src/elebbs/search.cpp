@@ -64,14 +64,14 @@ class AreaRestorer {
 
 }  // namespace
 
-std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
+FileList ScanFiles(AreaContext* ctx, ScanScope scope, int security,
                                  const MatchTest& match) {
   return ScanFiles(ctx, scope, security, match, nullptr);
 }
 
-std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, int security,
+FileList ScanFiles(AreaContext* ctx, ScanScope scope, int security,
                                  const MatchTest& match, Prefilter* mayMatch) {
-  std::vector<FileEntry> found;
+  FileList found;
   if (ctx == nullptr || !match) return found;
   AreaRestorer restore(*ctx);
   // One set of buffers for every area, so each area's files are read into
@@ -332,17 +332,15 @@ bool MatchDays(const FileEntry& e, int days) { return MatchDays(e, days, sys::No
 bool MatchKeyword(const FileEntry& e, std::string_view keyword) {
   std::string k = text::ToLower(text::TrimSpace(keyword));
   if (k.empty()) return false;
-  for (const std::string* s : {&e.DisplayName, &e.ShortName, &e.Description}) {
-    if (containsLower(*s, k)) return true;
-  }
-  return false;
+  return containsLower(e.DisplayName(), k) || containsLower(e.ShortName(), k) ||
+         containsLower(e.Description(), k);
 }
 
 bool MatchWild(const FileEntry& e, std::string_view pattern) {
   std::string_view p = text::TrimSpace(pattern);
   if (p.empty()) return false;
   Glob g = globRegexp(p);
-  return g.Match(e.DisplayName) || g.Match(e.ShortName);
+  return g.Match(e.DisplayName()) || g.Match(e.ShortName());
 }
 
 namespace {

@@ -42,7 +42,7 @@ struct App {
   int32_t node = 0;
   uintptr_t handle = 0;
   int32_t security = 0;
-  std::vector<elebbs::FileEntry> areaEntries;
+  elebbs::FileList areaEntries;
   std::string listing;
   int32_t sel = 0;
   // The area's own list is in areaEntries (a listing is on screen) rather
@@ -60,7 +60,7 @@ struct App {
   void syncTags();
   void tagTotals(int& count, uint64_t& total) const;
   void restoreArea();
-  void applyListing(const std::string& title, std::vector<elebbs::FileEntry> entries);
+  void applyListing(const std::string& title, elebbs::FileList entries);
   void shutdown();
   // true: the loop goes on; false: the browser ends.
   bool doSearch(Status (App::*command)());

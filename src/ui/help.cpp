@@ -61,7 +61,7 @@ Status App::help() {
 Status App::peekName() {
   const elebbs::FileEntry* e = current();
   if (!e) return {};
-  const std::string& name = e->DisplayName.empty() ? e->ShortName : e->DisplayName;
+  const std::string name = e->Name();
   std::string bytes = elebbs::PadName(cleanText(name, false), 75);
   char pos[32];
   std::snprintf(pos, sizeof pos, "\x1b[%d;%dH\x1b[0;30;47m", sel % kPageSize + 2, 2);
