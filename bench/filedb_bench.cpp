@@ -58,7 +58,7 @@ int main() {
       auto es = *elebbs::readFDB(ctx);
       double perEntry = medianMs(1, [&] {
         for (const auto& e : es)
-          (void)elebbs::diskLongName(ctx.Area.FilePath, e.ShortName, e.Hdr.Size);
+          (void)elebbs::diskLongName(ctx.Area.FilePath, e.ShortName(), e.Hdr.Size);
       });
       std::printf("        listing per entry, same lookups:  %8.1f ms\n", perEntry);
     }

@@ -50,21 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const elebbs::FileEntry& e : *entries) {
     FUZZ_CHECK(e.Hdr.RecordNum > last || records > 0xffff);
     last = e.Hdr.RecordNum;
-    FUZZ_CHECK(!e.Hdr.Comment() && !e.Hdr.Deleted() && !e.Hdr.Unlisted());
-    FUZZ_CHECK(e.FullPath == "\\files\\a\\" + e.DisplayName);
+    FUZZ_CHECK(!e.ShortName().empty() && !e.Hdr.Deleted() && !e.Hdr.Unlisted());
+    FUZZ_CHECK(e.FullPath() == "\\files\\a\\" + e.DisplayName());
   }
 
   const std::string key(ctl);
-  auto alike = [](const std::vector<elebbs::FileEntry>& a,
-                  const std::vector<elebbs::FileEntry>& b) {
+  auto alike = [](const elebbs::FileList& a,
+                  const elebbs::FileList& b) {
     FUZZ_CHECK(a.size() == b.size());
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
       FUZZ_CHECK(a[i].Hdr.RecordNum == b[i].Hdr.RecordNum);
-      FUZZ_CHECK(a[i].Hdr.LongDescPtr == b[i].Hdr.LongDescPtr);
-      FUZZ_CHECK(a[i].Hdr.LfnPtr == b[i].Hdr.LfnPtr);
-      FUZZ_CHECK(a[i].DisplayName == b[i].DisplayName);
-      FUZZ_CHECK(a[i].FullPath == b[i].FullPath);
-      FUZZ_CHECK(a[i].Description == b[i].Description);
+      FUZZ_CHECK(a[i].ShortName() == b[i].ShortName());
+      FUZZ_CHECK(a[i].DisplayName() == b[i].DisplayName());
+      FUZZ_CHECK(a[i].FullPath() == b[i].FullPath());
+      FUZZ_CHECK(a[i].Description() == b[i].Description());
     }
   };
   // With its prefilter a search finds what it finds without one.

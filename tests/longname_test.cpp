@@ -170,7 +170,7 @@ TEST(DisplayName, DirectoryListedOncePerRead) {
   auto ctx = elebbs::LoadArea(in.sysDir, "node", 1);
   ASSERT_TRUE(ctx) << ctx.error().Text();
   std::vector<std::string> full;
-  for (const auto& e : (*ctx)->Entries) full.push_back(e.FullPath);
+  for (const auto& e : (*ctx)->Entries) full.push_back(e.FullPath());
   EXPECT_EQ(full,
             (std::vector<std::string>{"\\fake\\area\\one.zip long", "\\fake\\area\\two.zip long",
                                       "\\fake\\area\\THREE.ZIP"}));
@@ -190,7 +190,7 @@ TEST(DisplayName, RealDirectoryIgnoresCase) {
   auto ctx = elebbs::LoadArea(in.sysDir, "node", 1);
   ASSERT_TRUE(ctx) << ctx.error().Text();
   std::vector<std::string> shown;
-  for (const auto& e : (*ctx)->Entries) shown.push_back(e.DisplayName);
+  for (const auto& e : (*ctx)->Entries) shown.push_back(e.DisplayName());
   EXPECT_EQ(shown,
             (std::vector<std::string>{"BigGame.zip (full).zip", "biggame.zip.txt", "GONE.ZIP"}));
   EXPECT_EQ(elebbs::diskLongName(in.AreaDir(1), "biggame.zip", 3000), "BigGame.zip (full).zip");

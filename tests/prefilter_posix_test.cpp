@@ -131,15 +131,14 @@ class Prefilters : public ::testing::Test {
     fileBase = ctx->FileBasePath;
   }
 
-  // Every entry found, with what the caller sees of it and the header's
-  // pointers into the text file.
+  // Every entry found, with what the caller sees of it and its short name.
   std::string scan(const MatchTest& match, Prefilter* pre) {
     ctx->FileBasePath = fileBase;
     std::string s;
     for (const FileEntry& e : ScanFiles(ctx.get(), ScopeAll, 0, match, pre)) {
-      s += std::to_string(e.AreaNum) + ":" + std::to_string(e.Hdr.RecordNum) + " " +
-           e.DisplayName + " [" + e.Description + "] " + e.FullPath + " " +
-           std::to_string(e.Hdr.LongDescPtr) + "/" + std::to_string(e.Hdr.LfnPtr) + "\n";
+      s += std::to_string(e.AreaNum()) + ":" + std::to_string(e.Hdr.RecordNum) + " " +
+           e.DisplayName() + " [" + e.Description() + "] " + e.FullPath() + " " +
+           e.ShortName() + "\n";
     }
     EXPECT_EQ(ctx->Area.AreaNum, 1);
     // Where the last area was found is where the next search starts.

@@ -104,7 +104,9 @@ class FileEntry {
   }
   // 0, an empty name and no attributes for an entry of no area.
   uint16_t AreaNum() const { return area_ != nullptr ? area_->AreaNum : 0; }
-  std::string_view AreaName() const { return area_ != nullptr ? area_->AreaName : ""; }
+  std::string_view AreaName() const {
+    return area_ != nullptr ? std::string_view(area_->AreaName) : std::string_view();
+  }
   uint8_t AreaAttr() const { return area_ != nullptr ? area_->AreaAttr : 0; }
   // The header as far as the entry carries it (no uploader, CRC or
   // keywords; no text pointers), for a tag.
@@ -134,16 +136,16 @@ class FileEntry {
 
 // An entry's fields, decoded, for a list made without a file database.
 struct EntryFields {
-  std::string ShortName;
-  std::string DisplayName;
-  std::string Description;
-  std::string Password;
-  EntryHdr Hdr;
+  std::string ShortName{};
+  std::string DisplayName{};
+  std::string Description{};
+  std::string Password{};
+  EntryHdr Hdr{};
   bool Tagged = false;
   uint16_t AreaNum = 0;
-  std::string AreaName;
+  std::string AreaName{};
   uint8_t AreaAttr = 0;
-  std::string Dir;
+  std::string Dir{};
 };
 
 // The files a browser lists, an area's own or a search's result, with the
