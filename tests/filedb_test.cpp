@@ -55,7 +55,7 @@ TEST(FileDB, ParseHeaderFields) {
   EXPECT_EQ(h.Attrib, 0x28);
   EXPECT_TRUE(h.NotAvail() && h.Missing() && !h.Deleted() && !h.Unlisted() && !h.Comment());
   EXPECT_EQ(h.Password, "PW");
-  EXPECT_EQ(h.Keywords, (elebbs::PascalTexts<15, 5>{"ONE", "TWO", "", "", "FIVE"}));
+  EXPECT_EQ(h.Keywords, (std::array<std::string, 5>{"ONE", "TWO", "", "", "FIVE"}));
   EXPECT_EQ(h.Cost, 77);
   EXPECT_EQ(h.LongDescPtr, -1);
   EXPECT_EQ(h.LfnPtr, 0x01020304);

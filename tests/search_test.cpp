@@ -180,6 +180,6 @@ TEST(MatchWild, AgreesWithTheAnchoredExpression) {
       }
     }
     bool want = std::regex_match(name, std::regex(re, std::regex::icase));
-    ASSERT_EQ(globRegexp(p).Match(name), want) << "pattern \"" << p << "\" name \"" << name << "\"";
+    ASSERT_EQ(ParseGlob(p).Match(name), want) << "pattern \"" << p << "\" name \"" << name << "\"";
   }
 }

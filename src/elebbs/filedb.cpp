@@ -171,7 +171,7 @@ bool listable(std::string_view rec) {
   return rec[hdrrec::Name] != 0 && (static_cast<unsigned char>(rec[hdrrec::Attrib]) & 0x03) == 0;
 }
 
-// rec holds kFilesHdrSize bytes; h's strings keep their storage.
+// rec holds kFilesHdrSize bytes.
 void parseFilesHdrInto(std::string_view rec, uint16_t recordNum, FilesHdr& h) {
   namespace o = hdrrec;
   auto text = [&](std::string& out, size_t off, size_t cap) {
@@ -181,15 +181,14 @@ void parseFilesHdrInto(std::string_view rec, uint16_t recordNum, FilesHdr& h) {
   text(h.Name, o::Name, 12);
   h.Size = u32(rec, o::Size);
   h.CRC32 = u32(rec, o::CRC32);
-  h.Uploader = decltype(h.Uploader)::FromField(rec.substr(o::Uploader, 36));
+  text(h.Uploader, o::Uploader, 35);
   h.UploadDate = u32(rec, o::UploadDate);
   h.FileDate = u32(rec, o::FileDate);
   h.LastDL = u32(rec, o::LastDL);
   h.TimesDL = u16(rec, o::TimesDL);
   h.Attrib = static_cast<uint8_t>(rec[o::Attrib]);
-  h.Password = decltype(h.Password)::FromField(rec.substr(o::Password, 16));
-  for (size_t k = 0; k < 5; ++k)
-    h.Keywords.Set(k, PascalText<15>::FromField(rec.substr(o::Keywords + 16 * k, 16)));
+  text(h.Password, o::Password, 15);
+  for (size_t k = 0; k < h.Keywords.size(); ++k) text(h.Keywords[k], o::Keywords + 16 * k, 15);
   h.Cost = u16(rec, o::Cost);
   h.LongDescPtr = i32(rec, o::LongDescPtr);
   h.LfnPtr = i32(rec, o::LfnPtr);

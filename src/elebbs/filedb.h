@@ -19,21 +19,20 @@
 
 namespace elebbs {
 
-// The fields the door only carries (uploader, password, keywords) stay in
-// their stored form until read; see PascalText.
+// A header record decoded whole.
 struct FilesHdr {
   std::string Name;
   std::array<char, 13> NameRaw{};
   uint32_t Size = 0;
   uint32_t CRC32 = 0;
-  PascalText<35> Uploader;
+  std::string Uploader;
   uint32_t UploadDate = 0;
   uint32_t FileDate = 0;
   uint32_t LastDL = 0;
   uint16_t TimesDL = 0;
   uint8_t Attrib = 0;
-  PascalText<15> Password;
-  PascalTexts<15, 5> Keywords;
+  std::string Password;
+  std::array<std::string, 5> Keywords;
   uint16_t Cost = 0;
   int32_t LongDescPtr = 0;
   int32_t LfnPtr = 0;

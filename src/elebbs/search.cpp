@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <tuple>
 
 #include "base/text.h"
 #include "elebbs/cp437.h"
 #include "elebbs/dates.h"
 #include "elebbs/limits.h"
+#include "elebbs/textscan.h"
 #include "sys/localtime.h"
 
 namespace elebbs {
@@ -118,7 +118,7 @@ class daysFilter final : public Prefilter {
 
 class wildFilter final : public Prefilter {
  public:
-  explicit wildFilter(std::string_view pattern) : glob_(globRegexp(pattern)) {}
+  explicit wildFilter(std::string_view pattern) : glob_(ParseGlob(pattern)) {}
   // MatchWild reads the two names and nothing else.
   Verdict Judge(EntryPeek& p) override {
     return glob_.Match(p.DisplayName()) || glob_.Match(p.ShortName()) ? Yes : No;
@@ -172,7 +172,7 @@ class places {
 class keywordFilter final : public Prefilter {
  public:
   explicit keywordFilter(std::string k)
-      : k_(std::move(k)), find_(k_), search_(k_.begin(), k_.end()) {}
+      : k_(std::move(k)), find_(k_) {}
 
   void StartArea(const AreaPeek& area) override {
     text_ = area.Text();
@@ -269,20 +269,30 @@ class keywordFilter final : public Prefilter {
            text_[i + 1] != '\n' && text_[i + 1] != 0;
   }
 
-  // The CRs that join text, and the places of the keyword.
-  void index() {
-    for (size_t at = text_.find('\r'); at != std::string_view::npos; at = text_.find('\r', at + 1)) {
-      if (joinsAt(at)) joins_.add(at);
+  bool keywordAt(size_t i) const {
+    for (size_t k = 0; k < k_.size(); ++k) {
+      if (lower(text_[i + k]) != k_[k]) return false;
     }
-    // The keyword is lower case: so is the copy of the text it is looked
-    // for in, which then takes the library's byte-table search.
-    folded_.resize(text_.size());
-    std::ranges::transform(text_, folded_.begin(), lower);
-    for (auto at = folded_.cbegin();;) {
-      at = search_(at, folded_.cend()).first;
-      if (at == folded_.cend()) break;
-      hits_.add(static_cast<size_t>(at - folded_.cbegin()));
-      ++at;
+    return true;
+  }
+
+  // The CRs that join text, and the places of the keyword: scanText's
+  // candidates looked at closely, then the bytes it left one by one.
+  void index() {
+    const size_t n = text_.size(), m = k_.size();
+    loose_.clear();
+    cand_.clear();
+    const size_t done = scanText(text_.data(), n, m, static_cast<unsigned char>(k_[0] | 0x20),
+                                 static_cast<unsigned char>(k_[m - 1] | 0x20), loose_, cand_);
+    for (uint32_t x : loose_) {
+      if (joinsAt(x)) joins_.add(x);
+    }
+    for (uint32_t x : cand_) {
+      if (keywordAt(x)) hits_.add(x);
+    }
+    for (size_t i = done; i < n; ++i) {
+      if (joinsAt(i)) joins_.add(i);
+      if (i + m <= n && keywordAt(i)) hits_.add(i);
     }
   }
 
@@ -290,8 +300,7 @@ class keywordFilter final : public Prefilter {
   text::FoldSearcher find_;
   std::string_view text_;
   places hits_, joins_;
-  std::boyer_moore_horspool_searcher<std::string::const_iterator> search_;
-  std::string folded_;  // the text file lower-cased, kept from one area to the next
+  std::vector<uint32_t> loose_, cand_;  // what scanText found
   std::vector<uint8_t> marks_;          // by record
   std::vector<start> descs_, names_;
 };
@@ -339,7 +348,7 @@ bool MatchKeyword(const FileEntry& e, std::string_view keyword) {
 bool MatchWild(const FileEntry& e, std::string_view pattern) {
   std::string_view p = text::TrimSpace(pattern);
   if (p.empty()) return false;
-  Glob g = globRegexp(p);
+  Glob g = ParseGlob(p);
   return g.Match(e.DisplayName()) || g.Match(e.ShortName());
 }
 
@@ -359,7 +368,7 @@ std::u32string foldedRunes(std::string_view s) {
 
 }  // namespace
 
-Glob globRegexp(std::string_view pattern) {
+Glob ParseGlob(std::string_view pattern) {
   std::string p(pattern);
   if (p.find_first_of("*?") == std::string::npos) p = "*" + p + "*";
   Glob g;

@@ -57,7 +57,7 @@ bool MatchDays(const FileEntry& e, int days);
 // The trimmed keyword, ignoring case, in the display name, the short name or
 // the description.
 bool MatchKeyword(const FileEntry& e, std::string_view keyword);
-// The trimmed pattern as globRegexp reads it, against the display name or the
+// The trimmed pattern as ParseGlob reads it, against the display name or the
 // short name.
 bool MatchWild(const FileEntry& e, std::string_view pattern);
 
@@ -69,12 +69,12 @@ class Glob {
   bool Match(std::string_view name) const;
 
  private:
-  friend Glob globRegexp(std::string_view pattern);
+  friend Glob ParseGlob(std::string_view pattern);
   std::u32string pat_;  // folded characters, with kStar and kAny for the wildcards
 };
 
-// Builds the matcher for a pattern. Matching directly instead of through a
-// regular expression leaves nothing to escape, so every pattern builds.
-Glob globRegexp(std::string_view pattern);
+// The matcher for a pattern. Every pattern makes one: there is nothing to
+// escape.
+Glob ParseGlob(std::string_view pattern);
 
 }  // namespace elebbs
