@@ -33,25 +33,18 @@ class entryBuilder {
     e.shortLen_ = static_cast<uint8_t>(shortLen);
     e.pwLen_ = static_cast<uint8_t>(pwLen);
   }
-  static void Name(FileEntry& e, uint32_t at, size_t len, bool inText) {
-    e.nameAt_ = at;
-    e.nameLen_ = static_cast<uint16_t>(len);
-    e.bits_ = static_cast<uint8_t>(inText ? e.bits_ | FileEntry::kNameInText
-                                          : e.bits_ & ~FileEntry::kNameInText);
-  }
+  // The display name follows the short name and the password in names.
+  static void Name(FileEntry& e, size_t len) { e.nameLen_ = static_cast<uint16_t>(len); }
   static void Description(FileEntry& e, uint32_t at, size_t len, bool utf8) {
     e.descAt_ = at;
-    e.descLen_ = static_cast<uint16_t>(len);
-    if (utf8) e.bits_ |= FileEntry::kDescUTF8;
+    e.descLen_ = static_cast<uint16_t>(std::min<size_t>(len, FileEntry::kDescUTF8 - 1));
+    if (utf8) e.descLen_ |= FileEntry::kDescUTF8;
   }
   static std::string_view DisplayView(const FileEntry& e) { return e.displayView(); }
-  static bool NameInText(const FileEntry& e) { return (e.bits_ & FileEntry::kNameInText) != 0; }
   static std::string_view ShortAndPassword(const FileEntry& e) {
     return e.piece(e.shortAt_, size_t{e.shortLen_} + e.pwLen_, false);
   }
-  static std::string_view StoredDescription(const FileEntry& e) {
-    return e.piece(e.descAt_, e.descLen_, true);
-  }
+  static std::string_view StoredDescription(const FileEntry& e) { return e.storedDescription(); }
   static std::vector<FileEntry>& Entries(FileList& l) { return l.entries_; }
   static std::vector<std::unique_ptr<AreaText>>& Areas(FileList& l) { return l.areas_; }
 };
@@ -303,11 +296,9 @@ void fdbReader::readText(const std::string& base, uint16_t area) {
   if (other != txt) (void)sys::ReadFileInto(other, text_, limits::kTxtFile);
 }
 
-// Where a piece of text lies in text, if it does.
-bool within(std::string_view piece, std::string_view text) {
-  return !piece.empty() && piece.data() >= text.data() &&
-         piece.data() + piece.size() <= text.data() + text.size();
-}
+
+// A search may list tens of thousands of entries.
+static_assert(sizeof(FileEntry) <= 48);
 
 FileEntry fdbReader::make(size_t i) {
   const std::string_view rec = record(i);
@@ -330,17 +321,13 @@ FileEntry fdbReader::make(size_t i) {
   names.append(longName_);
   entryBuilder::Names(e, out_, shortAt, shortLen, names.size() - shortAt - shortLen);
 
+  // The name lies in the record, the text file, the directory listing or
+  // scratch storage, never in names itself.
   std::string_view name = displayNameView(shortName.trimmed(),
                                           longNameView(i32(rec, hdrrec::LfnPtr), text_, longName_),
                                           disk_, e.Hdr.Size);
-  if (within(name, text_)) {
-    entryBuilder::Name(e, static_cast<uint32_t>(name.data() - text_.data()), name.size(), true);
-  } else {
-    // name lies in the record, the directory listing or scratch storage,
-    // never in names itself.
-    entryBuilder::Name(e, static_cast<uint32_t>(names.size()), name.size(), false);
-    names.append(name);
-  }
+  entryBuilder::Name(e, name.size());
+  names.append(name);
   const std::string_view desc = storedDescription(rec);
   if (!desc.empty()) {
     entryBuilder::Description(e, static_cast<uint32_t>(desc.data() - text_.data()), desc.size(),
@@ -497,8 +484,11 @@ void keepCopies(const AreaText& area, const std::vector<FileEntry>& kept, FileLi
   copy->AreaName = area.AreaName;
   copy->Dir = area.Dir;
   size_t text = 0, names = 0;
+  // A description's CRs are dropped when it is decoded, so the copy goes
+  // without them.
   for (const FileEntry& e : kept) {
-    text += entryBuilder::StoredDescription(e).size();
+    const std::string_view desc = entryBuilder::StoredDescription(e);
+    text += desc.size() - static_cast<size_t>(std::ranges::count(desc, '\r'));
     names += entryBuilder::ShortAndPassword(e).size() + entryBuilder::DisplayView(e).size();
   }
   copy->text.reserve(text);
@@ -512,10 +502,14 @@ void keepCopies(const AreaText& area, const std::vector<FileEntry>& kept, FileLi
     entryBuilder::Names(e, *copy, static_cast<uint32_t>(copy->names.size()), shortLen,
                         both.size() - shortLen);
     copy->names.append(both);
-    entryBuilder::Name(e, static_cast<uint32_t>(copy->names.size()), name.size(), false);
     copy->names.append(name);
-    entryBuilder::Description(e, static_cast<uint32_t>(copy->text.size()), desc.size(), false);
-    copy->text.append(desc);
+    const size_t at = copy->text.size();
+    for (size_t from = 0; from < desc.size();) {
+      const size_t cr = std::min(desc.find('\r', from), desc.size());
+      copy->text.append(desc.substr(from, cr - from));
+      from = cr + 1;
+    }
+    entryBuilder::Description(e, static_cast<uint32_t>(at), copy->text.size() - at, false);
     entries.push_back(e);
   }
   entryBuilder::Areas(out).push_back(std::move(copy));
@@ -590,8 +584,8 @@ std::string FileEntry::FullPath() const {
 }
 
 std::string FileEntry::Description() const {
-  std::string_view stored = piece(descAt_, descLen_, true);
-  if (bits_ & kDescUTF8) return std::string(stored);
+  std::string_view stored = storedDescription();
+  if (descLen_ & kDescUTF8) return std::string(stored);
   return readCString(stored);
 }
 
@@ -638,8 +632,7 @@ void FileList::push_back(const EntryFields& f) {
   e.Hdr = f.Hdr;
   e.Tagged = f.Tagged;
   entryBuilder::Names(e, *area, 0, f.ShortName.size(), f.Password.size());
-  entryBuilder::Name(e, static_cast<uint32_t>(f.ShortName.size() + f.Password.size()),
-                     f.DisplayName.size(), false);
+  entryBuilder::Name(e, f.DisplayName.size());
   entryBuilder::Description(e, 0, f.Description.size(), true);
   entries_.push_back(e);
   areas_.push_back(std::move(area));

@@ -82,11 +82,19 @@ struct AreaText {
 // area keeps its names and description, which are decoded when asked for.
 // Small and of fixed size, as a search may list tens of thousands.
 class FileEntry {
+  // In names: the short name, the password, the display name, in a row.
+  // (First, so that the fields fill 48 bytes without a gap.)
+  const AreaText* area_ = nullptr;
+  uint32_t shortAt_ = 0;
+  uint32_t descAt_ = 0;  // in text
+  uint16_t nameLen_ = 0, descLen_ = 0;
+  uint8_t shortLen_ = 0, pwLen_ = 0;
+
  public:
-  EntryHdr Hdr;
   bool Tagged = false;
   // Free for what the door decides about an entry beyond its header.
   uint8_t Flags = 0;
+  EntryHdr Hdr;
 
   // The header's 8.3 name.
   std::string ShortName() const { return std::string(piece(shortAt_, shortLen_, false)); }
@@ -115,22 +123,18 @@ class FileEntry {
   friend class FileList;
   friend class entryBuilder;
 
-  static constexpr uint8_t kNameInText = 1, kDescUTF8 = 2;
+  // The top bit of descLen_: the description is UTF-8, not stored text.
+  static constexpr uint16_t kDescUTF8 = 0x8000;
   std::string_view piece(uint32_t at, size_t len, bool inText) const {
     if (area_ == nullptr || len == 0) return {};
     return std::string_view(inText ? area_->text : area_->names).substr(at, len);
   }
   std::string_view displayView() const {
-    return piece(nameAt_, nameLen_, (bits_ & kNameInText) != 0);
+    return piece(shortAt_ + shortLen_ + pwLen_, nameLen_, false);
   }
-
-  const AreaText* area_ = nullptr;
-  uint32_t shortAt_ = 0;  // in names, followed by the password
-  uint32_t nameAt_ = 0;
-  uint32_t descAt_ = 0;  // in text
-  uint16_t nameLen_ = 0, descLen_ = 0;
-  uint8_t shortLen_ = 0, pwLen_ = 0;
-  uint8_t bits_ = 0;
+  std::string_view storedDescription() const {
+    return piece(descAt_, descLen_ & ~kDescUTF8, true);
+  }
 };
 
 // An entry's fields, decoded, for a list made without a file database.
