@@ -216,9 +216,24 @@ class fdbReader {
   // Finds and reads the two files; may move ctx's FileBasePath.
   Status open(AreaContext& ctx);
   // The header file at path, alone.
+  // With headLimit set, open reads no more than that many bytes of the
+  // header file and readMore the rest, a part at a time.
   Status readHeader(const std::string& path) {
-    return sys::ReadFileInto(path, records_, limits::kHdrRecords * kFilesHdrSize);
+    hdrPath_ = path;
+    return sys::ReadFileInto(path, records_, std::min(headLimit, kHeaderBytes));
   }
+  // The part of the header file from record first on (as large as the
+  // first part); false at its end.
+  bool readMore(size_t first) {
+    const size_t from = first * kFilesHdrSize;
+    if (from >= kHeaderBytes) return false;
+    auto part = sys::ReadAt(hdrPath_, from, std::min(headLimit, kHeaderBytes - from));
+    if (!part || part->size() < kFilesHdrSize) return false;
+    records_ = std::move(*part);
+    return true;
+  }
+  const std::string& headerPath() const { return hdrPath_; }
+  size_t headLimit = kHeaderBytes;
   // The text file beside the header in the standard layout under base.
   void readText(const std::string& base, uint16_t area);
   size_t count() const { return records_.size() / kFilesHdrSize; }
@@ -228,7 +243,9 @@ class fdbReader {
   EntryPeek peek(size_t i) { return EntryPeek(i, record(i), text_, disk_, peekScratch_); }
   AreaPeek area() const { return AreaPeek(records_, text_); }
   // The entry of record i.
-  FileEntry make(size_t i);
+  // The entry of record i, the header file's record number first + i
+  // (from 0).
+  FileEntry make(size_t i, size_t first = 0);
 
   // Descriptions run to the next zero byte, and a damaged text file may
   // have none: each is cut at a bound, and all of one database share
@@ -258,6 +275,8 @@ class fdbReader {
   const FilesArea& area_;
   const std::string dir_;
   DirLongNames disk_;
+  static constexpr size_t kHeaderBytes = limits::kHdrRecords * kFilesHdrSize;
+  std::string hdrPath_;
   std::string& records_;
   AreaText& out_;
   std::string& text_;
@@ -300,7 +319,7 @@ void fdbReader::readText(const std::string& base, uint16_t area) {
 // A search may list tens of thousands of entries.
 static_assert(sizeof(FileEntry) <= 48);
 
-FileEntry fdbReader::make(size_t i) {
+FileEntry fdbReader::make(size_t i, size_t first) {
   const std::string_view rec = record(i);
   FileEntry e;
   e.Hdr.Size = u32(rec, hdrrec::Size);
@@ -309,7 +328,7 @@ FileEntry fdbReader::make(size_t i) {
   e.Hdr.LastDL = u32(rec, hdrrec::LastDL);
   e.Hdr.TimesDL = u16(rec, hdrrec::TimesDL);
   e.Hdr.Cost = u16(rec, hdrrec::Cost);
-  e.Hdr.RecordNum = static_cast<uint16_t>(i + 1);
+  e.Hdr.RecordNum = static_cast<uint16_t>(first + i + 1);
   e.Hdr.Attrib = static_cast<uint8_t>(rec[hdrrec::Attrib]);
 
   std::string& names = out_.names;
@@ -457,17 +476,25 @@ FDBFiles locateFDB(AreaContext& ctx) {
 Result<FileList> readFDB(AreaContext& ctx) {
   // The area's text file is read into the list's own storage, where its
   // entries' descriptions and long names stay as they lie.
+  // The header file is needed once, record after record: it is read a
+  // part at a time into one buffer rather than held whole.
+  constexpr size_t kPart = 256;  // records
   FileList list;
   auto& area = entryBuilder::Areas(list).emplace_back(std::make_unique<AreaText>());
   std::string records;
   fdbReader r(ctx.Area, records, *area);
+  r.headLimit = kPart * kFilesHdrSize;
   if (Status s = r.open(ctx); !s) return Fail(s.error());
   std::vector<FileEntry>& entries = entryBuilder::Entries(list);
-  size_t listed = 0;
-  for (size_t i = 0; i < r.count(); ++i) listed += listable(r.record(i)) ? 1 : 0;
-  entries.reserve(listed);
-  for (size_t i = 0; i < r.count(); ++i) {
-    if (listable(r.record(i))) entries.push_back(r.make(i));
+  if (auto st = sys::Stat(r.headerPath()); st && !st->isDir)
+    entries.reserve(std::min<uint64_t>(st->size / kFilesHdrSize, limits::kHdrRecords));
+  for (size_t first = 0;;) {
+    for (size_t i = 0; i < r.count(); ++i) {
+      if (listable(r.record(i))) entries.push_back(r.make(i, first));
+    }
+    if (r.count() < kPart) break;
+    first += kPart;
+    if (!r.readMore(first)) break;
   }
   return list;
 }
