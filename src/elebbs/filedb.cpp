@@ -49,7 +49,6 @@ class entryBuilder {
   static std::vector<std::unique_ptr<AreaText>>& Areas(FileList& l) { return l.areas_; }
 };
 
-
 namespace {
 
 std::string trimTrailingBack(std::string_view s) {
@@ -315,7 +314,6 @@ void fdbReader::readText(const std::string& base, uint16_t area) {
   if (other != txt) (void)sys::ReadFileInto(other, text_, limits::kTxtFile);
 }
 
-
 // A search may list tens of thousands of entries.
 static_assert(sizeof(FileEntry) <= 48);
 
@@ -342,9 +340,9 @@ FileEntry fdbReader::make(size_t i, size_t first) {
 
   // The name lies in the record, the text file, the directory listing or
   // scratch storage, never in names itself.
-  std::string_view name = displayNameView(shortName.trimmed(),
-                                          longNameView(i32(rec, hdrrec::LfnPtr), text_, longName_),
-                                          disk_, e.Hdr.Size);
+  std::string_view name =
+      displayNameView(shortName.trimmed(), longNameView(i32(rec, hdrrec::LfnPtr), text_, longName_),
+                      disk_, e.Hdr.Size);
   entryBuilder::Name(e, name.size());
   names.append(name);
   const std::string_view desc = storedDescription(rec);
@@ -373,10 +371,6 @@ std::string readTxtName(std::string_view bytes) {
   std::string out;
   txtNameInto(out, bytes);
   return out;
-}
-
-std::string diskLongName(const std::string& dir, const std::string& shortName, uint32_t size) {
-  return std::string(DirLongNames(dir).Find(shortName, size));
 }
 
 std::string resolveDisplayName(const std::string& dir, const FilesHdr& h, std::string_view text) {

@@ -106,9 +106,7 @@ class FileEntry {
   std::string FullPath() const;
   // Its lines separated by LF.
   std::string Description() const;
-  std::string Password() const {
-    return std::string(piece(shortAt_ + shortLen_, pwLen_, false));
-  }
+  std::string Password() const { return std::string(piece(shortAt_ + shortLen_, pwLen_, false)); }
   // 0, an empty name and no attributes for an entry of no area.
   uint16_t AreaNum() const { return area_ != nullptr ? area_->AreaNum : 0; }
   std::string_view AreaName() const {
@@ -132,9 +130,7 @@ class FileEntry {
   std::string_view displayView() const {
     return piece(shortAt_ + shortLen_ + pwLen_, nameLen_, false);
   }
-  std::string_view storedDescription() const {
-    return piece(descAt_, descLen_ & ~kDescUTF8, true);
-  }
+  std::string_view storedDescription() const { return piece(descAt_, descLen_ & ~kDescUTF8, true); }
 };
 
 // An entry's fields, decoded, for a list made without a file database.
@@ -291,13 +287,12 @@ struct FDBBuffers {
 // Those the prefilter refuses are never decoded; out keeps a copy of the
 // text of those it keeps and no more. Same files, same failures, same change of FileBasePath.
 Status appendFDBEntries(AreaContext& ctx, Prefilter* mayMatch,
-                        const std::function<bool(const FileEntry&)>& keep,
-                        FileList& out, FDBBuffers& buffers);
+                        const std::function<bool(const FileEntry&)>& keep, FileList& out,
+                        FDBBuffers& buffers);
 std::string fdbPath(std::string_view dir, std::string_view kind, uint16_t area);
 FilesHdr parseFilesHdr(std::string_view rec, uint16_t recordNum);
 std::string resolveDisplayName(const std::string& dir, const FilesHdr& h, std::string_view text);
 std::string readTxtName(std::string_view bytes);
-std::string diskLongName(const std::string& dir, const std::string& shortName, uint32_t size);
 uint16_t entryArea(const FileEntry& e, uint16_t current);
 
 }  // namespace elebbs

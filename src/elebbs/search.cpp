@@ -64,13 +64,12 @@ class AreaRestorer {
 
 }  // namespace
 
-FileList ScanFiles(AreaContext* ctx, ScanScope scope, int security,
-                                 const MatchTest& match) {
+FileList ScanFiles(AreaContext* ctx, ScanScope scope, int security, const MatchTest& match) {
   return ScanFiles(ctx, scope, security, match, nullptr);
 }
 
-FileList ScanFiles(AreaContext* ctx, ScanScope scope, int security,
-                                 const MatchTest& match, Prefilter* mayMatch) {
+FileList ScanFiles(AreaContext* ctx, ScanScope scope, int security, const MatchTest& match,
+                   Prefilter* mayMatch) {
   FileList found;
   if (ctx == nullptr || !match) return found;
   AreaRestorer restore(*ctx);
@@ -111,6 +110,7 @@ class daysFilter final : public Prefilter {
     e_.Hdr.UploadDate = p.UploadDate();
     return MatchDays(e_, days_) ? Yes : No;
   }
+
  private:
   int days_;
   FileEntry e_;
@@ -123,6 +123,7 @@ class wildFilter final : public Prefilter {
   Verdict Judge(EntryPeek& p) override {
     return glob_.Match(p.DisplayName()) || glob_.Match(p.ShortName()) ? Yes : No;
   }
+
  private:
   Glob glob_;
 };
@@ -171,8 +172,7 @@ class places {
 // two pieces of text.
 class keywordFilter final : public Prefilter {
  public:
-  explicit keywordFilter(std::string k)
-      : k_(std::move(k)), find_(k_) {}
+  explicit keywordFilter(std::string k) : k_(std::move(k)), find_(k_) {}
 
   void StartArea(const AreaPeek& area) override {
     text_ = area.Text();

@@ -35,13 +35,12 @@ using MatchTest = std::function<bool(const FileEntry&)>;
 // cannot be read are passed over. ctx->Area is each visited area in turn and
 // is back as it was on return; Entries is left alone. A null ctx gives an
 // empty list.
-FileList ScanFiles(AreaContext* ctx, ScanScope scope, int security,
-                                 const MatchTest& match);
+FileList ScanFiles(AreaContext* ctx, ScanScope scope, int security, const MatchTest& match);
 // The same, with a prefilter that rules entries out before they are
 // decoded; the result is the same as without it, so long as the prefilter
 // never refuses an entry that match would accept.
-FileList ScanFiles(AreaContext* ctx, ScanScope scope, int security,
-                                 const MatchTest& match, Prefilter* mayMatch);
+FileList ScanFiles(AreaContext* ctx, ScanScope scope, int security, const MatchTest& match,
+                   Prefilter* mayMatch);
 // Prefilters for the three searches: exactly the match test where it
 // needs only the record's dates or names (days, wildcards), and for a
 // keyword a test on the names and the stored description bytes that lets
