@@ -45,7 +45,7 @@ class entryBuilder {
     return e.piece(e.shortAt_, size_t{e.shortLen_} + e.pwLen_, false);
   }
   static std::string_view StoredDescription(const FileEntry& e) { return e.storedDescription(); }
-  static std::vector<FileEntry>& Entries(FileList& l) { return l.entries_; }
+  static std::deque<FileEntry>& Entries(FileList& l) { return l.entries_; }
   static std::vector<std::unique_ptr<AreaText>>& Areas(FileList& l) { return l.areas_; }
 };
 
@@ -231,7 +231,6 @@ class fdbReader {
     records_ = std::move(*part);
     return true;
   }
-  const std::string& headerPath() const { return hdrPath_; }
   size_t headLimit = kHeaderBytes;
   // The text file beside the header in the standard layout under base.
   void readText(const std::string& base, uint16_t area);
@@ -479,9 +478,7 @@ Result<FileList> readFDB(AreaContext& ctx) {
   fdbReader r(ctx.Area, records, *area);
   r.headLimit = kPart * kFilesHdrSize;
   if (Status s = r.open(ctx); !s) return Fail(s.error());
-  std::vector<FileEntry>& entries = entryBuilder::Entries(list);
-  if (auto st = sys::Stat(r.headerPath()); st && !st->isDir)
-    entries.reserve(std::min<uint64_t>(st->size / kFilesHdrSize, limits::kHdrRecords));
+  std::deque<FileEntry>& entries = entryBuilder::Entries(list);
   for (size_t first = 0;;) {
     for (size_t i = 0; i < r.count(); ++i) {
       if (listable(r.record(i))) entries.push_back(r.make(i, first));
@@ -514,7 +511,7 @@ void keepCopies(const AreaText& area, const std::vector<FileEntry>& kept, FileLi
   }
   copy->text.reserve(text);
   copy->names.reserve(names);
-  std::vector<FileEntry>& entries = entryBuilder::Entries(out);
+  std::deque<FileEntry>& entries = entryBuilder::Entries(out);
   for (FileEntry e : kept) {
     const std::string_view both = entryBuilder::ShortAndPassword(e);
     const size_t shortLen = e.ShortName().size();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -151,8 +152,8 @@ struct EntryFields {
 // text of their areas. A copy copies that text too.
 class FileList {
  public:
-  using iterator = std::vector<FileEntry>::iterator;
-  using const_iterator = std::vector<FileEntry>::const_iterator;
+  using iterator = std::deque<FileEntry>::iterator;
+  using const_iterator = std::deque<FileEntry>::const_iterator;
 
   FileList() = default;
   FileList(std::initializer_list<EntryFields> fields);
@@ -182,7 +183,9 @@ class FileList {
 
  private:
   friend class entryBuilder;
-  std::vector<FileEntry> entries_;
+  // In blocks that stay where they are as the list grows: a list that grew
+  // by doubling would copy itself into new memory over and over.
+  std::deque<FileEntry> entries_;
   std::vector<std::unique_ptr<AreaText>> areas_;
 };
 
