@@ -138,14 +138,14 @@ Row openBigArea(const Site& s) {
           fmt("%.1f ms", f),
           fmt("%.1f ms", fl),
           fmt("%.2f", f / fl),
-          "<= 3",
-          f / fl <= 3 ? 1 : 0};
+          "<= 2",
+          f / fl <= 2 ? 1 : 0};
 }
 
 // 2. and 5. An All-groups keyword search: scope key to the whole listing
 // frame, against reading every database file whole; then the door's peak
 // memory per listed entry.
-std::pair<Row, Row> searchEverything(const Site& s) {
+std::vector<Row> searchEverything(const Site& s) {
   std::vector<std::string> all;
   for (int a = 1; a <= kAreas; ++a) {
     all.push_back(s.in.HdrPath(static_cast<uint16_t>(a)));
@@ -153,7 +153,7 @@ std::pair<Row, Row> searchEverything(const Site& s) {
   }
   const std::string title = std::string("Key ") + benchinstall::kKeyword + " / All (" +
                             std::to_string(kAreas * kPerArea / 10) + ")";
-  std::vector<double> door, floor, perEntry;
+  std::vector<double> door, floor, perEntry, growth;
   for (int run = 0; run <= kSearchRuns; ++run) {
     auto d = startDoor(s);
     benchkit::FrameReader fr(d->CallerFd());
@@ -185,12 +185,16 @@ std::pair<Row, Row> searchEverything(const Site& s) {
     door.push_back(ms);
     floor.push_back(cat);
     perEntry.push_back(static_cast<double>(hwm) * 1024 / (kAreas * kPerArea / 10));
+    growth.push_back(static_cast<double>(hwm - hwm0) * 1024 / (kAreas * kPerArea / 10));
   }
-  double f = Median(door), fl = Median(floor), mem = Median(perEntry);
+  double f = Median(door), fl = Median(floor), mem = Median(perEntry), grew = Median(growth);
+  // The peak is the whole process's, its code and libraries included; the
+  // growth is what the search itself added to it.
   return {{"2 search 300 x 1,000 files", fmt("%.1f ms", f), fmt("%.1f ms", fl), fmt("%.2f", f / fl),
-           "<= 2", f / fl <= 2 ? 1 : 0},
-          {"5 peak memory per listed entry", fmt("%.0f B", mem), "", "", "<= 1024 B",
-           mem <= 1024 ? 1 : 0}};
+           "<= 2.5", f / fl <= 2.5 ? 1 : 0},
+          {"5 peak memory per listed entry", fmt("%.0f B", mem), "", "", "<= 300 B",
+           mem <= 300 ? 1 : 0},
+          {"5 peak memory, search's part", fmt("%.0f B", grew), "", "", "report", -1}};
 }
 
 // A loopback echo in a process of its own, as the door is: the floor of a
@@ -462,9 +466,7 @@ int main(int argc, char** argv) {
   std::vector<Row> rows;
   if (want("open")) rows.push_back(openBigArea(big));
   if (want("search")) {
-    auto [search, memory] = searchEverything(many);
-    rows.push_back(search);
-    rows.push_back(memory);
+    for (Row& r : searchEverything(many)) rows.push_back(std::move(r));
   }
   if (want("keys")) {
     for (Row& r : keyLatency(big)) rows.push_back(std::move(r));

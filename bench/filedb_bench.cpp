@@ -10,11 +10,17 @@
 #include <vector>
 
 #include "elebbs/filedb.h"
+#include "elebbs/longname.h"
 #include "support/fixture.h"
 
 using Millis = std::chrono::duration<double, std::milli>;
 
 namespace {
+
+// What one wildcard search of the area's directory gives for a short name.
+std::string diskLongName(const std::string& dir, const std::string& shortName, uint32_t size) {
+  return std::string(elebbs::DirLongNames(dir).Find(shortName, size));
+}
 
 template <typename F>
 double medianMs(int runs, F f) {
@@ -58,7 +64,7 @@ int main() {
       auto es = *elebbs::readFDB(ctx);
       double perEntry = medianMs(1, [&] {
         for (const auto& e : es)
-          (void)elebbs::diskLongName(ctx.Area.FilePath, e.ShortName, e.Hdr.Size);
+          (void)diskLongName(ctx.Area.FilePath, e.ShortName(), e.Hdr.Size);
       });
       std::printf("        listing per entry, same lookups:  %8.1f ms\n", perEntry);
     }

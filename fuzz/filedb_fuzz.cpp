@@ -50,41 +50,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const elebbs::FileEntry& e : *entries) {
     FUZZ_CHECK(e.Hdr.RecordNum > last || records > 0xffff);
     last = e.Hdr.RecordNum;
-    FUZZ_CHECK(!e.Hdr.Comment() && !e.Hdr.Deleted() && !e.Hdr.Unlisted());
-    FUZZ_CHECK(e.FullPath == "\\files\\a\\" + e.DisplayName);
+    FUZZ_CHECK(!e.ShortName().empty() && !e.Hdr.Deleted() && !e.Hdr.Unlisted());
+    FUZZ_CHECK(e.FullPath() == "\\files\\a\\" + e.DisplayName());
   }
 
   const std::string key(ctl);
-  auto alike = [](const std::vector<elebbs::FileEntry>& a,
-                  const std::vector<elebbs::FileEntry>& b) {
+  auto alike = [](const elebbs::FileList& a,
+                  const elebbs::FileList& b) {
     FUZZ_CHECK(a.size() == b.size());
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
       FUZZ_CHECK(a[i].Hdr.RecordNum == b[i].Hdr.RecordNum);
-      FUZZ_CHECK(a[i].Hdr.LongDescPtr == b[i].Hdr.LongDescPtr);
-      FUZZ_CHECK(a[i].Hdr.LfnPtr == b[i].Hdr.LfnPtr);
-      FUZZ_CHECK(a[i].DisplayName == b[i].DisplayName);
-      FUZZ_CHECK(a[i].FullPath == b[i].FullPath);
-      FUZZ_CHECK(a[i].Description == b[i].Description);
+      FUZZ_CHECK(a[i].ShortName() == b[i].ShortName());
+      FUZZ_CHECK(a[i].DisplayName() == b[i].DisplayName());
+      FUZZ_CHECK(a[i].FullPath() == b[i].FullPath());
+      FUZZ_CHECK(a[i].Description() == b[i].Description());
     }
   };
-  // With its prefilter a search finds what it finds without one, and an
-  // area read and judged ahead (as a search's helpers do) decodes to the
-  // same entries.
+  // With its prefilter a search finds what it finds without one.
   auto same = [&](const elebbs::MatchTest& match, elebbs::Prefilter* pre) {
     const std::string base = ctx.FileBasePath;
     auto plain = elebbs::ScanFiles(&ctx, elebbs::ScopeArea, 0, match);
     ctx.FileBasePath = base;
     auto quick = elebbs::ScanFiles(&ctx, elebbs::ScopeArea, 0, match, pre);
     alike(plain, quick);
-    ctx.FileBasePath = base;
-    elebbs::FDBBuffers read, own;
-    elebbs::AreaAhead ahead;
-    auto judge = pre != nullptr ? pre->Clone() : nullptr;
-    FUZZ_CHECK(pre == nullptr || judge != nullptr);
-    elebbs::readAhead(base, ctx.Area, judge.get(), read, ahead);
-    std::vector<elebbs::FileEntry> viaAhead;
-    (void)elebbs::appendAhead(ctx, ahead, pre, match, viaAhead, own);
-    alike(plain, viaAhead);
     ctx.FileBasePath = base;
   };
   same([&](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, key); },

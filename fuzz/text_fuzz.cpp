@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(date == "Never" || date.size() == 8);
 
   sys::GlobMatch(a, b);
-  elebbs::globRegexp(a).Match(b);
+  elebbs::ParseGlob(a).Match(b);
 
   const size_t cell = static_cast<size_t>(std::max(width, 0));
   FUZZ_CHECK(elebbs::PadCP437(a, width).size() == cell);

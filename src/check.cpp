@@ -330,9 +330,9 @@ bool callerSection(Report& r, const CheckInput& in, const DropChoice& dc,
 
   if (!in.settings.viewCmd.empty() && !c.Entries.empty()) {
     const elebbs::FileEntry& e = c.Entries.front();
-    std::string path = native(winpath::Clean(e.FullPath));
+    std::string path = native(winpath::Clean(e.FullPath()));
     r.Line("V runs", shown(ui::expandView(in.settings.viewCmd, path, d.Node, d.Handle)) +
-                         "  (for " + shown(e.DisplayName) + ")");
+                         "  (for " + shown(e.DisplayName()) + ")");
   }
   return true;
 }

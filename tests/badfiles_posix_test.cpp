@@ -110,7 +110,7 @@ TEST(BadFiles, FilesThatNeverEnd) {
          auto ctx = elebbs::LoadArea(b.in.sysDir, b.node, 3);
          ASSERT_TRUE(ctx.has_value()) << ctx.error().Text();
          ASSERT_EQ((*ctx)->Entries.size(), 3u);
-         for (const auto& e : (*ctx)->Entries) EXPECT_EQ(e.Description, "") << e.ShortName;
+         for (const auto& e : (*ctx)->Entries) EXPECT_EQ(e.Description(), "") << e.ShortName();
        }},
       {"USERS.BBS", [](BBS& b) { return b.in.sysDir + "/users.bbs"; },
        [](BBS& b) {
@@ -149,7 +149,7 @@ TEST(BadFiles, DescriptionsWithoutAnEnd) {
   ASSERT_TRUE(ctx.has_value()) << ctx.error().Text();
   ASSERT_EQ((*ctx)->Entries.size(), 300u);
   for (const auto& e : (*ctx)->Entries)
-    ASSERT_EQ(e.Description, std::string(elebbs::limits::kDescription, 'A'));
+    ASSERT_EQ(e.Description(), std::string(elebbs::limits::kDescription, 'A'));
 }
 
 TEST(BadFiles, AllDescriptionsShareOneBound) {
@@ -165,10 +165,10 @@ TEST(BadFiles, AllDescriptionsShareOneBound) {
   ASSERT_TRUE(ctx.has_value()) << ctx.error().Text();
   ASSERT_EQ((*ctx)->Entries.size(), n);
   size_t total = 0;
-  for (const auto& e : (*ctx)->Entries) total += e.Description.size();
+  for (const auto& e : (*ctx)->Entries) total += e.Description().size();
   EXPECT_EQ(total, elebbs::limits::kDescriptionBudget);
-  EXPECT_EQ((*ctx)->Entries.front().Description.size(), elebbs::limits::kDescription);
-  EXPECT_EQ((*ctx)->Entries.back().Description, "");
+  EXPECT_EQ((*ctx)->Entries.front().Description().size(), elebbs::limits::kDescription);
+  EXPECT_EQ((*ctx)->Entries.back().Description(), "");
 }
 
 TEST(BadFiles, TextFileOfGigabytes) {
@@ -191,12 +191,12 @@ TEST(BadFiles, TextFileOfGigabytes) {
   ASSERT_TRUE(ctx.has_value()) << ctx.error().Text();
   const auto& es = (*ctx)->Entries;
   ASSERT_EQ(es.size(), 3u);
-  EXPECT_EQ(es[0].Description, "near text\nline 2");
-  EXPECT_EQ(es[0].DisplayName, "a near long name.zip");
-  EXPECT_EQ(es[1].Description, "");
-  EXPECT_EQ(es[1].DisplayName, "FAR.ZIP");
-  EXPECT_EQ(es[2].Description, "");
-  EXPECT_EQ(es[2].DisplayName, "NEG.ZIP");
+  EXPECT_EQ(es[0].Description(), "near text\nline 2");
+  EXPECT_EQ(es[0].DisplayName(), "a near long name.zip");
+  EXPECT_EQ(es[1].Description(), "");
+  EXPECT_EQ(es[1].DisplayName(), "FAR.ZIP");
+  EXPECT_EQ(es[2].Description(), "");
+  EXPECT_EQ(es[2].DisplayName(), "NEG.ZIP");
 }
 
 TEST(BadFiles, EveryCutOfTheAreaFiles) {

@@ -15,16 +15,13 @@ namespace {
 
 using elebbs::FileEntry;
 
-FileEntry entry(std::string name, uint16_t area, uint16_t record, std::string display = "") {
-  FileEntry e;
-  e.Hdr.Name = name;
-  e.Hdr.NameRaw[0] = static_cast<char>(name.size());
-  for (size_t k = 0; k < name.size() && k < 12; ++k) e.Hdr.NameRaw[k + 1] = name[k];
+elebbs::EntryFields entry(std::string name, uint16_t area, uint16_t record,
+                          std::string display = "") {
+  elebbs::EntryFields e{.ShortName = name,
+                        .DisplayName = display.empty() ? name : display,
+                        .AreaNum = area};
   e.Hdr.RecordNum = record;
-  e.Hdr.Size = 100 + record;
-  e.ShortName = name;
-  e.DisplayName = display.empty() ? name : display;
-  e.AreaNum = area;
+  e.Hdr.Size = 100u + record;
   return e;
 }
 
@@ -57,7 +54,7 @@ TEST(BrowserState, ToggleMarksAsAFullRecountWould) {
   // An entry two tags match stays marked when one of them goes.
   elebbs::TagRecord byName;
   byName.Name = "A.ZIP";
-  elebbs::TagRecord byRecord = elebbs::TagFromHdr(ctx.Entries[0].Hdr, 1, 0, "A.ZIP");
+  elebbs::TagRecord byRecord = elebbs::TagFromHdr(ctx.Entries[0].Header(), 1, 0, "A.ZIP");
   app.tags = {byName, byRecord};
   app.syncTags();
   ASSERT_EQ(marks(app), recomputed(app));
@@ -94,8 +91,8 @@ TEST(BrowserState, ListingTakesTheAreaListAsideAndGivesItBack) {
   EXPECT_TRUE(app.listing.empty());
   EXPECT_EQ(app.sel, 0);
   ASSERT_EQ(ctx.Entries.size(), 3u);
-  EXPECT_EQ(ctx.Entries[0].ShortName, "A.ZIP");
-  EXPECT_EQ(ctx.Entries[2].ShortName, "C.ZIP");
+  EXPECT_EQ(ctx.Entries[0].ShortName(), "A.ZIP");
+  EXPECT_EQ(ctx.Entries[2].ShortName(), "C.ZIP");
   // The marks are those of the tags as they are now.
   EXPECT_EQ(marks(app), ".T.");
   // Putting the area back when it is already on screen changes nothing.

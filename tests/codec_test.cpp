@@ -151,48 +151,6 @@ TEST(StoredText, AgreesWithTheDefinition) {
   }
 }
 
-TEST(PascalText, KeepsTheFieldAndDecodesOnDemand) {
-  PascalText<5> t = PascalText<5>::FromField(bytes({3, 'a', 0x82, 'c', 'x', 'y'}));
-  EXPECT_EQ(t.str(), "a\xC3\xA9" "c");
-  EXPECT_EQ(t, "a\xC3\xA9" "c");
-  // A damaged length byte reads no further than the field.
-  EXPECT_EQ(PascalText<3>::FromField(bytes({200, 'a', 'b', 'c', 'd'})).str(), "abc");
-  // Text put in is stored as CP437 and cut to the capacity.
-  PascalText<4> cut("\xC3\xA9tudes");
-  EXPECT_EQ(cut.str(), "\xC3\xA9tud");
-  EXPECT_TRUE(PascalText<4>().empty());
-  EXPECT_FALSE(cut.empty());
-  std::string s = cut;
-  EXPECT_EQ(s, "\xC3\xA9tud");
-}
-
-TEST(PascalTexts, EmptyFieldsHoldNothingAndCopiesAreTheirOwn) {
-  // All empty (what most records hold): the size of one pointer.
-  static_assert(sizeof(PascalTexts<15, 5>) == sizeof(void*));
-  PascalTexts<15, 5> none;
-  EXPECT_EQ(none[4], "");
-  EXPECT_TRUE((none == PascalTexts<15, 5>{}));
-
-  PascalTexts<15, 5> k = {"ONE", "", "THREE"};
-  EXPECT_TRUE(k == (PascalTexts<15, 5>{"ONE", "", "THREE", "", ""}));
-  // A stored length of 0 is empty whatever bytes follow it.
-  k.Set(1, PascalText<15>::FromField(bytes({0, 'x', 'y'})));
-  EXPECT_EQ(k[1], "");
-
-  PascalTexts<15, 5> copy = k;
-  copy.Set(0, "CHANGED");
-  copy.Set(2, PascalText<15>());
-  EXPECT_EQ(k[0], "ONE");
-  EXPECT_EQ(k[2], "THREE");
-  EXPECT_EQ(copy[0], "CHANGED");
-  EXPECT_EQ(copy[2], "");
-  EXPECT_FALSE(copy == k);
-  copy = k;
-  EXPECT_TRUE(copy == k);
-  PascalTexts<15, 5> moved = std::move(copy);
-  EXPECT_EQ(moved[2], "THREE");
-}
-
 TEST(CP437, LengthCountsWhatTheEncoderMakes) {
   for (std::string_view s : {"", "abc", "\xC3\xA9\xE2\x94\x80", "\xFF\xC3", "\xE2\x82", "a\x80" "b",
                              "\xF0\x9F\x98\x80 emoji"}) {

@@ -38,10 +38,10 @@ TEST(Demo, BuildsAnInstallationTheDoorReads) {
     EXPECT_NE((*ctx)->Group.Name, "") << a.Name;
     for (const auto& e : (*ctx)->Entries) {
       ++files;
-      if (e.DisplayName != e.ShortName) ++longNames;
+      if (e.DisplayName() != e.ShortName()) ++longNames;
       // The name shown is the one on disk, except for the files gone missing.
-      bool onDisk = std::filesystem::exists(sys::Native(e.FullPath));
-      EXPECT_EQ(onDisk, !e.Hdr.Missing()) << e.FullPath;
+      bool onDisk = std::filesystem::exists(sys::Native(e.FullPath()));
+      EXPECT_EQ(onDisk, !e.Hdr.Missing()) << e.FullPath();
       if (e.Hdr.Missing()) ++missing;
     }
   }

@@ -11,6 +11,7 @@ namespace {
 
 using elebbs::AreaContext;
 using elebbs::FileEntry;
+using elebbs::FileList;
 using elebbs::readFDB;
 using fixture::FileSpec;
 
@@ -21,9 +22,9 @@ std::string back(std::string s) {
   return s;
 }
 
-std::vector<std::string> names(const std::vector<FileEntry>& es) {
+std::vector<std::string> names(const FileList& es) {
   std::vector<std::string> out;
-  for (const FileEntry& e : es) out.push_back(e.DisplayName);
+  for (const FileEntry& e : es) out.push_back(e.DisplayName());
   return out;
 }
 
@@ -54,7 +55,7 @@ TEST(FileDB, ParseHeaderFields) {
   EXPECT_EQ(h.Attrib, 0x28);
   EXPECT_TRUE(h.NotAvail() && h.Missing() && !h.Deleted() && !h.Unlisted() && !h.Comment());
   EXPECT_EQ(h.Password, "PW");
-  EXPECT_EQ(h.Keywords, (elebbs::PascalTexts<15, 5>{"ONE", "TWO", "", "", "FIVE"}));
+  EXPECT_EQ(h.Keywords, (std::array<std::string, 5>{"ONE", "TWO", "", "", "FIVE"}));
   EXPECT_EQ(h.Cost, 77);
   EXPECT_EQ(h.LongDescPtr, -1);
   EXPECT_EQ(h.LfnPtr, 0x01020304);
@@ -85,7 +86,7 @@ class Layouts : public ::testing::Test {
     in.AddFile(5, {.name = "ONE.ZIP", .size = 1, .description = "The one"});
   }
   AreaContext ctx;
-  Result<std::vector<FileEntry>> read(const std::string& fileBase) {
+  Result<FileList> read(const std::string& fileBase) {
     ctx.SysPath = in.sysDir;
     ctx.FileBasePath = fileBase;
     ctx.Area.AreaNum = 5;
@@ -101,7 +102,7 @@ TEST_F(Layouts, StandardUnderTheFileBase) {
   auto es = read(back(tmp.Path("fb/")));
   ASSERT_TRUE(es) << es.error().Text();
   ASSERT_EQ(es->size(), 1u);
-  EXPECT_EQ((*es)[0].Description, "The one");
+  EXPECT_EQ((*es)[0].Description(), "The one");
   EXPECT_EQ(ctx.FileBasePath, back(tmp.Path("fb/")));
 }
 
@@ -111,7 +112,7 @@ TEST_F(Layouts, FlatBesideItsTextFile) {
   ASSERT_TRUE(in.Write());
   auto es = read(back(tmp.Path("fb")));  // no trailing backslash
   ASSERT_TRUE(es) << es.error().Text();
-  EXPECT_EQ((*es)[0].Description, "The one");
+  EXPECT_EQ((*es)[0].Description(), "The one");
   EXPECT_EQ(ctx.FileBasePath, back(tmp.Path("fb/")));
 }
 
@@ -119,7 +120,7 @@ TEST_F(Layouts, FoundUnderTheSystemFilebase) {
   ASSERT_TRUE(in.Write());  // the database goes to bbs/filebase/hdr
   auto es = read(back(tmp.Path("elsewhere/")));
   ASSERT_TRUE(es) << es.error().Text();
-  EXPECT_EQ((*es)[0].Description, "The one");
+  EXPECT_EQ((*es)[0].Description(), "The one");
   EXPECT_EQ(ctx.FileBasePath, back(tmp.Path("bbs/filebase/")));
 }
 
@@ -144,7 +145,7 @@ TEST_F(Layouts, UpperCaseNamesCopiedFromDOS) {
     const bool flat = layout == fixture::Layout::Flat;
     ASSERT_TRUE(es) << flat << ": " << es.error().Text();
     ASSERT_EQ(es->size(), 1u) << flat;
-    EXPECT_EQ((*es)[0].Description, "The one") << flat;
+    EXPECT_EQ((*es)[0].Description(), "The one") << flat;
     EXPECT_EQ(c.FileBasePath, back(t.Path("fb/"))) << flat;
   }
 }
@@ -167,8 +168,8 @@ TEST_F(Layouts, MissingTextFileIsNoFailure) {
   ASSERT_TRUE(sys::Remove(in.TxtPath(5)));
   auto es = read(back(in.fileBase + "/"));
   ASSERT_TRUE(es) << es.error().Text();
-  EXPECT_EQ((*es)[0].Description, "");
-  EXPECT_EQ((*es)[0].DisplayName, "ONE.ZIP");
+  EXPECT_EQ((*es)[0].Description(), "");
+  EXPECT_EQ((*es)[0].DisplayName(), "ONE.ZIP");
 }
 
 TEST(FileDB, ListedRecordsAndTheirNumbers) {
@@ -197,11 +198,11 @@ TEST(FileDB, ListedRecordsAndTheirNumbers) {
   for (const FileEntry& e : es) nums.push_back(e.Hdr.RecordNum);
   EXPECT_EQ(nums, (std::vector<int>{1, 3, 6, 7}));
   const FileEntry& e = es[0];
-  EXPECT_EQ(e.ShortName, "A.ZIP");
-  EXPECT_EQ(e.FullPath, back(in.AreaDir(1)) + "A.ZIP");
-  EXPECT_EQ(e.AreaNum, 1);
-  EXPECT_EQ(e.AreaName, "Mixed");
-  EXPECT_EQ(e.AreaAttr, 0x08);
+  EXPECT_EQ(e.ShortName(), "A.ZIP");
+  EXPECT_EQ(e.FullPath(), back(in.AreaDir(1)) + "A.ZIP");
+  EXPECT_EQ(e.AreaNum(), 1);
+  EXPECT_EQ(e.AreaName(), "Mixed");
+  EXPECT_EQ(e.AreaAttr(), 0x08);
   EXPECT_FALSE(e.Tagged);
 
   // An empty header file is an empty area, not a failure.
@@ -233,13 +234,13 @@ TEST(FileDB, DescriptionAndLongNameOffsets) {
   ASSERT_TRUE(ctx) << ctx.error().Text();
   const auto& es = (*ctx)->Entries;
   ASSERT_EQ(es.size(), 6u);
-  EXPECT_EQ(es[0].Description, "Line one\nLine two");
-  EXPECT_EQ(es[1].Description, "");
-  EXPECT_EQ(es[2].Description, "Line one\nLine two");
-  EXPECT_EQ(es[3].Description, "");
-  EXPECT_EQ(es[3].DisplayName, "PAST.TXT");
-  EXPECT_EQ(es[4].DisplayName, "AT0.TXT");
-  EXPECT_EQ(es[5].Description, "");
+  EXPECT_EQ(es[0].Description(), "Line one\nLine two");
+  EXPECT_EQ(es[1].Description(), "");
+  EXPECT_EQ(es[2].Description(), "Line one\nLine two");
+  EXPECT_EQ(es[3].Description(), "");
+  EXPECT_EQ(es[3].DisplayName(), "PAST.TXT");
+  EXPECT_EQ(es[4].DisplayName(), "AT0.TXT");
+  EXPECT_EQ(es[5].Description(), "");
 }
 
 TEST(FileDB, LoadAreaCarriesAreaGroupAndFailures) {
@@ -271,10 +272,9 @@ TEST(FileDB, LoadAreaCarriesAreaGroupAndFailures) {
 }
 
 TEST(FileDB, EntryArea) {
-  FileEntry e;
-  EXPECT_EQ(elebbs::entryArea(e, 4), 4);
-  e.AreaNum = 9;
-  EXPECT_EQ(elebbs::entryArea(e, 4), 9);
+  elebbs::FileList l{elebbs::EntryFields{}, elebbs::EntryFields{.AreaNum = 9}};
+  EXPECT_EQ(elebbs::entryArea(l[0], 4), 4);
+  EXPECT_EQ(elebbs::entryArea(l[1], 4), 9);
 }
 
 }  // namespace

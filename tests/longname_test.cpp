@@ -12,6 +12,11 @@
 
 namespace {
 
+// What one wildcard search of the area's directory gives for a short name.
+std::string diskLongName(const std::string& dir, const std::string& shortName, uint32_t size) {
+  return std::string(elebbs::DirLongNames(dir).Find(shortName, size));
+}
+
 using elebbs::FilesHdr;
 
 // One directory, "\fake\area", with entries in a fixed order; every other
@@ -170,7 +175,7 @@ TEST(DisplayName, DirectoryListedOncePerRead) {
   auto ctx = elebbs::LoadArea(in.sysDir, "node", 1);
   ASSERT_TRUE(ctx) << ctx.error().Text();
   std::vector<std::string> full;
-  for (const auto& e : (*ctx)->Entries) full.push_back(e.FullPath);
+  for (const auto& e : (*ctx)->Entries) full.push_back(e.FullPath());
   EXPECT_EQ(full,
             (std::vector<std::string>{"\\fake\\area\\one.zip long", "\\fake\\area\\two.zip long",
                                       "\\fake\\area\\THREE.ZIP"}));
@@ -190,13 +195,13 @@ TEST(DisplayName, RealDirectoryIgnoresCase) {
   auto ctx = elebbs::LoadArea(in.sysDir, "node", 1);
   ASSERT_TRUE(ctx) << ctx.error().Text();
   std::vector<std::string> shown;
-  for (const auto& e : (*ctx)->Entries) shown.push_back(e.DisplayName);
+  for (const auto& e : (*ctx)->Entries) shown.push_back(e.DisplayName());
   EXPECT_EQ(shown,
             (std::vector<std::string>{"BigGame.zip (full).zip", "biggame.zip.txt", "GONE.ZIP"}));
-  EXPECT_EQ(elebbs::diskLongName(in.AreaDir(1), "biggame.zip", 3000), "BigGame.zip (full).zip");
-  EXPECT_EQ(elebbs::diskLongName(tmp.Path("none"), "BIGGAME.ZIP", 3000), "");
-  EXPECT_EQ(elebbs::diskLongName("  ", "BIGGAME.ZIP", 3000), "");
-  EXPECT_EQ(elebbs::diskLongName(in.AreaDir(1), " ", 3000), "");
+  EXPECT_EQ(diskLongName(in.AreaDir(1), "biggame.zip", 3000), "BigGame.zip (full).zip");
+  EXPECT_EQ(diskLongName(tmp.Path("none"), "BIGGAME.ZIP", 3000), "");
+  EXPECT_EQ(diskLongName("  ", "BIGGAME.ZIP", 3000), "");
+  EXPECT_EQ(diskLongName(in.AreaDir(1), " ", 3000), "");
 }
 
 }  // namespace

@@ -12,6 +12,11 @@
 
 namespace {
 
+// What one wildcard search of the area's directory gives for a short name.
+std::string diskLongName(const std::string& dir, const std::string& shortName, uint32_t size) {
+  return std::string(elebbs::DirLongNames(dir).Find(shortName, size));
+}
+
 struct Item {
   std::string name;
   uint64_t size = 0;
@@ -53,11 +58,11 @@ TEST(DiskLongName, Rules) {
 
 TEST(DiskLongName, MissingDirectoryOrName) {
   fixture::TempDir tmp;
-  EXPECT_EQ(elebbs::diskLongName(tmp.Path("none"), "A.ZIP", 1), "");
-  EXPECT_EQ(elebbs::diskLongName("  ", "A.ZIP", 1), "");
+  EXPECT_EQ(diskLongName(tmp.Path("none"), "A.ZIP", 1), "");
+  EXPECT_EQ(diskLongName("  ", "A.ZIP", 1), "");
   ASSERT_TRUE(fixture::WriteSized(tmp.Path("a.zip long"), 1));
-  EXPECT_EQ(elebbs::diskLongName(tmp.Path(""), " ", 1), "");
-  EXPECT_EQ(elebbs::diskLongName(tmp.Path(""), "A.ZIP", 1), "a.zip long");
+  EXPECT_EQ(diskLongName(tmp.Path(""), " ", 1), "");
+  EXPECT_EQ(diskLongName(tmp.Path(""), "A.ZIP", 1), "a.zip long");
 }
 
 // A header that stores the file's 8.3 alias finds it under its long name:
@@ -75,7 +80,7 @@ TEST(DiskLongName, AliasFindsLongName) {
   std::string alias = sys::win::Narrow(shortPath);
   alias = alias.substr(alias.find_last_of("\\/") + 1);
   if (alias == longName) GTEST_SKIP() << "this file system keeps no 8.3 aliases";
-  EXPECT_EQ(elebbs::diskLongName(dir, alias, 1234), longName) << "alias " << alias;
+  EXPECT_EQ(diskLongName(dir, alias, 1234), longName) << "alias " << alias;
 }
 
 }  // namespace

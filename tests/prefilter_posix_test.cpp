@@ -1,8 +1,7 @@
 // The searches' prefilters rule entries out (or vouch for them) before they
-// are decoded, and a large search reads and judges areas ahead on helper
-// threads. Whatever they decide, a search must find exactly what the match
-// test alone finds on the decoded entries, one area after the other: these
-// tests run each search with and without its prefilter and helpers over an
+// are decoded. Whatever they decide, a search must find exactly what the
+// match test alone finds on the decoded entries: these tests run each
+// search with and without its prefilter over an
 // installation full of the cases where stored bytes and decoded text part
 // ways. Some of those cases are file names a Windows file system does not
 // hold (a Kelvin sign through the test's narrow file API, a name that ends
@@ -44,8 +43,8 @@ class Prefilters : public ::testing::Test {
     // after it is then found by looking again.
     in.AddArea({.num = 4, .name = "Moved"});
     in.AddArea({.num = 5, .name = "After the move"});
-    // Area 6 holds more records than a prefilter may judge ahead of the
-    // decoding.
+    // Area 6 holds so many records that the bound on all descriptions of
+    // one database may cut some, where the prefilter must step aside.
     in.AddArea({.num = 6, .name = "Crowded"});
     // Area 1 through the builder: names and descriptions of every kind.
     auto add = [&](fixture::FileSpec f) { in.AddFile(1, std::move(f)); };
@@ -132,28 +131,24 @@ class Prefilters : public ::testing::Test {
     fileBase = ctx->FileBasePath;
   }
 
-  // Every entry found, with what the caller sees of it and the header's
-  // pointers into the text file.
-  std::string scan(const MatchTest& match, Prefilter* pre, int helpers = 0) {
+  // Every entry found, with what the caller sees of it and its short name.
+  std::string scan(const MatchTest& match, Prefilter* pre) {
     ctx->FileBasePath = fileBase;
     std::string s;
-    for (const FileEntry& e : ScanFiles(ctx.get(), ScopeAll, 0, match, pre, helpers)) {
-      s += std::to_string(e.AreaNum) + ":" + std::to_string(e.Hdr.RecordNum) + " " +
-           e.DisplayName + " [" + e.Description + "] " + e.FullPath + " " +
-           std::to_string(e.Hdr.LongDescPtr) + "/" + std::to_string(e.Hdr.LfnPtr) + "\n";
+    for (const FileEntry& e : ScanFiles(ctx.get(), ScopeAll, 0, match, pre)) {
+      s += std::to_string(e.AreaNum()) + ":" + std::to_string(e.Hdr.RecordNum) + " " +
+           e.DisplayName() + " [" + e.Description() + "] " + e.FullPath() + " " +
+           e.ShortName() + "\n";
     }
     EXPECT_EQ(ctx->Area.AreaNum, 1);
     // Where the last area was found is where the next search starts.
     return s + "file base " + ctx->FileBasePath + "\n";
   }
 
-  // The search with its prefilter, on this thread and with helpers, must
-  // give what the match test alone gives.
+  // The search with its prefilter must give what the match test alone
+  // gives.
   void same(const MatchTest& match, Prefilter* pre, const std::string& what) {
-    const std::string want = scan(match, nullptr);
-    for (int helpers : {0, 1, 3}) {
-      EXPECT_EQ(scan(match, pre, helpers), want) << what << ", " << helpers << " helpers";
-    }
+    EXPECT_EQ(scan(match, pre), scan(match, nullptr)) << what;
   }
 
   fixture::TempDir tmp;
@@ -202,12 +197,10 @@ TEST_F(Prefilters, DaysAndWildcardsFindWhatTheFullTestFinds) {
 // text file is missing must not see the text of the area before it.
 TEST_F(Prefilters, NothingCarriesOverFromTheAreaBefore) {
   auto all = [](const FileEntry&) { return true; };
-  for (int helpers : {0, 2}) {
-    std::string s = scan(all, nullptr, helpers);
-    EXPECT_NE(s.find("3:1 LONELY.ZIP []"), std::string::npos) << s;
-  }
+  std::string s = scan(all, nullptr);
+  EXPECT_NE(s.find("3:1 LONELY.ZIP []"), std::string::npos) << s;
   auto pre = KeywordPrefilter("lonely");
-  std::string s = scan([](const FileEntry& e) { return MatchKeyword(e, "lonely"); }, pre.get(), 2);
+  s = scan([](const FileEntry& e) { return MatchKeyword(e, "lonely"); }, pre.get());
   EXPECT_NE(s.find("3:1 LONELY.ZIP []"), std::string::npos) << s;
 }
 

@@ -50,10 +50,10 @@ class Scan : public ::testing::Test {
 
 bool any(const FileEntry&) { return true; }
 
-std::string found(const std::vector<FileEntry>& es) {
+std::string found(const FileList& es) {
   std::string s;
   for (const auto& e : es)
-    s += (s.empty() ? "" : " ") + std::to_string(e.AreaNum) + ":" + e.ShortName;
+    s += (s.empty() ? "" : " ") + std::to_string(e.AreaNum()) + ":" + e.ShortName();
   return s;
 }
 
@@ -108,7 +108,7 @@ TEST_F(Scan, KeepsWhatTheTestAccepts) {
   // Entries carry the area they were read from.
   auto r = ScanFiles(ctx.get(), ScopeAll, 11, zipsWithE);
   ASSERT_EQ(r.size(), 4u);
-  EXPECT_EQ(r[1].AreaName, "Sysop only");
+  EXPECT_EQ(r[1].AreaName(), "Sysop only");
 }
 
 // Only the sysop without a drop file sees every listed area; areas the

@@ -24,13 +24,8 @@ struct Frame {
   }
   sys::Duration elapsed() { return out.ScriptClock().Now() - start; }
   sys::Time start = out.ScriptClock().Now();
-  void add(const std::string& name, const std::string& desc = "") {
-    elebbs::FileEntry e;
-    e.ShortName = name;
-    e.Hdr.Name = name;
-    e.Hdr.NameRaw[0] = static_cast<char>(name.size());
-    e.Description = desc;
-    ctx.Entries.push_back(e);
+  void add(const std::string& name, const std::string& desc = "", const std::string& area = "") {
+    ctx.Entries.push_back({.ShortName = name, .Description = desc, .AreaName = area});
   }
   void draw() {
     ASSERT_TRUE(app.draw());
@@ -68,7 +63,8 @@ TEST(Screen, InfoBarsAndDescriptionCut) {
   Frame f;
   std::string desc;
   for (int i = 1; i <= 17; ++i) desc += "desc line " + std::to_string(i) + "\n";
-  f.add("A.ZIP", desc);
+  // The area's name shows only in a listing.
+  f.add("A.ZIP", desc, "Games");
   f.add("B.ZIP");
   f.draw();
   auto& s = f.screen;
@@ -83,7 +79,6 @@ TEST(Screen, InfoBarsAndDescriptionCut) {
   EXPECT_EQ(s.Text(22, 33, 46), "Total: 0 bytes");
   // Listing view with an area name: the first line names the area.
   f.app.listing = "Key x / All (2)";
-  f.ctx.Entries[0].AreaName = "Games";
   f.draw();
   EXPECT_EQ(f.screen.Text(2, 33, 43), "Area: Games");
   EXPECT_EQ(f.screen.Text(16, 33, 44), "desc line 14");

@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 
+#include "support/entries.h"
 #include "sys/localtime.h"
 
 using namespace elebbs;
@@ -24,12 +25,10 @@ uint32_t seconds(const sys::CivilTime& c) {
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(t).count());
 }
 
-FileEntry named(std::string display, std::string shortName = "") {
-  FileEntry e;
-  e.DisplayName = std::move(display);
-  e.ShortName = shortName.empty() ? e.DisplayName : std::move(shortName);
-  e.Hdr.Name = e.ShortName;
-  return e;
+FileEntry named(std::string display, std::string shortName = "", std::string description = "") {
+  return testsupport::MakeEntry({.ShortName = shortName.empty() ? display : shortName,
+                                 .DisplayName = display,
+                                 .Description = description});
 }
 
 }  // namespace
@@ -79,11 +78,9 @@ TEST(MatchDays, WindowAroundMidnight) {
 }
 
 TEST(MatchKeyword, NamesAndDescription) {
-  FileEntry e = named("Info-Zip Tools.txt", "INFOZI~1.TXT");
-  e.Description =
-      "Unpacks ZIP archives\nfor \xC3\x9C"
-      "BER-users";  // "ÜBER"
-  e.Hdr.Keywords = {"archiver", "", "", "", ""};
+  FileEntry e = named("Info-Zip Tools.txt", "INFOZI~1.TXT",
+                      "Unpacks ZIP archives\nfor \xC3\x9C"
+                      "BER-users");  // "ÜBER"
   struct Case {
     const char* keyword;
     bool want;
@@ -183,6 +180,6 @@ TEST(MatchWild, AgreesWithTheAnchoredExpression) {
       }
     }
     bool want = std::regex_match(name, std::regex(re, std::regex::icase));
-    ASSERT_EQ(globRegexp(p).Match(name), want) << "pattern \"" << p << "\" name \"" << name << "\"";
+    ASSERT_EQ(ParseGlob(p).Match(name), want) << "pattern \"" << p << "\" name \"" << name << "\"";
   }
 }

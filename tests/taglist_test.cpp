@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "support/entries.h"
 #include "support/fixture_users.h"
 #include "support/tempdir.h"
 #include "sys/fs.h"
@@ -18,16 +19,12 @@ using testsupport::TagFields;
 using testsupport::TagListRecord;
 using testsupport::TempDir;
 
-FileEntry entry(const std::string& name, uint16_t recordNum, uint16_t area = 0) {
-  FileEntry e;
-  e.Hdr.Name = name;
-  e.Hdr.NameRaw[0] = static_cast<char>(name.size());
-  for (size_t k = 0; k < name.size() && k < 12; ++k) e.Hdr.NameRaw[k + 1] = name[k];
-  e.Hdr.RecordNum = recordNum;
-  e.ShortName = name;
-  e.DisplayName = name;
-  e.AreaNum = area;
-  return e;
+FileEntry entry(const std::string& name, uint16_t recordNum, uint16_t area = 0,
+                uint8_t attrib = 0) {
+  elebbs::EntryFields f{.ShortName = name, .DisplayName = name, .AreaNum = area};
+  f.Hdr.RecordNum = recordNum;
+  f.Hdr.Attrib = attrib;
+  return testsupport::MakeEntry(f);
 }
 
 FilesArea areaNum(uint16_t n, uint8_t attrib = 0) {
@@ -163,15 +160,13 @@ TEST(TagList, ToggleRefusals) {
   EXPECT_EQ(fewer.size(), 99u);
   EXPECT_EQ(ToggleTag(fewer, entry("NEW.ZIP", 101), area).back().Name, "NEW.ZIP");
 
-  FileEntry gone = entry("GONE.ZIP", 7);
-  gone.Hdr.Attrib = 0x08;
+  FileEntry gone = entry("GONE.ZIP", 7, 0, 0x08);
   EXPECT_TRUE(ToggleTag({}, gone, area).empty());
 }
 
 TEST(TagList, ToggleTakesAreaFromEntryWhenItHasOne) {
   // A search result from area 9 (not on CD-ROM) while area 2 (on CD-ROM) is loaded.
   FileEntry e = entry("X.ZIP", 4, 9);
-  e.AreaAttr = 0x00;
   auto tags = ToggleTag({}, e, areaNum(2, 0x08));
   ASSERT_EQ(tags.size(), 1u);
   EXPECT_EQ(tags[0].AreaNum, 9);
@@ -257,15 +252,13 @@ TEST(TagList, Matching) {
 }
 
 TEST(TagList, NamesFromEntryAndTag) {
-  FileEntry e;
-  e.DisplayName = std::string("\0 docs/sub\\Long Name.txt \0", 26);
-  e.ShortName = "LONGNA~1.TXT";
-  e.Hdr.Name = "HDR.TXT";
-  EXPECT_EQ(tagFileName(e), "Long Name.txt");
-  e.DisplayName = "";
-  EXPECT_EQ(tagFileName(e), "LONGNA~1.TXT");
-  e.ShortName = "  ";
-  EXPECT_EQ(tagFileName(e), "HDR.TXT");
+  auto named = [](std::string display, std::string shortName) {
+    return testsupport::MakeEntry({.ShortName = shortName, .DisplayName = display});
+  };
+  EXPECT_EQ(tagFileName(named(std::string("\0 docs/sub\\Long Name.txt \0", 26), "LONGNA~1.TXT")),
+            "Long Name.txt");
+  EXPECT_EQ(tagFileName(named("", "LONGNA~1.TXT")), "LONGNA~1.TXT");
+  EXPECT_EQ(tagFileName(named("", "  ")), "");
 
   EXPECT_EQ(normalizeName(std::string("\0\0 read\xC3\xA9.txt\t\0", 15)), "READ\xC3\x89.TXT");
   EXPECT_EQ(normalizeName(std::string(" \0x", 3)), std::string("\0X", 2));
@@ -274,9 +267,7 @@ TEST(TagList, NamesFromEntryAndTag) {
   // even when the entry is listed under its long name.
   TagRecord t;
   t.Name = "LONGNA~1.TXT";
-  FileEntry listed;
-  listed.DisplayName = "Long Name.txt";
-  listed.Hdr.Name = "LONGNA~1.TXT";
+  FileEntry listed = named("Long Name.txt", "LONGNA~1.TXT");
   EXPECT_TRUE(nameMatches(t, listed));
   // A tag made in this session also carries the long name.
   TagRecord fresh;
@@ -317,7 +308,7 @@ TEST(TagList, FailedSaveLeavesOldFile) {
   t.Write("node/taglist.ra", old);
   auto tags = LoadTagList(t.Join("node"));
   ASSERT_TRUE(tags.has_value());
-  tags->push_back(TagFromHdr(entry("NEW.ZIP", 3).Hdr, 1, 0, ""));
+  tags->push_back(TagFromHdr(entry("NEW.ZIP", 3).Header(), 1, 0, ""));
 
   FailingWrites failing(sys::PlatformFS());
   sys::FileSystem* prev = sys::SetFS(&failing);

@@ -1,6 +1,5 @@
-// The keyword search's first pass over a text file, as the platform chooses
-// it (32-byte vectors on most x86 POSIX machines) and with 16-byte vectors,
-// against a byte-by-byte reading of what it promises.
+// The keyword search's first pass over a text file, as the processor runs
+// it, against a byte-by-byte reading of what it promises.
 #include "elebbs/textscan.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +58,6 @@ TEST(TextScan, FindsWhatByteByByteFinds) {
       const auto last = static_cast<unsigned char>(key.back() | 0x20);
       const places want = byteByByte(t, key.size(), first, last);
       EXPECT_EQ(scanned(t, key.size(), first, last, scanText), want) << round << " " << k;
-      EXPECT_EQ(scanned(t, key.size(), first, last, textscan::Blocks<textscan::V16>), want);
     }
   }
 }

@@ -159,68 +159,9 @@ bool ContainsFoldASCII(std::string_view hay, std::string_view needle) {
   }
 }
 
-namespace {
-
-char lowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
 FoldSearcher::FoldSearcher(std::string_view needle) : needle_(needle) {}
 
-bool FoldSearcher::at(const char* p) const {
-  for (size_t k = 0; k < needle_.size(); ++k) {
-    if (lowerASCII(p[k]) != needle_[k]) return false;
-  }
-  return true;
-}
-
-template <typename F>
-bool FoldSearcher::scan(std::string_view hay, F found) const {
-  const size_t m = needle_.size();
-  if (hay.size() < m) return false;
-  const char* h = hay.data();
-  const size_t places = hay.size() - m + 1;  // where the needle may start
-  // Candidates by the needle's first and last bytes with the case bit set:
-  // letters of either case then compare equal (so do a few other bytes,
-  // which the full comparison sorts out).
-  using V16 = unsigned char __attribute__((vector_size(16)));
-  const auto first = static_cast<unsigned char>(needle_[0] | 0x20);
-  const auto last = static_cast<unsigned char>(needle_[m - 1] | 0x20);
-  if (places < 16) {
-    for (size_t i = 0; i < places; ++i) {
-      if ((static_cast<unsigned char>(h[i]) | 0x20) == first &&
-          (static_cast<unsigned char>(h[i + m - 1]) | 0x20) == last && at(h + i) && found(i))
-        return true;
-    }
-    return false;
-  }
-  const V16 none = {};
-  const V16 caseBit = none + 0x20, wantFirst = none + first, wantLast = none + last;
-  // Blocks of sixteen places. The last block ends on the last place; the
-  // places it shares with the block before are skipped there.
-  size_t seen = 0;
-  for (size_t i = 0;; i += 16) {
-    if (i + 16 > places) i = places - 16;
-    V16 a, b;
-    std::memcpy(&a, h + i, 16);
-    std::memcpy(&b, h + i + m - 1, 16);
-    V16 hit = ((a | caseBit) == wantFirst) & ((b | caseBit) == wantLast);
-    uint64_t halves[2];
-    std::memcpy(halves, &hit, 16);
-    if ((halves[0] | halves[1]) != 0) {
-      for (size_t j = 0; j < 16; ++j) {
-        if (hit[j] && i + j >= seen && at(h + i + j) && found(i + j)) return true;
-      }
-    }
-    seen = i + 16;
-    if (seen == places) return false;
-  }
-}
-
-bool FoldSearcher::In(std::string_view hay) const {
-  if (needle_.empty()) return true;
-  return scan(hay, [](size_t) { return true; });
-}
+bool FoldSearcher::In(std::string_view hay) const { return ContainsFoldASCII(hay, needle_); }
 
 bool EqualFold(std::string_view a, std::string_view b) { return Fold(a) == Fold(b); }
 

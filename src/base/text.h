@@ -43,8 +43,7 @@ bool EqualFold(std::string_view a, std::string_view b);
 // building the lower-cased copy.
 bool ContainsFoldASCII(std::string_view hay, std::string_view needle);
 
-// ContainsFoldASCII for one needle against many texts, sixteen places at
-// a time: a search runs over every name and description of a file base.
+// ContainsFoldASCII for one needle against many texts.
 class FoldSearcher {
  public:
   // needle: lower-case ASCII, not empty.
@@ -52,11 +51,6 @@ class FoldSearcher {
   bool In(std::string_view hay) const;
 
  private:
-  bool at(const char* p) const;
-  // Calls found(place) for the places in order until it returns true;
-  // returns whether one did.
-  template <typename F>
-  bool scan(std::string_view hay, F found) const;
   std::string needle_;
 };
 

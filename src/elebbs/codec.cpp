@@ -76,50 +76,17 @@ void assignCString(std::string& out, std::string_view buffer) {
 StoredText scanStored(std::string_view buffer) {
   StoredText st;
   st.text = buffer.substr(0, buffer.find('\0'));
-  const char* p = st.text.data();
-  const size_t n = st.text.size();
-  // The byte after the text, when the buffer holds one (its zero byte).
-  const bool ended = n < buffer.size();
-  // Sixteen bytes at a time, each with the byte after it (for the CR run
-  // test). The last block is moved back to end with the text, when the
-  // byte after the text can be read; bytes it shares with the block
-  // before are looked at twice, which changes no answer.
-  using V16 = unsigned char __attribute__((vector_size(16)));
-  const V16 none = {};
-  const V16 cr = none + '\r', lf = none + '\n', top = none + 0x80;
-  V16 anyHigh = none, anyCR = none, anyJoin = none;
-  auto block = [&](size_t i) {
-    V16 a, b;
-    std::memcpy(&a, p + i, 16);
-    std::memcpy(&b, p + i + 1, 16);
-    V16 isCR = a == cr;
-    anyHigh |= a & top;
-    anyCR |= isCR;
-    anyJoin |= isCR & (b != cr) & (b != lf) & (b != none);
-  };
-  size_t i = 0;
-  for (; i + 16 < n; i += 16) block(i);
-  if (i < n && n >= 16 && ended) {
-    block(n - 16);
-    i = n;
-  }
-  uint64_t h[2], c[2], j[2];
-  std::memcpy(h, &anyHigh, 16);
-  std::memcpy(c, &anyCR, 16);
-  std::memcpy(j, &anyJoin, 16);
-  unsigned char high = 0;
-  st.cr = (c[0] | c[1]) != 0;
-  st.crJoins = (j[0] | j[1]) != 0;
-  for (; i < n; ++i) {
-    auto b = static_cast<unsigned char>(p[i]);
-    high |= b;
-    if (b == '\r') {
-      st.cr = true;
-      // The last CR of the text is followed by its end.
-      if (i + 1 < n && p[i + 1] != '\r' && p[i + 1] != '\n') st.crJoins = true;
+  st.ascii = std::ranges::all_of(st.text, [](char c) { return (c & 0x80) == 0; });
+  const std::string_view t = st.text;
+  for (size_t cr = t.find('\r'); cr != std::string_view::npos; cr = t.find('\r', cr + 1)) {
+    st.cr = true;
+    // The last CR of a run joins the bytes around it unless an LF or the
+    // end of the text follows.
+    if (cr + 1 < t.size() && t[cr + 1] != '\r' && t[cr + 1] != '\n') {
+      st.crJoins = true;
+      break;
     }
   }
-  st.ascii = (h[0] | h[1]) == 0 && high < 0x80;
   return st;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <unordered_map>
 
 #include "base/text.h"
 #include "elebbs/codec.h"
@@ -11,7 +12,6 @@
 #include "elebbs/paths.h"
 #include "elebbs/sysfiles.h"
 #include "sys/fs.h"
-#include "sys/memory.h"
 #include "sys/winpath.h"
 
 namespace elebbs {
@@ -22,6 +22,32 @@ constexpr size_t Name = 0, Size = 13, CRC32 = 17, Uploader = 21, UploadDate = 57
                  LastDL = 65, TimesDL = 69, Attrib = 71, Password = 72, Keywords = 88, Cost = 168,
                  LongDescPtr = 170, LfnPtr = 174;
 }  // namespace hdrrec
+
+// Sets the parts of an entry that only the list's makers may set.
+class entryBuilder {
+ public:
+  static void Names(FileEntry& e, const AreaText& area, uint32_t shortAt, size_t shortLen,
+                    size_t pwLen) {
+    e.area_ = &area;
+    e.shortAt_ = shortAt;
+    e.shortLen_ = static_cast<uint8_t>(shortLen);
+    e.pwLen_ = static_cast<uint8_t>(pwLen);
+  }
+  // The display name follows the short name and the password in names.
+  static void Name(FileEntry& e, size_t len) { e.nameLen_ = static_cast<uint16_t>(len); }
+  static void Description(FileEntry& e, uint32_t at, size_t len, bool utf8) {
+    e.descAt_ = at;
+    e.descLen_ = static_cast<uint16_t>(std::min<size_t>(len, FileEntry::kDescUTF8 - 1));
+    if (utf8) e.descLen_ |= FileEntry::kDescUTF8;
+  }
+  static std::string_view DisplayView(const FileEntry& e) { return e.displayView(); }
+  static std::string_view ShortAndPassword(const FileEntry& e) {
+    return e.piece(e.shortAt_, size_t{e.shortLen_} + e.pwLen_, false);
+  }
+  static std::string_view StoredDescription(const FileEntry& e) { return e.storedDescription(); }
+  static std::deque<FileEntry>& Entries(FileList& l) { return l.entries_; }
+  static std::vector<std::unique_ptr<AreaText>>& Areas(FileList& l) { return l.areas_; }
+};
 
 namespace {
 
@@ -137,7 +163,7 @@ bool listable(std::string_view rec) {
   return rec[hdrrec::Name] != 0 && (static_cast<unsigned char>(rec[hdrrec::Attrib]) & 0x03) == 0;
 }
 
-// rec holds kFilesHdrSize bytes; h's strings keep their storage.
+// rec holds kFilesHdrSize bytes.
 void parseFilesHdrInto(std::string_view rec, uint16_t recordNum, FilesHdr& h) {
   namespace o = hdrrec;
   auto text = [&](std::string& out, size_t off, size_t cap) {
@@ -147,15 +173,14 @@ void parseFilesHdrInto(std::string_view rec, uint16_t recordNum, FilesHdr& h) {
   text(h.Name, o::Name, 12);
   h.Size = u32(rec, o::Size);
   h.CRC32 = u32(rec, o::CRC32);
-  h.Uploader = decltype(h.Uploader)::FromField(rec.substr(o::Uploader, 36));
+  text(h.Uploader, o::Uploader, 35);
   h.UploadDate = u32(rec, o::UploadDate);
   h.FileDate = u32(rec, o::FileDate);
   h.LastDL = u32(rec, o::LastDL);
   h.TimesDL = u16(rec, o::TimesDL);
   h.Attrib = static_cast<uint8_t>(rec[o::Attrib]);
-  h.Password = decltype(h.Password)::FromField(rec.substr(o::Password, 16));
-  for (size_t k = 0; k < 5; ++k)
-    h.Keywords.Set(k, PascalText<15>::FromField(rec.substr(o::Keywords + 16 * k, 16)));
+  text(h.Password, o::Password, 15);
+  for (size_t k = 0; k < h.Keywords.size(); ++k) text(h.Keywords[k], o::Keywords + 16 * k, 15);
   h.Cost = u16(rec, o::Cost);
   h.LongDescPtr = i32(rec, o::LongDescPtr);
   h.LfnPtr = i32(rec, o::LfnPtr);
@@ -171,19 +196,42 @@ Status openFailed(const std::string& hdr, const Status& read) {
 // names, and scratch storage kept from one entry to the next.
 class fdbReader {
  public:
-  fdbReader(const FilesArea& area, FDBBuffers& buffers)
+  // The text file is read into out.text, and the entries made keep their
+  // names in out.names.
+  fdbReader(const FilesArea& area, std::string& records, AreaText& out)
       : area_(area),
         dir_(forceBack(area.FilePath)),
         disk_(dir_),
-        records_(buffers.records),
-        text_(buffers.text) {}
+        records_(records),
+        out_(out),
+        text_(out.text) {
+    out.AreaNum = area.AreaNum;
+    out.AreaAttr = area.Attrib;
+    out.AreaName = area.Name;
+    out.Dir = dir_;
+    out.names.clear();
+  }
 
   // Finds and reads the two files; may move ctx's FileBasePath.
   Status open(AreaContext& ctx);
   // The header file at path, alone.
+  // With headLimit set, open reads no more than that many bytes of the
+  // header file and readMore the rest, a part at a time.
   Status readHeader(const std::string& path) {
-    return sys::ReadFileInto(path, records_, limits::kHdrRecords * kFilesHdrSize);
+    hdrPath_ = path;
+    return sys::ReadFileInto(path, records_, std::min(headLimit, kHeaderBytes));
   }
+  // The part of the header file from record first on (as large as the
+  // first part); false at its end.
+  bool readMore(size_t first) {
+    const size_t from = first * kFilesHdrSize;
+    if (from >= kHeaderBytes) return false;
+    auto part = sys::ReadAt(hdrPath_, from, std::min(headLimit, kHeaderBytes - from));
+    if (!part || part->size() < kFilesHdrSize) return false;
+    records_ = std::move(*part);
+    return true;
+  }
+  size_t headLimit = kHeaderBytes;
   // The text file beside the header in the standard layout under base.
   void readText(const std::string& base, uint16_t area);
   size_t count() const { return records_.size() / kFilesHdrSize; }
@@ -192,8 +240,10 @@ class fdbReader {
   }
   EntryPeek peek(size_t i) { return EntryPeek(i, record(i), text_, disk_, peekScratch_); }
   AreaPeek area() const { return AreaPeek(records_, text_); }
-  // Fills e from record i, reusing e's storage.
-  void decode(size_t i, FileEntry& e);
+  // The entry of record i.
+  // The entry of record i, the header file's record number first + i
+  // (from 0).
+  FileEntry make(size_t i, size_t first = 0);
 
   // Descriptions run to the next zero byte, and a damaged text file may
   // have none: each is cut at a bound, and all of one database share
@@ -223,9 +273,12 @@ class fdbReader {
   const FilesArea& area_;
   const std::string dir_;
   DirLongNames disk_;
+  static constexpr size_t kHeaderBytes = limits::kHdrRecords * kFilesHdrSize;
+  std::string hdrPath_;
   std::string& records_;
+  AreaText& out_;
   std::string& text_;
-  std::string longName_;
+  std::string shortName_, longName_;
   EntryPeek::Scratch peekScratch_;
   size_t descBudget_ = limits::kDescriptionBudget;
 };
@@ -260,20 +313,43 @@ void fdbReader::readText(const std::string& base, uint16_t area) {
   if (other != txt) (void)sys::ReadFileInto(other, text_, limits::kTxtFile);
 }
 
-void fdbReader::decode(size_t i, FileEntry& e) {
-  parseFilesHdrInto(record(i), static_cast<uint16_t>(i + 1), e.Hdr);
-  e.ShortName = e.Hdr.Name;
-  e.AreaNum = area_.AreaNum;
-  assignExact(e.AreaName, area_.Name);
-  e.AreaAttr = area_.Attrib;
-  e.Tagged = false;
-  assignExact(e.DisplayName,
-              displayNameView(nameView{e.Hdr.Name, false}.trimmed(),
-                              longNameView(e.Hdr.LfnPtr, text_, longName_), disk_, e.Hdr.Size));
-  e.FullPath.clear();
-  e.FullPath.reserve(dir_.size() + e.DisplayName.size());
-  e.FullPath.append(dir_).append(e.DisplayName);
-  assignCString(e.Description, storedDescription(record(i)));
+// A search may list tens of thousands of entries.
+static_assert(sizeof(FileEntry) <= 48);
+
+FileEntry fdbReader::make(size_t i, size_t first) {
+  const std::string_view rec = record(i);
+  FileEntry e;
+  e.Hdr.Size = u32(rec, hdrrec::Size);
+  e.Hdr.FileDate = u32(rec, hdrrec::FileDate);
+  e.Hdr.UploadDate = u32(rec, hdrrec::UploadDate);
+  e.Hdr.LastDL = u32(rec, hdrrec::LastDL);
+  e.Hdr.TimesDL = u16(rec, hdrrec::TimesDL);
+  e.Hdr.Cost = u16(rec, hdrrec::Cost);
+  e.Hdr.RecordNum = static_cast<uint16_t>(first + i + 1);
+  e.Hdr.Attrib = static_cast<uint8_t>(rec[hdrrec::Attrib]);
+
+  std::string& names = out_.names;
+  const auto shortAt = static_cast<uint32_t>(names.size());
+  const nameView shortName = shortNameView(rec, shortName_);
+  names.append(shortName.text);
+  const size_t shortLen = names.size() - shortAt;
+  assignPascal(longName_, rec.substr(hdrrec::Password, 16));
+  names.append(longName_);
+  entryBuilder::Names(e, out_, shortAt, shortLen, names.size() - shortAt - shortLen);
+
+  // The name lies in the record, the text file, the directory listing or
+  // scratch storage, never in names itself.
+  std::string_view name =
+      displayNameView(shortName.trimmed(), longNameView(i32(rec, hdrrec::LfnPtr), text_, longName_),
+                      disk_, e.Hdr.Size);
+  entryBuilder::Name(e, name.size());
+  names.append(name);
+  const std::string_view desc = storedDescription(rec);
+  if (!desc.empty()) {
+    entryBuilder::Description(e, static_cast<uint32_t>(desc.data() - text_.data()), desc.size(),
+                              false);
+  }
+  return e;
 }
 
 }  // namespace
@@ -285,11 +361,6 @@ FilesHdr parseFilesHdr(std::string_view rec, uint16_t recordNum) {
   return h;
 }
 
-size_t fdbRecordCount(const AreaContext& ctx, uint16_t area) {
-  auto st = sys::Stat(fdbPath(ctx.FileBasePath, "hdr", area));
-  return st && !st->isDir ? static_cast<size_t>(st->size / kFilesHdrSize) : 0;
-}
-
 std::string fdbPath(std::string_view dir, std::string_view kind, uint16_t area) {
   std::string k = text::ToLowerASCII(kind);
   return winpath::Join({trimTrailingBack(dir), k, "fdb" + std::to_string(area) + "." + k});
@@ -299,10 +370,6 @@ std::string readTxtName(std::string_view bytes) {
   std::string out;
   txtNameInto(out, bytes);
   return out;
-}
-
-std::string diskLongName(const std::string& dir, const std::string& shortName, uint32_t size) {
-  return std::string(DirLongNames(dir).Find(shortName, size));
 }
 
 std::string resolveDisplayName(const std::string& dir, const FilesHdr& h, std::string_view text) {
@@ -399,32 +466,82 @@ FDBFiles locateFDB(AreaContext& ctx) {
   return f;
 }
 
-Result<std::vector<FileEntry>> readFDB(AreaContext& ctx) {
-  // Only a large area makes large pages worth their rounding: below a few
-  // thousand entries the memory is touched a page at a time at little cost.
-  if (size_t n = fdbRecordCount(ctx, ctx.Area.AreaNum); n >= kLargeArea)
-    (void)sys::AdviseHeapFor(n * sizeof(FileEntry));
-  FDBBuffers buffers;
-  fdbReader r(ctx.Area, buffers);
+Result<FileList> readFDB(AreaContext& ctx) {
+  // The area's text file is read into the list's own storage, where its
+  // entries' descriptions and long names stay as they lie.
+  // The header file is needed once, record after record: it is read a
+  // part at a time into one buffer rather than held whole.
+  constexpr size_t kPart = 256;  // records
+  FileList list;
+  auto& area = entryBuilder::Areas(list).emplace_back(std::make_unique<AreaText>());
+  std::string records;
+  fdbReader r(ctx.Area, records, *area);
+  r.headLimit = kPart * kFilesHdrSize;
   if (Status s = r.open(ctx); !s) return Fail(s.error());
-  std::vector<FileEntry> entries;
-  entries.reserve(r.count());
-  for (size_t i = 0; i < r.count(); ++i) {
-    if (listable(r.record(i))) r.decode(i, entries.emplace_back());
+  std::deque<FileEntry>& entries = entryBuilder::Entries(list);
+  for (size_t first = 0;;) {
+    for (size_t i = 0; i < r.count(); ++i) {
+      if (listable(r.record(i))) entries.push_back(r.make(i, first));
+    }
+    if (r.count() < kPart) break;
+    first += kPart;
+    if (!r.readMore(first)) break;
   }
-  return entries;
+  return list;
 }
 
 namespace {
 
+// Copies of what kept entries read from area (a search's buffers) into a
+// new area of out, sized exactly, and the entries, pointing there.
+void keepCopies(const AreaText& area, const std::vector<FileEntry>& kept, FileList& out) {
+  if (kept.empty()) return;
+  auto copy = std::make_unique<AreaText>();
+  copy->AreaNum = area.AreaNum;
+  copy->AreaAttr = area.AreaAttr;
+  copy->AreaName = area.AreaName;
+  copy->Dir = area.Dir;
+  size_t text = 0, names = 0;
+  // A description's CRs are dropped when it is decoded, so the copy goes
+  // without them.
+  for (const FileEntry& e : kept) {
+    const std::string_view desc = entryBuilder::StoredDescription(e);
+    text += desc.size() - static_cast<size_t>(std::ranges::count(desc, '\r'));
+    names += entryBuilder::ShortAndPassword(e).size() + entryBuilder::DisplayView(e).size();
+  }
+  copy->text.reserve(text);
+  copy->names.reserve(names);
+  std::deque<FileEntry>& entries = entryBuilder::Entries(out);
+  for (FileEntry e : kept) {
+    const std::string_view both = entryBuilder::ShortAndPassword(e);
+    const size_t shortLen = e.ShortName().size();
+    const std::string_view name = entryBuilder::DisplayView(e);
+    const std::string_view desc = entryBuilder::StoredDescription(e);
+    entryBuilder::Names(e, *copy, static_cast<uint32_t>(copy->names.size()), shortLen,
+                        both.size() - shortLen);
+    copy->names.append(both);
+    copy->names.append(name);
+    const size_t at = copy->text.size();
+    for (size_t from = 0; from < desc.size();) {
+      const size_t cr = std::min(desc.find('\r', from), desc.size());
+      copy->text.append(desc.substr(from, cr - from));
+      from = cr + 1;
+    }
+    entryBuilder::Description(e, static_cast<uint32_t>(at), copy->text.size() - at, false);
+    entries.push_back(e);
+  }
+  entryBuilder::Areas(out).push_back(std::move(copy));
+}
+
 // The entries of an area that has been read, judged by the prefilter here.
-void appendRead(fdbReader& r, Prefilter* mayMatch,
-                const std::function<bool(const FileEntry&)>& keep, std::vector<FileEntry>& out) {
+void appendRead(fdbReader& r, const AreaText& area, Prefilter* mayMatch,
+                const std::function<bool(const FileEntry&)>& keep, FileList& out) {
   if (mayMatch) mayMatch->StartArea(r.area());
   // A prefilter sees descriptions as cut by their own bound; where the
   // shared one may cut them shorter, it is followed entry by entry and the
   // prefilter steps aside once it does.
   const bool track = r.budgetMayBind();
+  std::vector<FileEntry> kept;
   for (size_t i = 0; i < r.count(); ++i) {
     if (!listable(r.record(i))) continue;
     Prefilter::Verdict v = Prefilter::Maybe;
@@ -436,123 +553,21 @@ void appendRead(fdbReader& r, Prefilter* mayMatch,
         continue;
       }
     }
-    FileEntry& e = out.emplace_back();
-    r.decode(i, e);
-    if (v == Prefilter::Maybe && !keep(e)) out.pop_back();
+    FileEntry e = r.make(i);
+    if (v == Prefilter::Maybe && !keep(e)) continue;
+    kept.push_back(e);
   }
+  keepCopies(area, kept, out);
 }
 
 }  // namespace
 
 Status appendFDBEntries(AreaContext& ctx, Prefilter* mayMatch,
-                        const std::function<bool(const FileEntry&)>& keep,
-                        std::vector<FileEntry>& out, FDBBuffers& buffers) {
-  fdbReader r(ctx.Area, buffers);
+                        const std::function<bool(const FileEntry&)>& keep, FileList& out,
+                        FDBBuffers& buffers) {
+  fdbReader r(ctx.Area, buffers.records, buffers.area);
   if (Status s = r.open(ctx); !s) return s;
-  appendRead(r, mayMatch, keep, out);
-  return {};
-}
-
-void readAhead(const std::string& fileBase, const FilesArea& area, Prefilter* judge,
-               FDBBuffers& buffers, AreaAhead& ahead) {
-  ahead.read = false;
-  ahead.picked.clear();
-  ahead.compact.records.clear();
-  // Offset 0 of a text file never holds a long name: the copies start
-  // after it.
-  ahead.compact.text.assign(1, '\0');
-  fdbReader r(area, buffers);
-  if (!r.readHeader(fdbPath(fileBase, "hdr", area.AreaNum))) return;
-  r.readText(fileBase, area.AreaNum);
-  // Where the shared description bound may cut descriptions short, the
-  // bound depends on every description before: the decoding reads the
-  // area itself.
-  if (judge == nullptr || r.budgetMayBind()) return;
-  judge->StartArea(r.area());
-  const std::string_view text = buffers.text;
-  std::string& out = ahead.compact.text;
-  // Long names whose window the end of the text file cuts short: each is a
-  // piece of the text file's tail, which goes last so that each still ends
-  // where the text does.
-  struct cut {
-    size_t at;  // the record's place in compact.records
-    size_t lfn;
-  };
-  std::vector<cut> cuts;
-  size_t tailFrom = text.size();
-  for (size_t i = 0; i < r.count(); ++i) {
-    if (!listable(r.record(i))) continue;
-    EntryPeek p = r.peek(i);
-    const Prefilter::Verdict v = judge->Judge(p);
-    if (v == Prefilter::No) continue;
-    std::string_view rec = r.record(i);
-    const size_t at = ahead.compact.records.size();
-    ahead.compact.records.append(rec);
-    const int32_t desc = i32(rec, hdrrec::LongDescPtr);
-    const int32_t lfn = i32(rec, hdrrec::LfnPtr);
-    int32_t newDesc = -1, newLfn = 0;
-    // The decoding reads a description up to its zero byte or its bound
-    // and drops its CRs: the copy has a zero byte after it, and its CRs
-    // are dropped here, on the helper's time.
-    if (desc >= 0 && static_cast<size_t>(desc) < text.size()) {
-      std::string_view piece = text.substr(static_cast<size_t>(desc), limits::kDescription);
-      piece = piece.substr(0, piece.find('\0'));
-      newDesc = static_cast<int32_t>(out.size());
-      for (size_t cr; (cr = piece.find('\r')) != std::string_view::npos;) {
-        out.append(piece.substr(0, cr));
-        piece.remove_prefix(cr + 1);
-      }
-      out.append(piece).push_back('\0');
-    }
-    // A long name is read up to its zero byte, or as a length-prefixed
-    // string of at most 256 bytes where it has no text before that byte:
-    // the copy holds both.
-    if (lfn > 0 && static_cast<size_t>(lfn) < text.size()) {
-      std::string_view window = text.substr(static_cast<size_t>(lfn), limits::kLongName);
-      if (window.size() < limits::kLongName) {
-        cuts.push_back({at, static_cast<size_t>(lfn)});
-        tailFrom = std::min(tailFrom, static_cast<size_t>(lfn));
-      } else {
-        const size_t zero = window.find('\0');
-        const size_t keep =
-            zero == std::string_view::npos ? window.size() : std::max<size_t>(zero + 1, 256);
-        newLfn = static_cast<int32_t>(out.size());
-        out.append(window.substr(0, keep));
-      }
-    }
-    putU32(ahead.compact.records, at + hdrrec::LongDescPtr, static_cast<uint32_t>(newDesc));
-    putU32(ahead.compact.records, at + hdrrec::LfnPtr, static_cast<uint32_t>(newLfn));
-    ahead.picked.push_back({static_cast<uint32_t>(i), desc, lfn, static_cast<uint8_t>(v)});
-  }
-  if (!cuts.empty()) {
-    const size_t tail = out.size();
-    out.append(text.substr(tailFrom));
-    for (const cut& c : cuts) {
-      putU32(ahead.compact.records, c.at + hdrrec::LfnPtr,
-             static_cast<uint32_t>(tail + (c.lfn - tailFrom)));
-    }
-  }
-  // Text pointers are 32-bit; a compact copy past that reach (which the
-  // bounded reads never make) is left to the decoding.
-  if (out.size() > static_cast<size_t>(INT32_MAX)) return;
-  ahead.read = true;
-}
-
-Status appendAhead(AreaContext& ctx, AreaAhead& ahead, Prefilter* mayMatch,
-                   const std::function<bool(const FileEntry&)>& keep, std::vector<FileEntry>& out,
-                   FDBBuffers& buffers) {
-  if (!ahead.read) return appendFDBEntries(ctx, mayMatch, keep, out, buffers);
-  fdbReader r(ctx.Area, ahead.compact);
-  for (size_t k = 0; k < ahead.picked.size() && k < r.count(); ++k) {
-    const AreaAhead::pick& p = ahead.picked[k];
-    FileEntry& e = out.emplace_back();
-    r.decode(k, e);
-    // The header as the file holds it.
-    e.Hdr.RecordNum = static_cast<uint16_t>(p.record + 1);
-    e.Hdr.LongDescPtr = p.descPtr;
-    e.Hdr.LfnPtr = p.lfnPtr;
-    if (p.verdict == Prefilter::Maybe && !keep(e)) out.pop_back();
-  }
+  appendRead(r, buffers.area, mayMatch, keep, out);
   return {};
 }
 
@@ -573,7 +588,72 @@ Result<std::unique_ptr<AreaContext>> LoadArea(const std::string& sysPath,
 }
 
 uint16_t entryArea(const FileEntry& e, uint16_t current) {
-  return e.AreaNum != 0 ? e.AreaNum : current;
+  return e.AreaNum() != 0 ? e.AreaNum() : current;
+}
+
+std::string FileEntry::Name() const {
+  std::string_view name = displayView();
+  return std::string(name.empty() ? piece(shortAt_, shortLen_, false) : name);
+}
+
+std::string FileEntry::FullPath() const {
+  if (area_ == nullptr) return DisplayName();
+  return area_->Dir + DisplayName();
+}
+
+std::string FileEntry::Description() const {
+  std::string_view stored = storedDescription();
+  if (descLen_ & kDescUTF8) return std::string(stored);
+  return readCString(stored);
+}
+
+FilesHdr FileEntry::Header() const {
+  FilesHdr h;
+  h.Name = ShortName();
+  putPascal(h.NameRaw.data(), h.NameRaw.size(), h.Name);
+  h.Size = Hdr.Size;
+  h.UploadDate = Hdr.UploadDate;
+  h.FileDate = Hdr.FileDate;
+  h.LastDL = Hdr.LastDL;
+  h.TimesDL = Hdr.TimesDL;
+  h.Attrib = Hdr.Attrib;
+  h.Password = Password();
+  h.Cost = Hdr.Cost;
+  h.RecordNum = Hdr.RecordNum;
+  return h;
+}
+
+FileList::FileList(const FileList& o) : entries_(o.entries_) {
+  std::unordered_map<const AreaText*, const AreaText*> copyOf;
+  for (const auto& a : o.areas_) {
+    areas_.push_back(std::make_unique<AreaText>(*a));
+    copyOf[a.get()] = areas_.back().get();
+  }
+  for (FileEntry& e : entries_) {
+    if (e.area_ != nullptr) e.area_ = copyOf.at(e.area_);
+  }
+}
+
+FileList::FileList(std::initializer_list<EntryFields> fields) {
+  for (const EntryFields& f : fields) push_back(f);
+}
+
+void FileList::push_back(const EntryFields& f) {
+  auto area = std::make_unique<AreaText>();
+  area->AreaNum = f.AreaNum;
+  area->AreaAttr = f.AreaAttr;
+  area->AreaName = f.AreaName;
+  area->Dir = f.Dir;
+  area->names = f.ShortName + f.Password + f.DisplayName;
+  area->text = f.Description;
+  FileEntry e;
+  e.Hdr = f.Hdr;
+  e.Tagged = f.Tagged;
+  entryBuilder::Names(e, *area, 0, f.ShortName.size(), f.Password.size());
+  entryBuilder::Name(e, f.DisplayName.size());
+  entryBuilder::Description(e, 0, f.Description.size(), true);
+  entries_.push_back(e);
+  areas_.push_back(std::move(area));
 }
 
 }  // namespace elebbs

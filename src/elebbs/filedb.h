@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,21 +20,20 @@
 
 namespace elebbs {
 
-// The fields the door only carries (uploader, password, keywords) stay in
-// their stored form until read; see PascalText.
+// A header record decoded whole.
 struct FilesHdr {
   std::string Name;
   std::array<char, 13> NameRaw{};
   uint32_t Size = 0;
   uint32_t CRC32 = 0;
-  PascalText<35> Uploader;
+  std::string Uploader;
   uint32_t UploadDate = 0;
   uint32_t FileDate = 0;
   uint32_t LastDL = 0;
   uint16_t TimesDL = 0;
   uint8_t Attrib = 0;
-  PascalText<15> Password;
-  PascalTexts<15, 5> Keywords;
+  std::string Password;
+  std::array<std::string, 5> Keywords;
   uint16_t Cost = 0;
   int32_t LongDescPtr = 0;
   int32_t LfnPtr = 0;
@@ -47,19 +48,146 @@ struct FilesHdr {
 
 constexpr size_t kFilesHdrSize = 194;
 
-struct FileEntry {
-  FilesHdr Hdr;
-  std::string ShortName;
-  std::string DisplayName;
-  std::string FullPath;
-  std::string Description;  // LF-separated lines
-  bool Tagged = false;
+// The numbers of a header record that a listed file shows and carries.
+struct EntryHdr {
+  uint32_t Size = 0;
+  uint32_t FileDate = 0;
+  uint32_t UploadDate = 0;
+  uint32_t LastDL = 0;
+  uint16_t TimesDL = 0;
+  uint16_t Cost = 0;
+  uint16_t RecordNum = 0;  // position in the header file from 1
+  uint8_t Attrib = 0;
+
+  bool Deleted() const { return (Attrib & 0x01) != 0; }
+  bool Unlisted() const { return (Attrib & 0x02) != 0; }
+  bool NotAvail() const { return (Attrib & 0x08) != 0; }
+  bool Missing() const { return (Attrib & 0x20) != 0; }
+};
+
+// One area's share of a list: the area, and the bytes its entries' names
+// and descriptions are pieces of. text holds stored CP437 text (an area's
+// whole text file, or copies of the pieces a search kept), names the
+// entries' short names and passwords and the display names that are not
+// pieces of text, as UTF-8.
+struct AreaText {
   uint16_t AreaNum = 0;
-  std::string AreaName;
   uint8_t AreaAttr = 0;
+  std::string AreaName;
+  std::string Dir;  // the area's directory, with its separator
+  std::string text;
+  std::string names;
+};
+
+// A listed file: the header's numbers, whether it is tagged, and where its
+// area keeps its names and description, which are decoded when asked for.
+// Small and of fixed size, as a search may list tens of thousands.
+class FileEntry {
+  // In names: the short name, the password, the display name, in a row.
+  // (First, so that the fields fill 48 bytes without a gap.)
+  const AreaText* area_ = nullptr;
+  uint32_t shortAt_ = 0;
+  uint32_t descAt_ = 0;  // in text
+  uint16_t nameLen_ = 0, descLen_ = 0;
+  uint8_t shortLen_ = 0, pwLen_ = 0;
+
+ public:
+  bool Tagged = false;
   // Listed to the caller but not to be tagged: the area's download access
   // is closed to them.
   bool NoDownload = false;
+  EntryHdr Hdr;
+
+  // The header's 8.3 name.
+  std::string ShortName() const { return std::string(piece(shortAt_, shortLen_, false)); }
+  // The name the file is shown and opened under (see resolveDisplayName).
+  std::string DisplayName() const { return std::string(displayView()); }
+  // DisplayName, or ShortName where that is empty.
+  std::string Name() const;
+  // The area's directory and the display name.
+  std::string FullPath() const;
+  // Its lines separated by LF.
+  std::string Description() const;
+  std::string Password() const { return std::string(piece(shortAt_ + shortLen_, pwLen_, false)); }
+  // 0, an empty name and no attributes for an entry of no area.
+  uint16_t AreaNum() const { return area_ != nullptr ? area_->AreaNum : 0; }
+  std::string_view AreaName() const {
+    return area_ != nullptr ? std::string_view(area_->AreaName) : std::string_view();
+  }
+  uint8_t AreaAttr() const { return area_ != nullptr ? area_->AreaAttr : 0; }
+  // The header as far as the entry carries it (no uploader, CRC or
+  // keywords; no text pointers), for a tag.
+  FilesHdr Header() const;
+
+ private:
+  friend class FileList;
+  friend class entryBuilder;
+
+  // The top bit of descLen_: the description is UTF-8, not stored text.
+  static constexpr uint16_t kDescUTF8 = 0x8000;
+  std::string_view piece(uint32_t at, size_t len, bool inText) const {
+    if (area_ == nullptr || len == 0) return {};
+    return std::string_view(inText ? area_->text : area_->names).substr(at, len);
+  }
+  std::string_view displayView() const {
+    return piece(shortAt_ + shortLen_ + pwLen_, nameLen_, false);
+  }
+  std::string_view storedDescription() const { return piece(descAt_, descLen_ & ~kDescUTF8, true); }
+};
+
+// An entry's fields, decoded, for a list made without a file database.
+struct EntryFields {
+  std::string ShortName{};
+  std::string DisplayName{};
+  std::string Description{};
+  std::string Password{};
+  EntryHdr Hdr{};
+  bool Tagged = false;
+  uint16_t AreaNum = 0;
+  std::string AreaName{};
+  uint8_t AreaAttr = 0;
+  std::string Dir{};
+};
+
+// The files a browser lists, an area's own or a search's result, with the
+// text of their areas. A copy copies that text too.
+class FileList {
+ public:
+  using iterator = std::deque<FileEntry>::iterator;
+  using const_iterator = std::deque<FileEntry>::const_iterator;
+
+  FileList() = default;
+  FileList(std::initializer_list<EntryFields> fields);
+  FileList(FileList&&) noexcept = default;
+  FileList& operator=(FileList&&) noexcept = default;
+  FileList(const FileList& o);
+  FileList& operator=(const FileList& o) {
+    if (this != &o) *this = FileList(o);
+    return *this;
+  }
+
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  FileEntry& operator[](size_t i) { return entries_[i]; }
+  const FileEntry& operator[](size_t i) const { return entries_[i]; }
+  FileEntry& front() { return entries_.front(); }
+  const FileEntry& front() const { return entries_.front(); }
+  FileEntry& back() { return entries_.back(); }
+  const FileEntry& back() const { return entries_.back(); }
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+
+  // Adds an entry of an area of its own.
+  void push_back(const EntryFields& f);
+
+ private:
+  friend class entryBuilder;
+  // In blocks that stay where they are as the list grows: a list that grew
+  // by doubling would copy itself into new memory over and over.
+  std::deque<FileEntry> entries_;
+  std::vector<std::unique_ptr<AreaText>> areas_;
 };
 
 struct AreaContext {
@@ -68,7 +196,7 @@ struct AreaContext {
   std::string FileBasePath;
   FilesArea Area;
   elebbs::Group Group;
-  std::vector<FileEntry> Entries;
+  FileList Entries;
 };
 
 Result<std::unique_ptr<AreaContext>> LoadArea(const std::string& sysPath,
@@ -80,7 +208,7 @@ struct FDBFiles {
   std::string hdr, txt;
 };
 FDBFiles locateFDB(AreaContext& ctx);
-Result<std::vector<FileEntry>> readFDB(AreaContext& ctx);
+Result<FileList> readFDB(AreaContext& ctx);
 
 class DirLongNames;
 
@@ -147,70 +275,28 @@ class Prefilter {
   // No only where the search's own test would refuse the entry, Yes only
   // where it would accept it.
   virtual Verdict Judge(EntryPeek& p) = 0;
-  // A prefilter that judges as this one does, with state of its own, for
-  // another thread; null where there is none (the search then stays on one
-  // thread).
-  virtual std::unique_ptr<Prefilter> Clone() const { return nullptr; }
 };
 
 // Storage that a reader of many areas keeps from one area to the next:
-// the bytes of the area's two files.
+// the area's header file, and its text file with the names of the
+// entries being judged.
 struct FDBBuffers {
-  std::string records, text;
+  std::string records;
+  AreaText area;
 };
 
 // readFDB for a search, which keeps few of the entries: appends to out
 // each listable entry of ctx.Area, in header-file order, that the prefilter
 // (when there is one) vouches for, or does not refuse and keep accepts.
-// Entries are decoded straight into out; those the prefilter refuses are
-// never decoded. Same files, same failures, same change of FileBasePath.
+// Those the prefilter refuses are never decoded; out keeps a copy of the
+// text of those it keeps and no more. Same files, same failures, same change of FileBasePath.
 Status appendFDBEntries(AreaContext& ctx, Prefilter* mayMatch,
-                        const std::function<bool(const FileEntry&)>& keep,
-                        std::vector<FileEntry>& out, FDBBuffers& buffers);
-// An area's database read, and its records judged, ahead of decoding: a
-// search reads and judges the areas to come on helper threads while it
-// decodes the ones before, in order. Only what the decoding needs is
-// kept: the records not refused, and the text they point to.
-struct AreaAhead {
-  struct pick {
-    uint32_t record;          // place in the header file, from 0
-    int32_t descPtr, lfnPtr;  // as the header file holds them
-    uint8_t verdict;          // Prefilter::Yes or Maybe
-  };
-  // Read and judged; otherwise appendAhead reads the area itself, from
-  // wherever appendFDBEntries would.
-  bool read = false;
-  // A database of the picked records alone, their text pointers moved to
-  // the copies of their texts.
-  FDBBuffers compact;
-  std::vector<pick> picked;  // by record of compact
-};
-// Reads area's database from the standard layout under fileBase (no other
-// place) into buffers and judges its records with the prefilter. Touches
-// nothing but its arguments (and the files), so helpers may run it for
-// different areas at once, each with a prefilter and buffers of its own.
-void readAhead(const std::string& fileBase, const FilesArea& area, Prefilter* judge,
-               FDBBuffers& buffers, AreaAhead& ahead);
-// appendFDBEntries for ctx.Area, read ahead under ctx.FileBasePath as it is
-// now: the same entries, the same failures, the same change of
-// FileBasePath. buffers serve an area that was not read ahead.
-Status appendAhead(AreaContext& ctx, AreaAhead& ahead, Prefilter* mayMatch,
-                   const std::function<bool(const FileEntry&)>& keep, std::vector<FileEntry>& out,
-                   FDBBuffers& buffers);
-
-// From this many records on, reading an area is worth preparing memory for
-// (large pages behind the heap, see sys::AdviseHeap).
-constexpr size_t kLargeArea = 4096;
-
-// The number of records in the area's header file where the file base says
-// it is (0 when it is not there): an estimate for reserving room, since
-// readFDB may find the database elsewhere.
-size_t fdbRecordCount(const AreaContext& ctx, uint16_t area);
+                        const std::function<bool(const FileEntry&)>& keep, FileList& out,
+                        FDBBuffers& buffers);
 std::string fdbPath(std::string_view dir, std::string_view kind, uint16_t area);
 FilesHdr parseFilesHdr(std::string_view rec, uint16_t recordNum);
 std::string resolveDisplayName(const std::string& dir, const FilesHdr& h, std::string_view text);
 std::string readTxtName(std::string_view bytes);
-std::string diskLongName(const std::string& dir, const std::string& shortName, uint32_t size);
 uint16_t entryArea(const FileEntry& e, uint16_t current);
 
 }  // namespace elebbs

@@ -1,15 +1,9 @@
 #include "elebbs/search.h"
 
 #include <algorithm>
-#include <climits>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <tuple>
-#include <unordered_set>
 
 #include "base/text.h"
 #include "elebbs/cp437.h"
@@ -17,7 +11,6 @@
 #include "elebbs/limits.h"
 #include "elebbs/textscan.h"
 #include "sys/localtime.h"
-#include "sys/memory.h"
 
 namespace elebbs {
 
@@ -51,24 +44,6 @@ std::vector<FilesArea> chooseAreas(const AreaContext& ctx, ScanScope scope, cons
   return out;
 }
 
-// Room for every record of the areas to visit, reserved before the first
-// match. Only what the matches fill is ever touched, so an unused reserve
-// costs address space and no memory; a list that grew by doubling would
-// instead copy itself over and over and, at each step, hold its old and its
-// new copy at once. The reserve is capped where address space is scarce.
-void reserveForAll(const AreaContext& ctx, const std::vector<FilesArea>& areas,
-                   std::vector<FileEntry>& out) {
-  constexpr size_t kMaxBytes = sizeof(void*) >= 8 ? size_t{1} << 34 : size_t{64} << 20;
-  size_t records = 0;
-  for (const FilesArea& a : areas) records += fdbRecordCount(ctx, a.AreaNum);
-  size_t room = std::min(records, kMaxBytes / sizeof(FileEntry));
-  if (records >= kLargeArea) {
-    const size_t bytes = sys::AdviseHeapFor(room * sizeof(FileEntry));
-    room = std::max(room, (bytes + sizeof(FileEntry) - 1) / sizeof(FileEntry));
-  }
-  out.reserve(room);
-}
-
 // Puts the context's area back however the scan ends.
 class AreaRestorer {
  public:
@@ -84,207 +59,28 @@ class AreaRestorer {
 
 }  // namespace
 
-std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
-                                 const MatchTest& match) {
+FileList ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
+                   const MatchTest& match) {
   return ScanFiles(ctx, scope, caller, match, nullptr);
 }
 
-std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
-                                 const MatchTest& match, Prefilter* mayMatch) {
-  return ScanFiles(ctx, scope, caller, match, mayMatch, -1);
-}
-
-namespace {
-
-// The areas from..end, one after another on this thread.
-void scanInTurn(AreaContext& ctx, std::vector<FilesArea>& areas, size_t from,
-                const MatchTest& match, Prefilter* mayMatch, std::vector<FileEntry>& found) {
+FileList ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
+                   const MatchTest& match, Prefilter* mayMatch) {
+  FileList found;
+  if (ctx == nullptr || !match) return found;
+  AreaRestorer restore(*ctx);
   // One set of buffers for every area, so each area's files are read into
   // memory the one before has used already.
   FDBBuffers buffers;
-  for (size_t i = from; i < areas.size(); ++i) {
-    ctx.Area = std::move(areas[i]);
+  for (FilesArea& a : chooseAreas(*ctx, scope, caller)) {
+    // Listed, but closed to this caller's downloads: shown, never tagged.
+    const bool closed = !MayDownload(a, caller);
+    const size_t from = found.size();
+    ctx->Area = std::move(a);
     // An unreadable area is skipped without a word.
-    (void)appendFDBEntries(ctx, mayMatch, match, found, buffers);
-    // Large pages for what the heap grew by, when it was set up for them.
-    sys::AdviseHeapGrowth();
+    (void)appendFDBEntries(*ctx, mayMatch, match, found, buffers);
+    for (size_t i = from; closed && i < found.size(); ++i) found[i].NoDownload = true;
   }
-}
-
-// Reading an area's files and judging its records is most of a search, and
-// areas do not depend on each other: helpers read and judge the areas to
-// come, each with a prefilter and buffers of its own, while this thread
-// decodes the matches in order (the match test and the result stay on this
-// thread), and reads and judges an area itself whenever the next one is
-// not ready. The work runs ahead by a few areas at most, and an area read
-// ahead keeps only the records not refused, so little memory is added.
-// Areas are read ahead where the file base says; an area found elsewhere
-// moves the file base for the areas after it, whose reads ahead are then
-// dropped and read again in turn.
-class aheadScan {
- public:
-  aheadScan(AreaContext& ctx, std::vector<FilesArea>& areas, const MatchTest& match,
-            Prefilter* mayMatch, std::vector<FileEntry>& found)
-      : ctx_(ctx),
-        areas_(areas),
-        match_(match),
-        mayMatch_(mayMatch),
-        found_(found),
-        base_(ctx.FileBasePath),
-        slots_(areas.size()) {}
-
-  // Starts the helpers; false, having done nothing, when the prefilter
-  // cannot be cloned.
-  bool Start(int helpers) {
-    for (int h = 0; h <= helpers; ++h) {
-      judges_.push_back(mayMatch_ != nullptr ? mayMatch_->Clone() : nullptr);
-      if (mayMatch_ != nullptr && judges_.back() == nullptr) return false;
-    }
-    window_ = 2 * static_cast<size_t>(helpers) + 2;
-    for (int h = 1; h <= helpers; ++h) {
-      // A thread the system will not give (a limit on processes reached)
-      // only leaves more of the areas to this one.
-      try {
-        threads_.emplace_back([this, j = judges_[h].get()] { help(j); });
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-    return true;
-  }
-
-  // Collects the areas in order, then joins the helpers.
-  void Finish() {
-    FDBBuffers own;
-    size_t i = 0;
-    for (; i < areas_.size(); ++i) {
-      AreaAhead ahead;
-      for (;;) {
-        std::unique_lock lock(mu_);
-        if (slots_[i].done) {
-          ahead = std::move(slots_[i].ahead);
-          break;
-        }
-        if (!claim(lock, judges_[0].get(), own)) ready_.wait(lock, [&] { return slots_[i].done; });
-      }
-      if (ctx_.FileBasePath != base_) break;
-      ctx_.Area = areas_[i];
-      (void)appendAhead(ctx_, ahead, mayMatch_, match_, found_, own);
-      sys::AdviseHeapGrowth();
-      bool wake;
-      {
-        std::lock_guard lock(mu_);
-        consumed_ = i + 1;
-        spare_.push_back(std::move(ahead));
-        wake = waiting_ > 0;
-      }
-      if (wake) room_.notify_all();
-    }
-    {
-      std::lock_guard lock(mu_);
-      stop_ = true;
-    }
-    room_.notify_all();
-    for (auto& t : threads_) t.join();
-    if (i < areas_.size()) scanInTurn(ctx_, areas_, i, match_, mayMatch_, found_);
-  }
-
- private:
-  struct slot {
-    AreaAhead ahead;
-    bool done = false;
-  };
-
-  // Reads and judges the next area not yet taken, when the window has
-  // room for it; called and returning with the lock held.
-  bool claim(std::unique_lock<std::mutex>& lock, Prefilter* judge, FDBBuffers& buffers) {
-    if (stop_ || next_ >= slots_.size() || next_ >= consumed_ + window_) return false;
-    const size_t i = next_++;
-    AreaAhead ahead;
-    if (!spare_.empty()) {
-      ahead = std::move(spare_.back());
-      spare_.pop_back();
-    }
-    lock.unlock();
-    readAhead(base_, areas_[i], judge, buffers, ahead);
-    lock.lock();
-    slots_[i].ahead = std::move(ahead);
-    slots_[i].done = true;
-    return true;
-  }
-
-  void help(Prefilter* judge) {
-    FDBBuffers own;
-    std::unique_lock lock(mu_);
-    while (!stop_ && next_ < slots_.size()) {
-      if (claim(lock, judge, own)) {
-        ready_.notify_one();
-        continue;
-      }
-      ++waiting_;
-      room_.wait(lock);
-      --waiting_;
-    }
-  }
-
-  AreaContext& ctx_;
-  std::vector<FilesArea>& areas_;  // read by the helpers until they are joined
-  const MatchTest& match_;
-  Prefilter* mayMatch_;
-  std::vector<FileEntry>& found_;
-  const std::string base_;  // the file base the areas are read ahead under
-
-  std::vector<std::unique_ptr<Prefilter>> judges_;  // this thread's first
-  std::vector<std::thread> threads_;
-  std::mutex mu_;
-  std::condition_variable ready_, room_;
-  std::vector<slot> slots_;
-  std::vector<AreaAhead> spare_;  // storage of areas decoded, for reuse
-  size_t next_ = 0, consumed_ = 0, window_ = 1;
-  int waiting_ = 0;  // helpers waiting for room
-  bool stop_ = false;
-};
-
-// Below this many areas a search is over before helpers would be going.
-constexpr size_t kHelpedAreas = 8;
-
-}  // namespace
-
-std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
-                                 const MatchTest& match, Prefilter* mayMatch, int helpers) {
-  std::vector<FileEntry> found;
-  if (ctx == nullptr || !match) return found;
-  AreaRestorer restore(*ctx);
-  std::vector<FilesArea> areas = chooseAreas(*ctx, scope, caller);
-  // Listed, but closed to this caller's downloads: shown, never tagged.
-  std::unordered_set<uint16_t> closed;
-  for (const FilesArea& a : areas) {
-    if (!MayDownload(a, caller)) closed.insert(a.AreaNum);
-  }
-  auto marked = [&closed](std::vector<FileEntry>& v) {
-    for (FileEntry& e : v) e.NoDownload = e.NoDownload || closed.contains(e.AreaNum);
-  };
-  if (helpers < 0) {
-    const unsigned cores = std::thread::hardware_concurrency();
-    helpers =
-        cores >= 2 && areas.size() >= kHelpedAreas ? static_cast<int>(std::min(cores, 4U)) - 1 : 0;
-  }
-  const bool ahead = helpers > 0 && areas.size() >= 2;
-  // Set up before there are threads to share the heap.
-  if (ahead) sys::AdviseHeap();
-  // The room first: what the search allocates besides then goes on after
-  // it, in the large pages the entries' text fills.
-  reserveForAll(*ctx, areas, found);
-  if (ahead) {
-    aheadScan scan(*ctx, areas, match, mayMatch, found);
-    if (scan.Start(helpers)) {
-      scan.Finish();
-      marked(found);
-      return found;
-    }
-  }
-  scanInTurn(*ctx, areas, 0, match, mayMatch, found);
-  marked(found);
   return found;
 }
 
@@ -314,7 +110,6 @@ class daysFilter final : public Prefilter {
     e_.Hdr.UploadDate = p.UploadDate();
     return MatchDays(e_, days_) ? Yes : No;
   }
-  std::unique_ptr<Prefilter> Clone() const override { return std::make_unique<daysFilter>(days_); }
 
  private:
   int days_;
@@ -323,12 +118,11 @@ class daysFilter final : public Prefilter {
 
 class wildFilter final : public Prefilter {
  public:
-  explicit wildFilter(std::string_view pattern) : glob_(globRegexp(pattern)) {}
+  explicit wildFilter(std::string_view pattern) : glob_(ParseGlob(pattern)) {}
   // MatchWild reads the two names and nothing else.
   Verdict Judge(EntryPeek& p) override {
     return glob_.Match(p.DisplayName()) || glob_.Match(p.ShortName()) ? Yes : No;
   }
-  std::unique_ptr<Prefilter> Clone() const override { return std::make_unique<wildFilter>(*this); }
 
  private:
   Glob glob_;
@@ -337,7 +131,6 @@ class wildFilter final : public Prefilter {
 class refuseAll final : public Prefilter {
  public:
   Verdict Judge(EntryPeek&) override { return No; }
-  std::unique_ptr<Prefilter> Clone() const override { return std::make_unique<refuseAll>(); }
 };
 
 // Sorted places in a text file, asked about ranges that mostly move
@@ -380,7 +173,6 @@ class places {
 class keywordFilter final : public Prefilter {
  public:
   explicit keywordFilter(std::string k) : k_(std::move(k)), find_(k_) {}
-  std::unique_ptr<Prefilter> Clone() const override { return std::make_unique<keywordFilter>(k_); }
 
   void StartArea(const AreaPeek& area) override {
     text_ = area.Text();
@@ -472,6 +264,11 @@ class keywordFilter final : public Prefilter {
 
   static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+  bool joinsAt(size_t i) const {
+    return text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] != '\r' &&
+           text_[i + 1] != '\n' && text_[i + 1] != 0;
+  }
+
   bool keywordAt(size_t i) const {
     for (size_t k = 0; k < k_.size(); ++k) {
       if (lower(text_[i + k]) != k_[k]) return false;
@@ -479,14 +276,8 @@ class keywordFilter final : public Prefilter {
     return true;
   }
 
-  bool joinsAt(size_t i) const {
-    return text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] != '\r' &&
-           text_[i + 1] != '\n' && text_[i + 1] != 0;
-  }
-
-  // The CRs that join text, and the places where the keyword's first and
-  // last bytes match (with the case bit set), which alone get a closer
-  // look.
+  // The CRs that join text, and the places of the keyword: scanText's
+  // candidates looked at closely, then the bytes it left one by one.
   void index() {
     const size_t n = text_.size(), m = k_.size();
     loose_.clear();
@@ -550,17 +341,15 @@ bool MatchDays(const FileEntry& e, int days) { return MatchDays(e, days, sys::No
 bool MatchKeyword(const FileEntry& e, std::string_view keyword) {
   std::string k = text::ToLower(text::TrimSpace(keyword));
   if (k.empty()) return false;
-  for (const std::string* s : {&e.DisplayName, &e.ShortName, &e.Description}) {
-    if (containsLower(*s, k)) return true;
-  }
-  return false;
+  return containsLower(e.DisplayName(), k) || containsLower(e.ShortName(), k) ||
+         containsLower(e.Description(), k);
 }
 
 bool MatchWild(const FileEntry& e, std::string_view pattern) {
   std::string_view p = text::TrimSpace(pattern);
   if (p.empty()) return false;
-  Glob g = globRegexp(p);
-  return g.Match(e.DisplayName) || g.Match(e.ShortName);
+  Glob g = ParseGlob(p);
+  return g.Match(e.DisplayName()) || g.Match(e.ShortName());
 }
 
 namespace {
@@ -579,7 +368,7 @@ std::u32string foldedRunes(std::string_view s) {
 
 }  // namespace
 
-Glob globRegexp(std::string_view pattern) {
+Glob ParseGlob(std::string_view pattern) {
   std::string p(pattern);
   if (p.find_first_of("*?") == std::string::npos) p = "*" + p + "*";
   Glob g;

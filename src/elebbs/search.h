@@ -32,20 +32,13 @@ using MatchTest = std::function<bool(const FileEntry&)>;
 // entries of areas the caller may not download from are marked NoDownload. ctx->Area is each visited area in turn and
 // is back as it was on return; Entries is left alone. A null ctx gives an
 // empty list.
-std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
-                                 const MatchTest& match);
+FileList ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
+                   const MatchTest& match);
 // The same, with a prefilter that rules entries out before they are
 // decoded; the result is the same as without it, so long as the prefilter
 // never refuses an entry that match would accept.
-std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
-                                 const MatchTest& match, Prefilter* mayMatch);
-// The same, reading and judging areas ahead on this many helper threads
-// (0: none; below 0: as many as the machine and the size of the search
-// make worth it, which is what the two above do). The result does not
-// depend on it. match is only ever called on the calling thread.
-std::vector<FileEntry> ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
-                                 const MatchTest& match, Prefilter* mayMatch, int helpers);
-
+FileList ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
+                   const MatchTest& match, Prefilter* mayMatch);
 // Prefilters for the three searches: exactly the match test where it
 // needs only the record's dates or names (days, wildcards), and for a
 // keyword a test on the names and the stored description bytes that lets
@@ -61,7 +54,7 @@ bool MatchDays(const FileEntry& e, int days);
 // The trimmed keyword, ignoring case, in the display name, the short name or
 // the description.
 bool MatchKeyword(const FileEntry& e, std::string_view keyword);
-// The trimmed pattern as globRegexp reads it, against the display name or the
+// The trimmed pattern as ParseGlob reads it, against the display name or the
 // short name.
 bool MatchWild(const FileEntry& e, std::string_view pattern);
 
@@ -73,12 +66,12 @@ class Glob {
   bool Match(std::string_view name) const;
 
  private:
-  friend Glob globRegexp(std::string_view pattern);
+  friend Glob ParseGlob(std::string_view pattern);
   std::u32string pat_;  // folded characters, with kStar and kAny for the wildcards
 };
 
-// Builds the matcher for a pattern. Matching directly instead of through a
-// regular expression leaves nothing to escape, so every pattern builds.
-Glob globRegexp(std::string_view pattern);
+// The matcher for a pattern. Every pattern makes one: there is nothing to
+// escape.
+Glob ParseGlob(std::string_view pattern);
 
 }  // namespace elebbs

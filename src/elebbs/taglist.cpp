@@ -133,9 +133,8 @@ std::string tagName(const TagRecord& t) {
 }
 
 std::string tagFileName(const FileEntry& e) {
-  std::string name(trimNULSpace(e.DisplayName));
-  if (name.empty()) name = text::TrimSpace(e.ShortName);
-  if (name.empty()) name = text::TrimSpace(e.Hdr.Name);
+  std::string name(trimNULSpace(e.DisplayName()));
+  if (name.empty()) name = text::TrimSpace(e.ShortName());
   std::replace(name.begin(), name.end(), '/', '\\');
   size_t slash = name.rfind('\\');
   return slash == std::string::npos ? name : name.substr(slash + 1);
@@ -148,8 +147,7 @@ bool nameMatches(const TagRecord& t, const FileEntry& e) {
   }
   std::vector<std::string> entryNames;
   const std::string fileName = tagFileName(e);
-  for (std::string_view raw : {std::string_view(fileName), std::string_view(e.DisplayName),
-                               std::string_view(e.ShortName), std::string_view(e.Hdr.Name)}) {
+  for (const std::string& raw : {fileName, e.DisplayName(), e.ShortName()}) {
     std::string n = normalizeName(raw);
     if (!n.empty()) entryNames.push_back(std::move(n));
   }
@@ -202,7 +200,7 @@ std::vector<TagRecord> ToggleTag(std::vector<TagRecord> tags, const FileEntry& e
                                  const FilesArea& area, std::optional<TagRecord>& changed) {
   changed.reset();
   uint16_t areaNum = entryArea(e, area.AreaNum);
-  uint8_t areaAttr = e.AreaNum != 0 ? e.AreaAttr : area.Attrib;
+  uint8_t areaAttr = e.AreaNum() != 0 ? e.AreaAttr() : area.Attrib;
   auto hit = std::find_if(tags.begin(), tags.end(),
                           [&](const TagRecord& t) { return tagMatches(t, e, areaNum); });
   if (hit != tags.end()) {
@@ -211,7 +209,7 @@ std::vector<TagRecord> ToggleTag(std::vector<TagRecord> tags, const FileEntry& e
     return tags;
   }
   if (tags.size() >= kMaxTags || e.Hdr.NotAvail()) return tags;
-  tags.push_back(TagFromHdr(e.Hdr, areaNum, areaAttr, tagFileName(e)));
+  tags.push_back(TagFromHdr(e.Header(), areaNum, areaAttr, tagFileName(e)));
   changed = tags.back();
   return tags;
 }

@@ -49,7 +49,7 @@ struct App {
   elebbs::DoorLog* log = elebbs::NoLog();  // the sysop's log of the visit
   // Seconds a captured viewer may run before it is ended; 0: no limit.
   int viewTime = 60;
-  std::vector<elebbs::FileEntry> areaEntries;
+  elebbs::FileList areaEntries;
   std::string listing;
   int32_t sel = 0;
   // The area's own list is in areaEntries (a listing is on screen) rather
@@ -82,7 +82,7 @@ struct App {
   void syncTags();
   void tagTotals(int& count, uint64_t& total) const;
   void restoreArea();
-  void applyListing(const std::string& title, std::vector<elebbs::FileEntry> entries);
+  void applyListing(const std::string& title, elebbs::FileList entries);
   void shutdown();
   // true: the loop goes on; false: the browser ends.
   bool doSearch(Status (App::*command)());

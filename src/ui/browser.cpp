@@ -148,7 +148,7 @@ void App::restoreArea() {
   syncTags();
 }
 
-void App::applyListing(const std::string& title, std::vector<elebbs::FileEntry> entries) {
+void App::applyListing(const std::string& title, elebbs::FileList entries) {
   if (!areaAside) {
     areaEntries = std::move(ctx->Entries);
     areaAside = true;

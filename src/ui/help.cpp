@@ -63,7 +63,7 @@ Status App::help() {
 Status App::peekName() {
   const elebbs::FileEntry* e = current();
   if (!e) return {};
-  const std::string& name = e->DisplayName.empty() ? e->ShortName : e->DisplayName;
+  const std::string name = e->Name();
   std::string bytes = elebbs::PadName(cleanText(name, false), 75);
   char pos[32];
   int row = sel % kPageSize + 2;

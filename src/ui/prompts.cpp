@@ -134,7 +134,7 @@ Status App::searchWild() {
 Status App::runScan(const std::string& title, elebbs::ScanScope scope,
                     const elebbs::MatchTest& match, elebbs::Prefilter* mayMatch) {
   (void)out->Write(row24("\x1b[?25l", "Scanning..."));
-  std::vector<elebbs::FileEntry> found = elebbs::ScanFiles(ctx, scope, access, match, mayMatch);
+  elebbs::FileList found = elebbs::ScanFiles(ctx, scope, access, match, mayMatch);
   std::string full = title + " (" + std::to_string(found.size()) + ")";
   log->Search(title, found.size());
   applyListing(full, std::move(found));

@@ -126,7 +126,7 @@ void App::leftFile(std::string& f, int row, int index, bool selected) const {
     const elebbs::FileEntry& e = ctx->Entries[static_cast<size_t>(index)];
     // Kept in step with tags by every change of the list or the tags.
     bool tagged = e.Tagged;
-    const std::string& name = e.DisplayName.empty() ? e.ShortName : e.DisplayName;
+    const std::string name = e.Name();
     text = std::string(1, tagged ? kTick : ' ') + " " + elebbs::PadName(cleanText(name, false), 28);
     colour = e.Hdr.Missing() ? kMissing : tagged ? kYellow : kUntagged;
     if (selected) colour = kBar;
@@ -174,10 +174,10 @@ std::string App::frame() const {
   const elebbs::FileEntry* e = current();
   std::vector<std::string> lines;
   if (e) {
-    if (!listing.empty() && !e->AreaName.empty()) {
-      lines.push_back("Area: " + cleanText(e->AreaName, false));
+    if (!listing.empty() && !e->AreaName().empty()) {
+      lines.push_back("Area: " + cleanText(e->AreaName(), false));
     }
-    for (auto& l : elebbs::WrapText(cleanText(e->Description, true), kDescWidth)) {
+    for (auto& l : elebbs::WrapText(cleanText(e->Description(), true), kDescWidth)) {
       lines.push_back(std::move(l));
     }
   }

@@ -92,17 +92,17 @@ Status App::view() {
   // The shown name comes from the file database's text file, which
   // uploaders fill: a name with a separator or a "..", joined to the area's
   // directory, would let a caller view a file outside the file areas.
-  const std::string& name = !e->DisplayName.empty() ? e->DisplayName : e->ShortName;
+  const std::string name = e->Name();
   if (name == "." || name == ".." || name.find_first_of("\\/") != std::string::npos) {
     return Fail("cannot view " + name + ": not a file name");
   }
 
-  std::string path = !e->FullPath.empty() ? e->FullPath
-                     : !e->DisplayName.empty() ? e->DisplayName
-                                               : e->ShortName;
+  std::string path = e->FullPath();
+  if (path.empty()) path = name;
+  const std::string shortName = e->ShortName();
   if (!sys::Stat(path)) {
-    std::string alt = winpath::Join(winpath::Parent(path), e->ShortName);
-    if (!e->ShortName.empty() && e->ShortName.find_first_of("\\/") == std::string::npos &&
+    std::string alt = winpath::Join(winpath::Parent(path), shortName);
+    if (!shortName.empty() && shortName.find_first_of("\\/") == std::string::npos &&
         sys::Stat(alt)) {
       path = alt;
     }
