@@ -237,7 +237,7 @@ struct Echo {
   }
 };
 
-// 3. and 6. Down keys one at a time in the big area, each waiting for its
+// 3. Down keys one at a time in the big area, each waiting for its
 // frame, interleaved with echo round trips.
 std::vector<Row> keyLatency(const Site& s) {
   auto d = startDoor(s);

@@ -187,9 +187,7 @@ TEST(DoorLog, BrowserEndReasons) {
   for (const Case& c : cases) {
     testsupport::TempDir tmp;
     elebbs::AreaContext ctx;
-    elebbs::FileEntry e;
-    e.ShortName = e.Hdr.Name = "A.ZIP";
-    ctx.Entries = {e, e};
+    ctx.Entries = {{.ShortName = "A.ZIP"}, {.ShortName = "A.ZIP"}};
     testsupport::ScriptStream out;
     c.script(out);
     comm::Keyboard kbd{&out};

@@ -136,14 +136,14 @@ TEST_F(Scan, CallersAccess) {
   Access caller(10);
   std::string marks;
   for (const FileEntry& e : ScanFiles(c2->get(), ScopeAll, caller, any)) {
-    marks += e.ShortName + (e.NoDownload ? "- " : "+ ");
+    marks += e.ShortName() + (e.NoDownload ? "- " : "+ ");
   }
   EXPECT_EQ(marks, "A.ZIP+ B.ZIP- C.ZIP- ");
   caller.Flags[1] = 0x02;
   caller.Security = 50;
   marks.clear();
   for (const FileEntry& e : ScanFiles(c2->get(), ScopeAll, caller, any)) {
-    marks += e.ShortName + (e.NoDownload ? "- " : "+ ");
+    marks += e.ShortName() + (e.NoDownload ? "- " : "+ ");
   }
   EXPECT_EQ(marks, "A.ZIP+ B.ZIP+ C.ZIP+ ");
 }

@@ -100,8 +100,7 @@ TEST(Screen, CountersBeforeTheLegend) {
   }
   // The whole door's status row for an area of 65,535 files.
   Frame f;
-  f.ctx.Entries.resize(65535);
-  for (auto& e : f.ctx.Entries) e.ShortName = "X.ZIP";
+  for (int i = 0; i < 65535; ++i) f.ctx.Entries.push_back({.ShortName = "X.ZIP"});
   for (int i = 0; i < 100; ++i) f.ctx.Entries[static_cast<size_t>(65535 - 1 - i)].Tagged = true;
   f.app.sel = 65534;
   f.draw();
@@ -270,11 +269,7 @@ TEST(Loop, AFailedWriteMakesTheNextFrameWhole) {
     }
   };
   elebbs::AreaContext ctx;
-  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) {
-    elebbs::FileEntry e;
-    e.ShortName = name;
-    ctx.Entries.push_back(e);
-  }
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) ctx.Entries.push_back({.ShortName = name});
   CutStream out;
   comm::Keyboard kbd{&out};
   App app;

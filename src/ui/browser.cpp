@@ -122,8 +122,7 @@ void App::toggle() {
   for (auto& x : ctx->Entries) {
     if (elebbs::tagMatches(*changed, x, area)) x.Tagged = elebbs::IsTagged(tags, x, area);
   }
-  log->Tag(e->Tagged, e->DisplayName.empty() ? e->ShortName : e->DisplayName, e->AreaNum,
-           e->AreaName);
+  log->Tag(e->Tagged, e->Name(), e->AreaNum(), e->AreaName());
 }
 
 void App::syncTags() {
