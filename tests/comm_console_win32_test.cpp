@@ -103,4 +103,18 @@ TEST(ConsoleWin32, PipedKeysAndScreen) {
   EXPECT_TRUE(s->Close());
 }
 
+// The sysop's messages (start-up failures, -check) reach a redirected
+// console output in the console's own characters, as the programs reading
+// it expect, not as UTF-8 bytes.
+TEST(ConsoleWin32, SysopTextInTheConsolesCodePage) {
+  PipedStdio io;
+  UINT cp = GetConsoleOutputCP();
+  if (cp == 0) cp = GetOEMCP();
+  comm::SysopText("caf\xc3\xa9 \xe2\x94\x80\n", true);
+  std::string got = io.shown(64);
+  EXPECT_EQ(got.find("\xc3\xa9"), std::string::npos) << "UTF-8 passed through";
+  // Both of the usual OEM code pages have these two where CP437 has them.
+  if (cp == 437 || cp == 850) EXPECT_EQ(got, "caf\x82 \xc4\n");
+}
+
 }  // namespace
