@@ -14,7 +14,7 @@ namespace door {
 struct CheckInput {
   std::string exeDir;        // where brovex.ini is looked for first
   bool local = false;        // -local was given
-  bool sysFromFlag = false;  // sysArg came from -sys
+  bool sysFromFlag = false;  // the system directory was given with -sys
   std::string settingsPath;  // the brovex.ini read, "" when none
   elebbs::Settings settings;
 };

@@ -87,7 +87,12 @@ std::string noSocketMessage(const door32::Drop& drop) {
          " on line 2 names no socket: the BBS must pass the caller's socket handle";
 }
 
-Result<OpenedStream> openStream(const door32::Drop& drop, door32::Link link) {
+door32::Link linkFor(const door32::Drop& drop, bool local) {
+  return local ? door32::Link::Console : door32::LinkOf(drop);
+}
+
+Result<OpenedStream> openStream(const door32::Drop& drop, bool local, bool /*ws*/) {
+  const door32::Link link = linkFor(drop, local);
   if (link != door32::Link::Socket) {
     OpenedStream o;
     if (link == door32::Link::Console) {
@@ -111,8 +116,8 @@ Result<OpenedStream> openStream(const door32::Drop& drop, door32::Link link) {
   return o;
 }
 
-int doorError(const door32::Drop& drop, door32::Link link, const std::string& message) {
-  auto o = openStream(drop, link);
+int doorError(const door32::Drop& drop, bool ws, bool local, const std::string& message) {
+  auto o = openStream(drop, local, ws);
   if (!o) {
     errLine(message + "\n");
     return 1;
@@ -154,6 +159,7 @@ int run(const std::vector<std::string>& args) {
     return 0;
   }
   bool local = fs.GetBool("local");
+  bool ws = fs.GetBool("ws");
   bool check = fs.GetBool("check");
   std::string sysArg = fs.GetString("sys");
 
@@ -164,8 +170,9 @@ int run(const std::vector<std::string>& args) {
     if (it != settings.values.end()) sysArg = it->second;
   }
 
-  // 4.-12. The drop file, the installation, the caller and their area.
-  Startup st = Resolve(local, sysArg, exeDir);
+  // 4.-12. The drop file, the installation, the caller and their area;
+  // the sysop's check looks past a drop file that stops the door.
+  Startup st = Resolve(local, sysArg, exeDir, check);
 
   if (check) {
     CheckInput in{.exeDir = exeDir,
@@ -193,7 +200,7 @@ int run(const std::vector<std::string>& args) {
     std::string msg = st.AreaFailure();
     // The sysop log has always left out an area closed to the caller.
     if (st.outcome != AreaOutcome::NotListed) log.Failed(msg);
-    if (!local) return doorError(drop, st.link, msg);
+    if (!local) return doorError(drop, ws, false, msg);
     errLine(msg + "\n");
     if (st.outcome == AreaOutcome::NoArea) {
       errLine("sys=" + sys::Native(sysPath) + " node=" + sys::Native(drop.NodePath) + "\n");
@@ -214,7 +221,7 @@ int run(const std::vector<std::string>& args) {
   auto tags = elebbs::LoadTagList(drop.NodePath);
 
   // 14. The caller link.
-  auto opened = openStream(drop, st.link);
+  auto opened = openStream(drop, local, ws);
   if (!opened) {
     log.Failed(opened.error().Text());
     errLine(opened.error().Text() + "\n");

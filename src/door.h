@@ -43,14 +43,16 @@ struct OpenedStream {
   std::function<void()> close;
 };
 
-// The link start-up chose: the console, the caller on standard input and
-// output, or the drop's inherited socket. Failures come as the sysop reads
+// The console under -local, else the link the drop names.
+door32::Link linkFor(const door32::Drop& drop, bool local);
+// The stream over linkFor's link: the console, the caller on standard input
+// and output, or the inherited socket. Failures come as the sysop reads
 // them ("socket: ...").
-Result<OpenedStream> openStream(const door32::Drop& drop, door32::Link link);
+Result<OpenedStream> openStream(const door32::Drop& drop, bool local, bool ws);
 // "door32.sys: comm type N says the caller is remote, but handle H ...",
 // where the platform has no caller on standard input and output.
 std::string noSocketMessage(const door32::Drop& drop);
 // Shows a start-up failure to the caller, waits for a key, returns 1.
-int doorError(const door32::Drop& drop, door32::Link link, const std::string& message);
+int doorError(const door32::Drop& drop, bool ws, bool local, const std::string& message);
 
 }  // namespace door

@@ -22,15 +22,16 @@ std::string Startup::AreaFailure() const {
   return "";
 }
 
-Startup Resolve(bool local, const std::string& sysArg, const std::string& exeDir) {
+Startup Resolve(bool local, const std::string& sysArg, const std::string& exeDir, bool pastStop) {
   Startup s;
   s.local = local;
   s.drop = chooseDrop(local);
   const door32::Drop& d = s.drop.drop;
 
   s.linkFromLocal = local;
-  s.link = local ? door32::Link::Console : door32::LinkOf(d);
+  s.link = linkFor(d, local);
   if (s.link == door32::Link::Stdio && !comm::HasCallerStdio()) s.linkFailure = noSocketMessage(d);
+  if (s.drop.stop && !pastStop) return s;
 
   s.sys = elebbs::LocateSysPath(sysArg, d.NodePath, exeDir);
   const std::string& sysPath = s.sys.path;

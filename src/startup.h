@@ -32,7 +32,7 @@ struct Startup {
 
   // The drop file, or the local stand-in for it. drop.stop: no usable
   // door32.sys and no -local, so the door goes no further; the rest is
-  // still resolved (as with -local) for the sysop's check.
+  // resolved (as with -local) only when asked to look past it.
   DropChoice drop;
 
   // The caller link: the console under -local, else what the drop names.
@@ -72,7 +72,9 @@ struct Startup {
 };
 
 // sysArg: -sys, else the syspath setting. exeDir: the executable's
-// directory, the last place the system directory is looked for.
-Startup Resolve(bool local, const std::string& sysArg, const std::string& exeDir);
+// directory, the last place the system directory is looked for. Unless
+// pastStop, resolving ends at a drop file that stops the door: the door
+// reads nothing more before it exits.
+Startup Resolve(bool local, const std::string& sysArg, const std::string& exeDir, bool pastStop);
 
 }  // namespace door

@@ -97,7 +97,7 @@ TEST(Resolve, WhereEachDecisionComesFrom) {
     }
 
     InDir cd(node);
-    door::Startup st = door::Resolve(c.local, sys, "/nonexistent");
+    door::Startup st = door::Resolve(c.local, sys, "/nonexistent", true);
     EXPECT_EQ(st.drop.stop, c.stop);
     EXPECT_EQ(st.link, door32::Link::Console);
     EXPECT_EQ(st.linkFromLocal, c.local);
@@ -129,10 +129,27 @@ TEST(Resolve, AreaWithoutOneGivesTheStartupMessage) {
   t.Write("bbs/node1/door32.sys", kDoor32);
 
   InDir cd(node);
-  door::Startup st = door::Resolve(false, sys, "/nonexistent");
+  door::Startup st = door::Resolve(false, sys, "/nonexistent", true);
   EXPECT_EQ(st.outcome, door::AreaOutcome::NoArea);
   EXPECT_EQ(st.area, nullptr);
   EXPECT_EQ(st.AreaFailure(), "could not read current file area from EXITINFO.BBS or USERS.BBS");
+}
+
+// The door itself stops at a missing door32.sys before it reads the
+// installation; only the check looks further.
+TEST(Resolve, DoorStopsAtAMissingDropFile) {
+  TempDir t;
+  std::string sys = t.Mkdir("bbs");
+  std::string node = t.Mkdir("bbs/node1");
+  ASSERT_TRUE(installation(sys).Write());
+  t.Write("bbs/node1/EXITINFO.BBS", testsupport::ExitInfo({"Jane Doe", "", 3, 0}));
+
+  InDir cd(node);
+  door::Startup st = door::Resolve(false, sys, "/nonexistent", false);
+  EXPECT_TRUE(st.drop.stop);
+  EXPECT_TRUE(st.sys.path.empty());
+  EXPECT_EQ(st.session.Area, 0);
+  EXPECT_EQ(st.area, nullptr);
 }
 
 // A database found outside the configured file base is where the area is
@@ -152,7 +169,7 @@ TEST(Resolve, DatabaseFoundElsewhereLeavesTheFileBase) {
   t.Write("bbs/node1/EXITINFO.BBS", testsupport::ExitInfo({"Jane Doe", "", 3, 0}));
 
   InDir cd(node);
-  door::Startup st = door::Resolve(false, sys, "/nonexistent");
+  door::Startup st = door::Resolve(false, sys, "/nonexistent", true);
   ASSERT_EQ(st.outcome, door::AreaOutcome::Opens) << st.loadError;
   EXPECT_EQ(sys::Native(st.fileBase), sys + "/base/");
   EXPECT_EQ(sys::Native(st.database), moved);
