@@ -1,7 +1,6 @@
 #include "check.h"
 
 #include <cstdio>
-#include <tuple>
 
 #include "comm/link.h"
 #include "door.h"
@@ -13,6 +12,7 @@
 #include "elebbs/search.h"
 #include "elebbs/session.h"
 #include "elebbs/sysfiles.h"
+#include "startup.h"
 #include "sys/fs.h"
 #include "sys/winpath.h"
 #include "ui/clean.h"
@@ -98,7 +98,8 @@ void settingsSection(Report& r, const CheckInput& in) {
 }
 
 // False when start-up would stop on the drop file or the caller link.
-bool dropSection(Report& r, const CheckInput& in, const DropChoice& dc) {
+bool dropSection(Report& r, const Startup& st) {
+  const DropChoice& dc = st.drop;
   const door32::Drop& d = dc.drop;
   r.Section("Drop file");
   if (!dc.notFound.empty() || !dc.unreadable.empty()) {
@@ -131,11 +132,11 @@ bool dropSection(Report& r, const CheckInput& in, const DropChoice& dc) {
   r.Line("emulation", num(d.Emulation));
   r.Line("node", num(d.Node));
   const std::string handle = num(static_cast<uint64_t>(d.Handle));
-  if (in.local) {
+  if (st.linkFromLocal) {
     r.Line("caller link", "the local console (-local)");
     return true;
   }
-  switch (door32::LinkOf(d)) {
+  switch (st.link) {
     case door32::Link::Console:
       r.Line("caller link", "the local console (comm type 0)");
       if (d.Handle != 0) {
@@ -144,8 +145,8 @@ bool dropSection(Report& r, const CheckInput& in, const DropChoice& dc) {
       }
       return true;
     case door32::Link::Stdio:
-      if (!comm::HasCallerStdio()) {
-        r.Fail(noSocketMessage(d) + " (exit 1)");
+      if (!st.linkFailure.empty()) {
+        r.Fail(st.linkFailure + " (exit 1)");
         return false;
       }
       r.Line("caller link", "the caller on standard input and output (comm type " +
@@ -180,19 +181,13 @@ void systemSection(Report& r, const CheckInput& in, const elebbs::SysPathChoice&
   if (sp.tried.empty()) r.Line("tried", "nothing: \".\" is used");
 }
 
-void dataSection(Report& r, const std::string& sysPath, const elebbs::Session& s) {
+void dataSection(Report& r, const Startup& st) {
   r.Section("Data");
-  std::string fileBase = elebbs::ReadFileBasePath(sysPath);
-  bool hasHdr = elebbs::hasFDBHdr(winpath::Join(fileBase, "hdr"));
-  r.Line("file base", native(fileBase));
-  if (!hasHdr) r.Warn("its hdr directory holds no fdb*.hdr (lower case)");
-  r.Line("message base", native(s.MsgBasePath));
-  for (const auto& [label, lower, upper] :
-       {std::tuple{"FILES.RA", "files.ra", "FILES.RA"},
-        std::tuple{"FGROUPS.RA", "fgroups.ra", "FGROUPS.RA"}}) {
-    std::string p = elebbs::findRAFile(sysPath, {lower, upper});
-    r.Line(label, p.empty() ? "not found" : native(p));
-  }
+  r.Line("file base", native(st.fileBase));
+  if (!st.fileBaseHasHdr) r.Warn("its hdr directory holds no fdb*.hdr (lower case)");
+  r.Line("message base", native(st.session.MsgBasePath));
+  r.Line("FILES.RA", st.filesRA.empty() ? "not found" : native(st.filesRA));
+  r.Line("FGROUPS.RA", st.fgroupsRA.empty() ? "not found" : native(st.fgroupsRA));
 }
 
 // "A1 A3 D8", or "none".
@@ -270,63 +265,50 @@ std::string groupText(const elebbs::Group& g) {
 }
 
 // The caller's area as start-up loads it; true when it loads.
-bool callerSection(Report& r, const CheckInput& in, const DropChoice& dc,
-                   const std::string& sysPath, const elebbs::Session& s,
-                   const elebbs::Access& access) {
-  const door32::Drop& d = dc.drop;
+bool callerSection(Report& r, const CheckInput& in, const Startup& st) {
+  const door32::Drop& d = st.drop.drop;
+  const elebbs::Session& s = st.session;
+  const elebbs::Access& access = st.access;
   r.Section("Caller");
-  int32_t rec = userRecord(d);
-  if (rec >= 1) {
-    r.Line("user record", std::to_string(rec) + (rec == d.UserRec ? ", from door32.sys"
-                                                                    : ", from DOOR.SYS"));
+  if (st.userRec >= 1) {
+    r.Line("user record", std::to_string(st.userRec) + ", from " + st.userRecFrom);
   } else {
     r.Line("user record", "none: the caller is looked for by name");
   }
-  if (s.Area == 0) {
-    r.Fail("could not read current file area from EXITINFO.BBS or USERS.BBS");
+  if (st.outcome == AreaOutcome::NoArea) {
+    r.Fail(st.AreaFailure());
     return false;
   }
   r.Line("area", std::to_string(s.Area) + ", from " + s.AreaSrc);
-  r.Line("group", s.Group == 0 ? std::string("none") : std::to_string(s.Group) + ", from " +
-                                                          s.GroupSrc);
+  r.Line("group",
+         s.Group == 0 ? std::string("none") : std::to_string(s.Group) + ", from " + s.GroupSrc);
   accessLines(r, s, access);
-  auto ctx = elebbs::LoadArea(sysPath, d.NodePath, s.Area);
-  if (!ctx) {
-    r.Fail("file area " + std::to_string(s.Area) + ": " + native(ctx.error().Text()));
+  if (st.outcome == AreaOutcome::LoadFailed) {
+    r.Fail(native(st.AreaFailure()));
     return false;
   }
-  const elebbs::AreaContext& c = **ctx;
+  const elebbs::AreaContext& c = *st.area;
   if (c.Area.AreaNum != s.Area) {
     r.Warn("FILES.RA has no area " + std::to_string(s.Area) + "; the door opens area " +
            std::to_string(c.Area.AreaNum) + " in its place");
   }
   r.Line("opens", "area " + std::to_string(c.Area.AreaNum) + " " + quoted(c.Area.Name) + ", " +
                       std::to_string(c.Entries.size()) + " files");
-  if (!elebbs::MayList(c.Area, access)) {
-    r.Fail("file area " + std::to_string(c.Area.AreaNum) + ": " + kNoAccess + " (" +
-           whyNotListed(c.Area, access) + ")");
+  if (st.outcome == AreaOutcome::NotListed) {
+    r.Fail(st.AreaFailure() + " (" + whyNotListed(c.Area, access) + ")");
     return false;
   }
-  if (!elebbs::MayDownload(c.Area, access)) {
+  if (!st.mayDownload) {
     r.Warn("the caller may not tag files here (" + whyNoDownload(c.Area, access) +
            "): Space shows \"No download access to this area\"");
   }
-  elebbs::AreaContext probe = c;
-  r.Line("database", native(elebbs::locateFDB(probe).hdr));
+  r.Line("database", native(st.database));
   r.Line("files in", native(elebbs::forceBack(c.Area.FilePath)));
-
-  elebbs::Group shownGroup = c.Group;
-  if (s.Group != 0) {
-    bool found = false;
-    elebbs::Group g = elebbs::LookupGroup(sysPath, s.Group, found);
-    if (found) {
-      shownGroup = g;
-    } else {
-      r.Warn("group " + std::to_string(s.Group) +
-             " is not in FGROUPS.RA; the area's own group is shown");
-    }
+  if (st.callerGroupMissing) {
+    r.Warn("group " + std::to_string(s.Group) +
+           " is not in FGROUPS.RA; the area's own group is shown");
   }
-  r.Line("group shown", groupText(shownGroup));
+  r.Line("group shown", groupText(st.group));
 
   if (!in.settings.viewCmd.empty() && !c.Entries.empty()) {
     const elebbs::FileEntry& e = c.Entries.front();
@@ -337,15 +319,17 @@ bool callerSection(Report& r, const CheckInput& in, const DropChoice& dc,
   return true;
 }
 
-void areasSection(Report& r, const std::string& sysPath, const door32::Drop& d,
-                  const elebbs::Access& access) {
+void areasSection(Report& r, const Startup& st) {
+  const std::string& sysPath = st.sys.path;
+  const door32::Drop& d = st.drop.drop;
+  const elebbs::Access& access = st.access;
   std::vector<elebbs::FilesArea> areas = elebbs::ListFileAreas(sysPath);
   r.Section("Areas a search can visit (" + std::to_string(areas.size()) +
             "; hidden areas are left out)");
   if (!areas.empty()) {
     r.Raw("   area  " + pad("name", kAreaNameWidth) + "  group  files  database\n");
   }
-  const std::string fileBase = elebbs::ReadFileBasePath(sysPath);
+  const std::string& fileBase = st.fileBase;
   for (const elebbs::FilesArea& a : areas) {
     elebbs::AreaContext ctx;
     ctx.SysPath = sysPath;
@@ -383,26 +367,19 @@ void areasSection(Report& r, const std::string& sysPath, const door32::Drop& d,
 
 }  // namespace
 
-int Check(const CheckInput& in, std::string& out) {
+int Check(const CheckInput& in, const Startup& st, std::string& out) {
   Report r(out);
   r.Raw("brovex " + std::string(brovex::Version()) +
         " -check: what the door would do here, and why. Nothing is opened for a caller and "
         "nothing is written.\n");
   settingsSection(r, in);
 
-  DropChoice dc = chooseDrop(in.local);
-  bool linkOk = dropSection(r, in, dc);
-  const door32::Drop& d = dc.drop;
-
-  elebbs::SysPathChoice sp = elebbs::LocateSysPath(in.sysArg, d.NodePath, in.exeDir);
-  systemSection(r, in, sp);
-
-  elebbs::Session s =
-      elebbs::ResolveSession(d.NodePath, sp.path, d.RealName, d.HandleName, userRecord(d));
-  dataSection(r, sp.path, s);
-  elebbs::Access access = callerAccess(dc, in.local, s);
-  bool loads = callerSection(r, in, dc, sp.path, s, access);
-  areasSection(r, sp.path, d, access);
+  const DropChoice& dc = st.drop;
+  bool linkOk = dropSection(r, st);
+  systemSection(r, in, st.sys);
+  dataSection(r, st);
+  bool loads = callerSection(r, in, st);
+  areasSection(r, st);
 
   r.Section("Result");
   if (loads && linkOk) {

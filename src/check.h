@@ -12,16 +12,17 @@
 namespace door {
 
 struct CheckInput {
-  std::string exeDir;           // where brovex.ini is looked for first
-  bool local = false;           // -local was given
-  std::string sysArg;           // -sys, or else the syspath setting
-  bool sysFromFlag = false;     // sysArg came from -sys
-  std::string settingsPath;     // the brovex.ini read, "" when none
+  std::string exeDir;        // where brovex.ini is looked for first
+  bool local = false;        // -local was given
+  bool sysFromFlag = false;  // the system directory was given with -sys
+  std::string settingsPath;  // the brovex.ini read, "" when none
   elebbs::Settings settings;
 };
 
-// Appends the report to out; returns 0 when the door would open the caller's
-// area, 1 when start-up would fail.
-int Check(const CheckInput& in, std::string& out);
+struct Startup;
+
+// Appends the report on what start-up resolved to out; returns 0 when the
+// door would open the caller's area, 1 when start-up would fail.
+int Check(const CheckInput& in, const Startup& st, std::string& out);
 
 }  // namespace door

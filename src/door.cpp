@@ -15,6 +15,7 @@
 #include "elebbs/session.h"
 #include "elebbs/sysfiles.h"
 #include "elebbs/taglist.h"
+#include "startup.h"
 #include "sys/env.h"
 #include "sys/fs.h"
 #include "sys/localtime.h"
@@ -86,8 +87,12 @@ std::string noSocketMessage(const door32::Drop& drop) {
          " on line 2 names no socket: the BBS must pass the caller's socket handle";
 }
 
+door32::Link linkFor(const door32::Drop& drop, bool local) {
+  return local ? door32::Link::Console : door32::LinkOf(drop);
+}
+
 Result<OpenedStream> openStream(const door32::Drop& drop, bool local, bool /*ws*/) {
-  door32::Link link = local ? door32::Link::Console : door32::LinkOf(drop);
+  const door32::Link link = linkFor(drop, local);
   if (link != door32::Link::Socket) {
     OpenedStream o;
     if (link == door32::Link::Console) {
@@ -165,87 +170,52 @@ int run(const std::vector<std::string>& args) {
     if (it != settings.values.end()) sysArg = it->second;
   }
 
+  // 4.-12. The drop file, the installation, the caller and their area;
+  // the sysop's check looks past a drop file that stops the door.
+  Startup st = Resolve(local, sysArg, exeDir, check);
+
   if (check) {
     CheckInput in{.exeDir = exeDir,
                   .local = local,
-                  .sysArg = sysArg,
                   .sysFromFlag = !fs.GetString("sys").empty(),
                   .settingsPath = elebbs::FindINI(exeDir),
                   .settings = settings};
     std::string report;
-    int code = Check(in, report);
+    int code = Check(in, st, report);
     comm::SysopText(report, true);
     return code;
   }
 
-  // 4.-6. The drop file, or the local stand-in for it.
-  DropChoice dc = chooseDrop(local);
-  elebbs::DoorLog log = elebbs::OpenDoorLog(settings, dc.drop.NodePath, dc.drop.Node);
-  if (dc.stop) {
-    std::string why = dc.notFound.empty() ? dc.unreadable : dc.notFound;
+  const door32::Drop& drop = st.drop.drop;
+  elebbs::DoorLog log = elebbs::OpenDoorLog(settings, drop.NodePath, drop.Node);
+  if (st.drop.stop) {
+    std::string why = st.drop.notFound.empty() ? st.drop.unreadable : st.drop.notFound;
     log.Failed("door32.sys: " + why);
     errLine("door32.sys: " + sys::Native(why) + "\n");
     return 1;
   }
-  door32::Drop drop = dc.drop;
-
-  // 7. The EleBBS system directory.
-  std::string sysPath = elebbs::FindSysPath(sysArg, drop.NodePath, exeDir);
-
-  // 8. The caller's user record number.
-  int32_t userRec = userRecord(drop);
-
-  // 9.-10. The caller's current file area.
-  elebbs::Session session =
-      elebbs::ResolveSession(drop.NodePath, sysPath, drop.RealName, drop.HandleName, userRec);
-  if (session.Area == 0) {
-    std::string msg = "could not read current file area from EXITINFO.BBS or USERS.BBS";
-    log.Failed(msg);
-    if (local) {
-      errLine(msg + "\n");
+  const std::string& sysPath = st.sys.path;
+  const elebbs::Session& session = st.session;
+  if (st.outcome != AreaOutcome::Opens) {
+    std::string msg = st.AreaFailure();
+    // The sysop log has always left out an area closed to the caller.
+    if (st.outcome != AreaOutcome::NotListed) log.Failed(msg);
+    if (!local) return doorError(drop, ws, false, msg);
+    errLine(msg + "\n");
+    if (st.outcome == AreaOutcome::NoArea) {
       errLine("sys=" + sys::Native(sysPath) + " node=" + sys::Native(drop.NodePath) + "\n");
-      return 1;
-    }
-    return doorError(drop, ws, false, msg);
-  }
-
-  // 11. Load it.
-  auto ctx = elebbs::LoadArea(sysPath, drop.NodePath, session.Area);
-  if (!ctx) {
-    std::string msg = "file area " + std::to_string(session.Area) + ": " + ctx.error().Text();
-    log.Failed(msg);
-    if (local) {
-      errLine(msg + "\n");
+    } else if (st.outcome == AreaOutcome::LoadFailed) {
       errLine("sys=" + sys::Native(sysPath) + " node=" + sys::Native(drop.NodePath) +
-              " area-src=" + session.AreaSrc +
-              " group-src=" + session.GroupSrc + " group=" + std::to_string(session.Group) +
-              "\n");
-      return 1;
+              " area-src=" + session.AreaSrc + " group-src=" + session.GroupSrc +
+              " group=" + std::to_string(session.Group) + "\n");
     }
-    return doorError(drop, ws, false, msg);
+    return 1;
   }
-
-  // The caller's rights over it. The BBS keeps a caller out of areas they
-  // may not list, but the record's area can be stale.
-  elebbs::Access access = callerAccess(dc, local, session);
-  if (!elebbs::MayList((*ctx)->Area, access)) {
-    std::string msg = "file area " + std::to_string((*ctx)->Area.AreaNum) + ": " + kNoAccess;
-    if (local) {
-      errLine(msg + "\n");
-      return 1;
-    }
-    return doorError(drop, ws, false, msg);
+  std::unique_ptr<elebbs::AreaContext> ctx = std::move(st.area);
+  if (!st.mayDownload) {
+    for (auto& e : ctx->Entries) e.NoDownload = true;
   }
-  if (!elebbs::MayDownload((*ctx)->Area, access)) {
-    for (auto& e : (*ctx)->Entries) e.NoDownload = true;
-  }
-
-  // 12. The caller's group wins over the area's own when it is known.
-  if (session.Group != 0) {
-    bool groupFound = false;
-    elebbs::Group g = elebbs::LookupGroup(sysPath, session.Group, groupFound);
-    if (groupFound) (*ctx)->Group = g;
-  }
+  ctx->Group = st.group;
 
   // 13. The node's tag list; a damaged one is not a reason to refuse the caller.
   auto tags = elebbs::LoadTagList(drop.NodePath);
@@ -260,27 +230,26 @@ int run(const std::vector<std::string>& args) {
 
   // Told to stop from now on, the door ends a running viewer, gives the
   // console its mode back and the caller a visible cursor before it exits.
-  door32::Link link = local ? door32::Link::Console : door32::LinkOf(drop);
+  door32::Link link = st.link;
   bool onSocket = link == door32::Link::Socket;
-  sys::CatchStopSignals(onSocket ? drop.Handle : 0, "\x1b[0m\x1b[?25h\r\n",
-                        comm::RestoreConsole);
+  sys::CatchStopSignals(onSocket ? drop.Handle : 0, "\x1b[0m\x1b[?25h\r\n", comm::RestoreConsole);
 
   // 15.-16. The browser.
-  log.Start(drop.RealName.empty() ? drop.HandleName : drop.RealName, (*ctx)->Area.AreaNum,
-            (*ctx)->Area.Name, elebbs::LinkText(link == door32::Link::Console,
-                                               onSocket ? drop.Handle : UINTPTR_MAX));
+  log.Start(drop.RealName.empty() ? drop.HandleName : drop.RealName, ctx->Area.AreaNum,
+            ctx->Area.Name,
+            elebbs::LinkText(link == door32::Link::Console, onSocket ? drop.Handle : UINTPTR_MAX));
   comm::Keyboard kbd = comm::NewKeyboard(opened->stream.get());
   ui::App app;
   app.out = opened->stream.get();
   app.kbd = &kbd;
-  app.ctx = ctx->get();
+  app.ctx = ctx.get();
   if (tags) app.tags = std::move(*tags);
   app.viewCmd = settings.viewCmd;
   app.viewTime = elebbs::ViewTime(settings);
   app.nodePath = drop.NodePath;
   app.node = drop.Node;
   app.handle = drop.Handle;
-  app.access = access;
+  app.access = st.access;
   app.timeLeft = drop.TimeLeft;
   app.log = &log;
   log.End(ui::Run(app));

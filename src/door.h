@@ -43,9 +43,11 @@ struct OpenedStream {
   std::function<void()> close;
 };
 
-// The console when local (or the drop says so), the caller on standard
-// input and output when the drop names no socket, else the inherited
-// socket. Failures come as the sysop reads them ("socket: ...").
+// The console under -local, else the link the drop names.
+door32::Link linkFor(const door32::Drop& drop, bool local);
+// The stream over linkFor's link: the console, the caller on standard input
+// and output, or the inherited socket. Failures come as the sysop reads
+// them ("socket: ...").
 Result<OpenedStream> openStream(const door32::Drop& drop, bool local, bool ws);
 // "door32.sys: comm type N says the caller is remote, but handle H ...",
 // where the platform has no caller on standard input and output.

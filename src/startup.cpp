@@ -1,0 +1,87 @@
+#include "startup.h"
+
+#include <utility>
+
+#include "comm/link.h"
+#include "elebbs/paths.h"
+#include "sys/winpath.h"
+
+namespace door {
+
+std::string Startup::AreaFailure() const {
+  switch (outcome) {
+    case AreaOutcome::NoArea:
+      return "could not read current file area from EXITINFO.BBS or USERS.BBS";
+    case AreaOutcome::LoadFailed:
+      return "file area " + std::to_string(session.Area) + ": " + loadError;
+    case AreaOutcome::NotListed:
+      return "file area " + std::to_string(area->Area.AreaNum) + ": " + kNoAccess;
+    case AreaOutcome::Opens:
+      break;
+  }
+  return "";
+}
+
+Startup Resolve(bool local, const std::string& sysArg, const std::string& exeDir, bool pastStop) {
+  Startup s;
+  s.local = local;
+  s.drop = chooseDrop(local);
+  const door32::Drop& d = s.drop.drop;
+
+  s.linkFromLocal = local;
+  s.link = linkFor(d, local);
+  if (s.link == door32::Link::Stdio && !comm::HasCallerStdio()) s.linkFailure = noSocketMessage(d);
+  if (s.drop.stop && !pastStop) return s;
+
+  s.sys = elebbs::LocateSysPath(sysArg, d.NodePath, exeDir);
+  const std::string& sysPath = s.sys.path;
+  s.fileBase = elebbs::ReadFileBasePath(sysPath);
+  s.fileBaseHasHdr = elebbs::hasFDBHdr(winpath::Join(s.fileBase, "hdr"));
+  s.filesRA = elebbs::findRAFile(sysPath, {"files.ra", "FILES.RA"});
+  s.fgroupsRA = elebbs::findRAFile(sysPath, {"fgroups.ra", "FGROUPS.RA"});
+
+  s.userRec = userRecord(d);
+  if (s.userRec >= 1) s.userRecFrom = s.userRec == d.UserRec ? "door32.sys" : "DOOR.SYS";
+
+  s.session = elebbs::ResolveSession(d.NodePath, sysPath, d.RealName, d.HandleName, s.userRec);
+  s.access = callerAccess(s.drop, local, s.session);
+  if (s.session.Area == 0) {
+    s.outcome = AreaOutcome::NoArea;
+    return s;
+  }
+
+  auto loaded = elebbs::LoadArea(sysPath, d.NodePath, s.session.Area);
+  if (!loaded) {
+    s.outcome = AreaOutcome::LoadFailed;
+    s.loadError = loaded.error().Text();
+    return s;
+  }
+  s.area = std::move(*loaded);
+  const elebbs::FilesArea& a = s.area->Area;
+  s.outcome = elebbs::MayList(a, s.access) ? AreaOutcome::Opens : AreaOutcome::NotListed;
+  s.mayDownload = elebbs::MayDownload(a, s.access);
+
+  // Looked for from the installation's file base, not from the loaded
+  // area's context, which reading may have moved to where it found it.
+  elebbs::AreaContext probe;
+  probe.SysPath = sysPath;
+  probe.NodePath = d.NodePath;
+  probe.FileBasePath = s.fileBase;
+  probe.Area = a;
+  s.database = elebbs::locateFDB(probe).hdr;
+
+  // The caller's group wins over the area's own when it is known.
+  s.group = s.area->Group;
+  if (s.session.Group != 0) {
+    bool found = false;
+    elebbs::Group g = elebbs::LookupGroup(sysPath, s.session.Group, found);
+    if (found) {
+      s.group = std::move(g);
+    } else {
+      s.callerGroupMissing = true;
+    }
+  }
+  return s;
+}
+
+}  // namespace door

@@ -1,0 +1,80 @@
+// Start-up's decisions, worked out once: which drop file and link, which
+// system directory and file base, which caller, area and group, and what the
+// caller may do there. The door acts on them and -check writes them out, so
+// the sysop's check cannot drift from what the door does. Resolving only
+// reads files; it opens nothing for the caller and writes nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "door.h"
+#include "door32/door32.h"
+#include "elebbs/access.h"
+#include "elebbs/areas.h"
+#include "elebbs/filedb.h"
+#include "elebbs/session.h"
+#include "elebbs/sysfiles.h"
+
+namespace door {
+
+// How far the caller's area got.
+enum class AreaOutcome {
+  NoArea,      // neither EXITINFO.BBS nor USERS.BBS names one
+  LoadFailed,  // FILES.RA or the area's database could not be read
+  NotListed,   // loaded, but closed to this caller
+  Opens,
+};
+
+struct Startup {
+  bool local = false;  // -local was given
+
+  // The drop file, or the local stand-in for it. drop.stop: no usable
+  // door32.sys and no -local, so the door goes no further; the rest is
+  // resolved (as with -local) only when asked to look past it.
+  DropChoice drop;
+
+  // The caller link: the console under -local, else what the drop names.
+  door32::Link link = door32::Link::Console;
+  bool linkFromLocal = false;  // -local chose the console
+  // The failure opening the link is known to give before it is tried
+  // (comm type says remote, no socket, and no caller on standard input and
+  // output); "" otherwise.
+  std::string linkFailure;
+
+  elebbs::SysPathChoice sys;  // sys.path is the system directory
+
+  std::string fileBase;  // from CONFIG.RA, ending in a backslash
+  bool fileBaseHasHdr = false;
+  std::string filesRA, fgroupsRA;  // "" when not found
+
+  int32_t userRec = 0;      // below 1: the caller is looked for by name
+  std::string userRecFrom;  // "door32.sys" or "DOOR.SYS"; "" without a number
+
+  elebbs::Session session;  // the caller's area and group, and where each came from
+  elebbs::Access access;
+
+  AreaOutcome outcome = AreaOutcome::NoArea;
+  std::string loadError;  // LoadArea's error text, for LoadFailed
+  // The caller's area as loaded (LoadFailed and NoArea leave it null).
+  std::unique_ptr<elebbs::AreaContext> area;
+  bool mayDownload = false;
+  std::string database;  // the header file the area was read from
+  // The group shown over the area: the caller's when FGROUPS.RA has it,
+  // else the area's own. callerGroupMissing: the caller named a group that
+  // FGROUPS.RA does not hold.
+  elebbs::Group group;
+  bool callerGroupMissing = false;
+
+  // The start-up failure the caller is shown for the area, "" for Opens.
+  std::string AreaFailure() const;
+};
+
+// sysArg: -sys, else the syspath setting. exeDir: the executable's
+// directory, the last place the system directory is looked for. Unless
+// pastStop, resolving ends at a drop file that stops the door: the door
+// reads nothing more before it exits.
+Startup Resolve(bool local, const std::string& sysArg, const std::string& exeDir, bool pastStop);
+
+}  // namespace door
