@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "elebbs/codec.h"
-#include "elebbs/cp437.h"
+#include "base/cp437.h"
 #include "elebbs/dates.h"
 #include "elebbs/format.h"
 #include "elebbs/search.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-size_t cp437Width(std::string_view utf8) { return elebbs::stringToCP437(utf8).size(); }
+size_t cp437Width(std::string_view utf8) { return text::stringToCP437(utf8).size(); }
 
 }  // namespace
 
@@ -52,15 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(ui::padVis(a, width).size() >= cell);
 
   // Every CP437 byte has its own character, so bytes survive the round trip.
-  FUZZ_CHECK(elebbs::stringToCP437(elebbs::cp437ToString(a)) == a);
+  FUZZ_CHECK(text::stringToCP437(text::cp437ToString(a)) == a);
   std::string field(13, '\0');
-  elebbs::putPascal(field, 0, field.size(), elebbs::cp437ToString(a));
-  FUZZ_CHECK(elebbs::pascalString(field) == elebbs::cp437ToString(a.substr(0, 12)));
+  elebbs::putPascal(field, 0, field.size(), text::cp437ToString(a));
+  FUZZ_CHECK(elebbs::pascalString(field) == text::cp437ToString(a.substr(0, 12)));
   std::string c = elebbs::readCString(a);
   FUZZ_CHECK(c.find('\r') == std::string::npos && c.find('\0') == std::string::npos);
 
   for (bool keepLF : {false, true}) {
-    std::string clean = ui::cleanText(elebbs::cp437ToString(a), keepLF);
+    std::string clean = ui::cleanText(text::cp437ToString(a), keepLF);
     for (unsigned char ch : clean) {
       if (ch == '\n' && keepLF) continue;
       FUZZ_CHECK(ch >= 0x20 && ch != 0x7f);

@@ -6,7 +6,7 @@
 #include "door.h"
 #include "elebbs/access.h"
 #include "elebbs/areas.h"
-#include "elebbs/cp437.h"
+#include "base/cp437.h"
 #include "elebbs/filedb.h"
 #include "elebbs/paths.h"
 #include "elebbs/search.h"
@@ -37,7 +37,7 @@ std::string shown(std::string_view s) { return ui::cleanText(s, false); }
 int width(std::string_view utf8) {
   int n = 0;
   for (size_t i = 0; i < utf8.size();) {
-    (void)elebbs::DecodeUTF8(utf8, i);
+    (void)text::DecodeUTF8(utf8, i);
     ++n;
   }
   return n;

@@ -50,7 +50,7 @@
 #include "base/flags.h"
 #include "base/text.h"
 #include "elebbs/codec.h"
-#include "elebbs/cp437.h"
+#include "base/cp437.h"
 #include "elebbs/session.h"
 #include "elebbs/sysfiles.h"
 #include "support/doorproc.h"
@@ -95,12 +95,12 @@ class Utf8Output {
           if (b == kIAC) {
             state_ = State::Iac;
           } else {
-            elebbs::appendCP437(out, std::string_view(&ch, 1));
+            text::appendCP437(out, std::string_view(&ch, 1));
           }
           break;
         case State::Iac:
           if (b == kIAC) {
-            elebbs::appendCP437(out, std::string_view(&ch, 1));
+            text::appendCP437(out, std::string_view(&ch, 1));
             state_ = State::Data;
           } else {
             out += static_cast<char>(kIAC);
@@ -236,8 +236,8 @@ struct Host {
     d.bbsid = "nodehost (brovex demo)";
     d.userRec = userRec;
     // door32.sys holds the names as the BBS stores them: CP437.
-    d.realName = elebbs::stringToCP437(caller.name);
-    d.alias = elebbs::stringToCP437(caller.alias);
+    d.realName = text::stringToCP437(caller.name);
+    d.alias = text::stringToCP437(caller.alias);
     d.security = 50;
     d.node = node;
     Status s = fixture::WriteBytes(dir + "/door32.sys", doorproc::Door32Text(d));

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "elebbs/cp437.h"
+#include "base/cp437.h"
 #include "support/doorproc.h"
 #include "support/fixture.h"
 #include "support/vtscreen.h"
@@ -89,7 +89,7 @@ std::string ansiFrame(const testsupport::VtScreen& s) {
                         std::to_string(30 + fg % 8) + ";" + std::to_string(40 + bg % 8) + "m";
       if (sgr != last) out += sgr;
       last = sgr;
-      out += elebbs::stringToCP437(cell.ch);
+      out += text::stringToCP437(cell.ch);
     }
   }
   return out + "\x1b[0m";

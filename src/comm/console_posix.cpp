@@ -21,7 +21,7 @@
 #include "comm/fdwait_posix.h"
 #include "comm/linequeue.h"
 #include "comm/link.h"
-#include "elebbs/cp437.h"
+#include "base/cp437.h"
 #include "sys/env.h"
 
 namespace comm {
@@ -106,7 +106,7 @@ class stdioStream final : public Stream {
     std::string conv;
     std::string_view out = data;
     if (utf8Out_) {
-      conv = elebbs::cp437ToString(data);
+      conv = text::cp437ToString(data);
       out = conv;
     }
     size_t done = 0;

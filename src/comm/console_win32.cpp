@@ -18,7 +18,7 @@
 
 #include "comm/deadline.h"
 #include "comm/link.h"
-#include "elebbs/cp437.h"
+#include "base/cp437.h"
 #include "sys/wide_win32.h"
 
 namespace comm {
@@ -181,7 +181,7 @@ class stdioStream final : public Stream {
       pendingHigh_ = w.back();
       w.pop_back();
     }
-    ready_ += elebbs::stringToCP437(sys::win::Narrow(w));
+    ready_ += text::stringToCP437(sys::win::Narrow(w));
     return {};
   }
 
@@ -204,7 +204,7 @@ class stdioStream final : public Stream {
     std::wstring w(data.size(), L'\0');
     for (size_t i = 0; i < data.size(); ++i) {
       auto b = static_cast<unsigned char>(data[i]);
-      w[i] = static_cast<wchar_t>(b < 0x80 ? b : elebbs::CP437High(b - 0x80));
+      w[i] = static_cast<wchar_t>(b < 0x80 ? b : text::CP437High(b - 0x80));
     }
     while (done < w.size()) {
       DWORD n = 0;

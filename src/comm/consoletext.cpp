@@ -1,7 +1,7 @@
 #include "comm/consoletext.h"
 
 #include "base/text.h"
-#include "elebbs/cp437.h"
+#include "base/cp437.h"
 
 namespace comm {
 
@@ -31,14 +31,14 @@ void UTF8Input::Feed(std::string_view in, std::string& out) {
     if (want > back) cut = i;
     break;
   }
-  out += elebbs::stringToCP437(std::string_view(tail_).substr(0, cut));
+  out += text::stringToCP437(std::string_view(tail_).substr(0, cut));
   tail_.erase(0, cut);
 }
 
 size_t cp437PrefixFor(std::string_view src, size_t n) {
   size_t used = 0;
   for (size_t i = 0; i < src.size(); ++i) {
-    used += elebbs::cp437ToString(src.substr(i, 1)).size();
+    used += text::cp437ToString(src.substr(i, 1)).size();
     if (used > n) return i;
   }
   return src.size();

@@ -1,7 +1,7 @@
 #include "door32/door32.h"
 
 #include "base/text.h"
-#include "elebbs/cp437.h"
+#include "base/cp437.h"
 #include "sys/env.h"
 #include "sys/fs.h"
 #include "sys/winpath.h"
@@ -14,7 +14,7 @@ bool validUTF8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     size_t at = i;
     // An invalid byte decodes as U+FFFD one byte long; a real U+FFFD is three.
-    if (elebbs::DecodeUTF8(s, i) == 0xFFFD && i - at == 1) return false;
+    if (text::DecodeUTF8(s, i) == 0xFFFD && i - at == 1) return false;
   }
   return true;
 }
@@ -24,7 +24,7 @@ bool validUTF8(std::string_view s) {
 // such as "J\x81rgen" would never equal the record's "Jürgen". A line that is
 // already valid UTF-8 comes from a BBS that writes UTF-8 and stays as it is.
 std::string textLine(std::string_view raw) {
-  std::string s = validUTF8(raw) ? std::string(raw) : elebbs::cp437ToString(raw);
+  std::string s = validUTF8(raw) ? std::string(raw) : text::cp437ToString(raw);
   return std::string(text::TrimSpace(s));
 }
 

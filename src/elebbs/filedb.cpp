@@ -6,7 +6,7 @@
 
 #include "base/text.h"
 #include "elebbs/codec.h"
-#include "elebbs/cp437.h"
+#include "base/cp437.h"
 #include "elebbs/limits.h"
 #include "elebbs/longname.h"
 #include "elebbs/paths.h"
@@ -111,7 +111,7 @@ void txtNameInto(std::string& out, std::string_view bytes) {
 struct nameView {
   std::string_view text;
   bool ascii = true;
-  size_t chars() const { return ascii ? text.size() : cp437Len(text); }
+  size_t chars() const { return ascii ? text.size() : text::cp437Len(text); }
   nameView trimmed() const { return {text::TrimSpace(text), ascii}; }
 };
 

@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "base/text.h"
-#include "elebbs/cp437.h"
+#include "base/cp437.h"
 #include "elebbs/limits.h"
 #include "elebbs/sysfiles.h"
 #include "sys/fs.h"
@@ -64,7 +64,7 @@ void textPass(std::string_view content, Harvest& h) {
     size_t end = lf == std::string_view::npos ? content.size() : lf;
     std::string_view raw = content.substr(start, end - start);
     while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    std::string decoded = cp437ToString(raw);
+    std::string decoded = text::cp437ToString(raw);
     std::string_view line = text::TrimSpace(decoded);
     size_t eq = line.find('=');
     if (eq != std::string_view::npos && eq > 0) {

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "base/text.h"
-#include "elebbs/cp437.h"
+#include "base/cp437.h"
 #include "elebbs/dates.h"
 #include "elebbs/limits.h"
 #include "elebbs/textscan.h"
@@ -362,7 +362,7 @@ std::u32string foldedRunes(std::string_view s) {
   std::string f = text::Fold(s);
   std::u32string out;
   out.reserve(f.size());
-  for (size_t i = 0; i < f.size();) out.push_back(DecodeUTF8(f, i));
+  for (size_t i = 0; i < f.size();) out.push_back(text::DecodeUTF8(f, i));
   return out;
 }
 

@@ -10,7 +10,7 @@
 #include "base/text.h"
 #include "elebbs/areas.h"
 #include "elebbs/codec.h"
-#include "elebbs/cp437.h"
+#include "base/cp437.h"
 #include "elebbs/limits.h"
 #include "elebbs/paths.h"
 #include "elebbs/sysfiles.h"
@@ -86,7 +86,7 @@ bool matchPascal(std::string_view at, std::string_view name, size_t maxLen) {
   if (at.size() < 2) return false;
   size_t n = static_cast<unsigned char>(at[0]);
   if (n < 1 || n > maxLen || at.size() - 1 < n) return false;
-  return normName(cp437ToString(at.substr(1, n))) == name;
+  return normName(text::cp437ToString(at.substr(1, n))) == name;
 }
 
 UserArea fileAreaAt(std::string_view data, size_t off) {
@@ -209,7 +209,7 @@ std::string scanExistingDir(std::string_view data,
   for (size_t i = 0; i <= last; ++i) {
     size_t n = static_cast<unsigned char>(data[i]);
     if (n < 1 || n > kMaxLen) continue;
-    std::string s = cp437ToString(data.substr(i + 1, n));
+    std::string s = text::cp437ToString(data.substr(i + 1, n));
     std::string_view t = text::TrimSpace(s);
     if (!looksLikePath(t)) continue;
     std::string dir = forceBack(t);

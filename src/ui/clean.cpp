@@ -1,6 +1,6 @@
 #include "ui/clean.h"
 
-#include "elebbs/cp437.h"
+#include "base/cp437.h"
 
 namespace ui {
 
@@ -52,10 +52,10 @@ std::string decodeOutput(std::string_view bytes) {
       continue;
     }
     size_t start = i;
-    char32_t c = elebbs::DecodeUTF8(bytes, i);
+    char32_t c = text::DecodeUTF8(bytes, i);
     if (c == 0xFFFD && i == start + 1) {
       // Not UTF-8 here (a valid U+FFFD takes three bytes).
-      elebbs::AppendUTF8(out, elebbs::CP437High(b - 0x80));
+      text::AppendUTF8(out, text::CP437High(b - 0x80));
     } else {
       out.append(bytes.substr(start, i - start));
     }
@@ -116,7 +116,7 @@ std::string cleanOutputLine(std::string_view bytes) {
       continue;
     }
     size_t start = i;
-    char32_t cp = elebbs::DecodeUTF8(text, i);
+    char32_t cp = text::DecodeUTF8(text, i);
     if (cp >= 0x80 && cp <= 0x9F) {
       out += ' ';
     } else {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "base/text.h"
-#include "elebbs/cp437.h"
+#include "base/cp437.h"
 #include "ui/app.h"
 
 namespace ui {
@@ -63,7 +63,7 @@ Result<std::string> App::prompt(std::string_view question) {
         // CP437 too); inside, text is UTF-8, as the names searched are.
         // 255 is left out: on a telnet line it is the command byte.
         if (key->Raw >= 32 && key->Raw != 127 && key->Raw != 255 && typed < kMaxInput) {
-          input += elebbs::cp437ToString(std::string(1, static_cast<char>(key->Raw)));
+          input += text::cp437ToString(std::string(1, static_cast<char>(key->Raw)));
         }
         break;
       default:

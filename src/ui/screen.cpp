@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "elebbs/codec.h"
-#include "elebbs/cp437.h"
+#include "base/cp437.h"
 #include "elebbs/dates.h"
 #include "elebbs/format.h"
 #include "sys/clock.h"
@@ -55,7 +55,7 @@ std::string padVis(std::string_view text, int width) {
   size_t i = 0;
   int count = 0;
   while (i < text.size() && count < width) {
-    elebbs::DecodeUTF8(text, i);
+    text::DecodeUTF8(text, i);
     ++count;
   }
   std::string out(text.substr(0, i));
@@ -67,7 +67,7 @@ std::string padVis(std::string_view text, int width) {
 // terminal shows CP437, so they are encoded at the last step, one byte per
 // character, which keeps padVis' column count true on screen.
 std::string statusBytes(std::string_view text) {
-  return elebbs::stringToCP437(padVis(cleanText(text, false), 79));
+  return text::stringToCP437(padVis(cleanText(text, false), 79));
 }
 
 std::string statusLine(std::string_view counters) {
@@ -101,11 +101,11 @@ void App::hline(std::string& f, int row, char left, char middle, char right,
   std::fill(line.begin() + 32, line.begin() + 77, kHoriz);
   line[77] = right;
   if (!lt.empty()) {
-    std::string t = elebbs::stringToCP437(cleanText(lt, false)).substr(0, 30);
+    std::string t = text::stringToCP437(cleanText(lt, false)).substr(0, 30);
     line.replace(1 + (30 - t.size()) / 2, t.size(), t);
   }
   if (!rt.empty()) {
-    std::string t = elebbs::stringToCP437(" " + cleanText(rt, false) + " ").substr(0, 45);
+    std::string t = text::stringToCP437(" " + cleanText(rt, false) + " ").substr(0, 45);
     line.replace(32 + (45 - t.size()) / 2, t.size(), t);
   }
   at(f, row, 1);

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "elebbs/cp437.h"
+#include "base/cp437.h"
 #include "support/proc.h"
 #include "support/tempdir.h"
 #include "support/vtscreen.h"
@@ -56,7 +56,7 @@ bool ReadUntil(int fd, std::string& got, std::string_view text, std::chrono::mil
 
 bool ValidUTF8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
-    if (elebbs::DecodeUTF8(s, i) == U'\uFFFD') return false;
+    if (text::DecodeUTF8(s, i) == U'\uFFFD') return false;
   }
   return true;
 }
@@ -88,7 +88,7 @@ TEST(NodeHostUtf8, PlainTelnetInAUtf8Terminal) {
   EXPECT_NE(screenBytes.find("\u250C"), std::string::npos);
   // Read back as the caller's terminal shows it: the whole frame as drawn.
   testsupport::VtScreen screen;
-  screen.Feed(elebbs::stringToCP437(screenBytes));
+  screen.Feed(text::stringToCP437(screenBytes));
   EXPECT_EQ(screen.At(1, 1).ch, "\u250C");
   EXPECT_EQ(screen.At(23, 78).ch, "\u2518");
   EXPECT_TRUE(screen.Contains("MS-DOS Utilities")) << screen.Dump();

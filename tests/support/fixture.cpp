@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "elebbs/codec.h"
-#include "elebbs/cp437.h"
+#include "base/cp437.h"
 #include "support/tempdir.h"
 
 namespace fixture {
@@ -122,7 +122,7 @@ FDBBytes EncodeFDB(const std::deque<FileSpec>& files) {
     int32_t descPtr = -1;
     if (!f.description.empty()) {
       descPtr = static_cast<int32_t>(out.txt.size());
-      for (char c : elebbs::stringToCP437(f.description)) {
+      for (char c : text::stringToCP437(f.description)) {
         if (c == '\n') out.txt += '\r';
         out.txt += c;
       }
@@ -133,7 +133,7 @@ FDBBytes EncodeFDB(const std::deque<FileSpec>& files) {
       // Offset 0 means "no long name", so a name never starts the file.
       if (out.txt.empty()) out.txt += '\0';
       lfnPtr = static_cast<int32_t>(out.txt.size());
-      out.txt += elebbs::stringToCP437(f.longName);
+      out.txt += text::stringToCP437(f.longName);
       out.txt += '\0';
     }
     out.hdr += EncodeFilesHdr(f, f.descPtr.value_or(descPtr), f.lfnPtr.value_or(lfnPtr));
@@ -193,7 +193,7 @@ Status Install::Write() {
   }
   if (!configEle.empty()) {
     std::string text;
-    for (const std::string& l : configEle) text += elebbs::stringToCP437(l) + "\r\n";
+    for (const std::string& l : configEle) text += text::stringToCP437(l) + "\r\n";
     if (auto s = WriteBytes(sysDir + "/" + name("config.ele", "CONFIG.ELE"), text); !s) return s;
   }
 
@@ -204,7 +204,7 @@ Status Install::Write() {
     if (i == areas.size()) break;
     AreaSpec a = areas[i];
     if (a.filePath.empty() && a.num != 0) a.filePath = AreaDir(a.num);
-    if (elebbs::stringToCP437(a.filePath).size() > 40)
+    if (text::stringToCP437(a.filePath).size() > 40)
       return Fail("area " + std::to_string(a.num) + " path longer than 40 bytes: " + a.filePath);
     filesRA += EncodeFilesArea(a);
   }

@@ -2,7 +2,7 @@
 
 #include <vterm.h>
 
-#include "elebbs/cp437.h"
+#include "base/cp437.h"
 
 namespace testsupport {
 
@@ -36,7 +36,7 @@ VtScreen::VtScreen(int rows, int cols) : rows_(rows), cols_(cols) {
 VtScreen::~VtScreen() { vterm_free(vt_); }
 
 void VtScreen::Feed(std::string_view cp437) {
-  std::string utf8 = elebbs::cp437ToString(cp437);
+  std::string utf8 = text::cp437ToString(cp437);
   vterm_input_write(vt_, utf8.data(), utf8.size());
   // Drain anything the terminal would answer; the door asks nothing.
   char sink[256];
@@ -57,7 +57,7 @@ Cell VtScreen::At(int row, int col) const {
     out.ch = " ";
   } else {
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) {
-      elebbs::AppendUTF8(out.ch, static_cast<char32_t>(c.chars[i]));
+      text::AppendUTF8(out.ch, static_cast<char32_t>(c.chars[i]));
     }
   }
   out.fg = colourIndex(c.fg, true);

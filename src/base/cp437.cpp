@@ -1,10 +1,10 @@
-#include "elebbs/cp437.h"
+#include "base/cp437.h"
 
 #include <unordered_map>
 
 #include "base/text.h"
 
-namespace elebbs {
+namespace text {
 
 namespace {
 
@@ -170,4 +170,4 @@ std::string stringToCP437(std::string_view text) {
   return out;
 }
 
-}  // namespace elebbs
+}  // namespace text

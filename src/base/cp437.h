@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace elebbs {
+namespace text {
 
 // The Unicode code point that CP437 byte 0x80 + i stands for.
 char32_t CP437High(int i);
@@ -27,10 +27,10 @@ std::string stringToCP437(std::string_view text);
 // each invalid byte counted as one.
 size_t cp437Len(std::string_view text);
 
-// UTF-8 helpers shared with the rest of the package.
+// UTF-8 helpers shared with the rest of the door.
 // Decodes the character at text[i], advancing i; an invalid byte gives
 // U+FFFD and advances by one.
 char32_t DecodeUTF8(std::string_view text, size_t& i);
 void AppendUTF8(std::string& out, char32_t c);
 
-}  // namespace elebbs
+}  // namespace text
