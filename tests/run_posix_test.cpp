@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 // Real time plus what the door's waits asked to sleep: the graces pass at
 // once.
-class fastWaits final : public sys::Waits {
+class fastWaits final : public sys::TimeSource {
  public:
   sys::Time Now() override { return sys::Now() + slept; }
   void Sleep(sys::Duration d) override { slept += d; }

@@ -62,7 +62,7 @@ TEST(RunCapturedWin32, WorkingDirectoryAndQuotedProgram) {
 
 // Real time plus what the runner's waits asked to sleep: the graces pass
 // at once.
-class fastWaits final : public sys::Waits {
+class fastWaits final : public sys::TimeSource {
  public:
   sys::Time Now() override { return sys::Now() + slept; }
   void Sleep(sys::Duration d) override { slept += d; }

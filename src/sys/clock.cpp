@@ -14,6 +14,7 @@ namespace {
 class wallClock final : public TimeSource {
  public:
   Time Now() override { return Clock::now(); }
+  void Sleep(Duration d) override { sys::Sleep(d); }
 };
 }  // namespace
 

@@ -1,7 +1,7 @@
 // Time for the door: the wall clock, and sleeping. Tests that depend on
 // "now" pass a time of their own instead of reading the clock; the key loop
-// reads the time through a TimeSource, so a test can run it through minutes
-// of a caller's time without waiting.
+// and the viewer's waits go through a TimeSource, so a test can run them
+// through minutes of a caller's time, or a viewer's graces, without waiting.
 #pragma once
 
 #include <chrono>
@@ -19,6 +19,7 @@ class TimeSource {
  public:
   virtual ~TimeSource() = default;
   virtual Time Now() = 0;
+  virtual void Sleep(Duration d) = 0;
 };
 
 // The wall clock, as Now() reads it.

@@ -34,17 +34,10 @@ std::string_view InterpreterSpecialChars();
 // ends, and the pager shows what came before.
 inline constexpr size_t kMaxCaptured = size_t{4} << 20;
 
-// The clock and the pause a running viewer's short settling waits go
-// through: the grace a group gets to end when asked, and the time left for
-// the rest of its output once the viewer itself has ended. Tests put a
-// clock of their own here so that those waits cost them nothing.
-class Waits {
- public:
-  virtual ~Waits() = default;
-  virtual Time Now() = 0;
-  virtual void Sleep(Duration d) = 0;
-};
-Waits& RealWaits();
+// A running viewer's short settling waits (the grace a group gets to end
+// when asked, and the time left for the rest of its output once the
+// viewer itself has ended) go through a TimeSource, so that tests put a
+// clock of their own there and the waits cost them nothing.
 
 // How long a group asked to end gets before it is made to.
 inline constexpr Duration kStopGrace = std::chrono::milliseconds(300);
@@ -73,7 +66,7 @@ class CapturedRun {
 // door's own working directory when empty). A failure to start is reported
 // by Finish, as it is for RunCaptured.
 std::unique_ptr<CapturedRun> StartCaptured(const std::string& commandLine, const std::string& dir,
-                                           Waits& waits = RealWaits());
+                                           TimeSource& waits = WallClock());
 
 // Starts commandLine and waits for it to end.
 Captured RunCaptured(const std::string& commandLine, const std::string& dir);

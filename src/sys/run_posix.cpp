@@ -23,12 +23,6 @@ std::string_view InterpreterSpecialChars() { return "&|<>^%\"$`'\\;()*?[]{}!#~";
 
 namespace {
 
-class realWaits final : public Waits {
- public:
-  Time Now() override { return sys::Now(); }
-  void Sleep(Duration d) override { sys::Sleep(d); }
-};
-
 // The step of the settling waits: short against the graces, long enough
 // not to spin.
 constexpr Duration kSettleStep = std::chrono::milliseconds(5);
@@ -44,7 +38,7 @@ int pollMillis(Duration d) {
 
 class posixRun final : public CapturedRun {
  public:
-  explicit posixRun(Waits& w) : waits_(w) {}
+  explicit posixRun(TimeSource& w) : waits_(w) {}
   ~posixRun() override {
     if (!done_) Stop();
   }
@@ -63,7 +57,7 @@ class posixRun final : public CapturedRun {
   bool leaderEnded();
   void finishGroup();
 
-  Waits& waits_;
+  TimeSource& waits_;
   pid_t pid_ = -1;
   int out_ = -1;
   bool done_ = false;
@@ -277,13 +271,8 @@ Captured posixRun::Finish() {
 
 }  // namespace
 
-Waits& RealWaits() {
-  static realWaits w;
-  return w;
-}
-
 std::unique_ptr<CapturedRun> StartCaptured(const std::string& commandLine, const std::string& dir,
-                                           Waits& waits) {
+                                           TimeSource& waits) {
   auto run = std::make_unique<posixRun>(waits);
   run->start(commandLine, dir);
   return run;

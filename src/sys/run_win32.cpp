@@ -67,12 +67,6 @@ struct Handles {
   }
 };
 
-class realWaits final : public Waits {
- public:
-  Time Now() override { return sys::Now(); }
-  void Sleep(Duration d) override { sys::Sleep(d); }
-};
-
 constexpr Duration kSettleStep = std::chrono::milliseconds(5);
 // An anonymous pipe cannot be waited on: while the viewer runs, the door
 // looks at it this often.
@@ -93,7 +87,7 @@ HANDLE newJob() {
 
 class winRun final : public CapturedRun {
  public:
-  explicit winRun(Waits& w) : waits_(w) {}
+  explicit winRun(TimeSource& w) : waits_(w) {}
   ~winRun() override {
     if (!done_) Stop();
   }
@@ -123,7 +117,7 @@ class winRun final : public CapturedRun {
   }
   void finishGroup();
 
-  Waits& waits_;
+  TimeSource& waits_;
   Handles h_;
   bool done_ = true;
   bool cut_ = false;
@@ -295,13 +289,8 @@ Captured winRun::Finish() {
 
 }  // namespace
 
-Waits& RealWaits() {
-  static realWaits w;
-  return w;
-}
-
 std::unique_ptr<CapturedRun> StartCaptured(const std::string& commandLine, const std::string& dir,
-                                           Waits& waits) {
+                                           TimeSource& waits) {
   auto run = std::make_unique<winRun>(waits);
   run->start(commandLine, dir);
   return run;

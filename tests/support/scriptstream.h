@@ -75,6 +75,7 @@ class ScriptStream : public comm::Stream {
     sys::Time start = sys::Now();
     sys::Duration elapsed{};
     sys::Time Now() override { return start + elapsed; }
+    void Sleep(sys::Duration d) override { elapsed += d; }
   } clock_;
 };
 
