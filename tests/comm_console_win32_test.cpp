@@ -114,7 +114,9 @@ TEST(ConsoleWin32, SysopTextInTheConsolesCodePage) {
   std::string got = io.shown(64);
   EXPECT_EQ(got.find("\xc3\xa9"), std::string::npos) << "UTF-8 passed through";
   // Both of the usual OEM code pages have these two where CP437 has them.
-  if (cp == 437 || cp == 850) EXPECT_EQ(got, "caf\x82 \xc4\n");
+  if (cp == 437 || cp == 850) {
+    EXPECT_EQ(got, "caf\x82 \xc4\n");
+  }
 }
 
 }  // namespace
