@@ -68,12 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   // With its prefilter a search finds what it finds without one.
   auto same = [&](const elebbs::MatchTest& match, elebbs::Prefilter* pre) {
-    const std::string base = ctx.FileBasePath;
     auto plain = elebbs::ScanFiles(&ctx, elebbs::ScopeArea, 0, match);
-    ctx.FileBasePath = base;
     auto quick = elebbs::ScanFiles(&ctx, elebbs::ScopeArea, 0, match, pre);
     alike(plain, quick);
-    ctx.FileBasePath = base;
   };
   same([&](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, key); },
        elebbs::KeywordPrefilter(key).get());

@@ -88,15 +88,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t keys = 0;
   for (size_t calls = 0;; ++calls) {
     FUZZ_CHECK(calls <= bound);
-    auto [k, err] = kbd.Next(wait);
-    FUZZ_CHECK(k.Kind <= comm::KeyRedraw);
-    if (k.Kind == comm::KeyError) {
-      FUZZ_CHECK(!err.Text().empty());
-      if (Is(err, ErrEOF())) break;
-      FUZZ_CHECK(Is(err, ErrDeadline()));
+    auto next = kbd.Next(wait);
+    if (!next) {
+      FUZZ_CHECK(!next.error().Text().empty());
+      if (Is(next.error(), ErrEOF())) break;
+      FUZZ_CHECK(Is(next.error(), ErrDeadline()));
       continue;
     }
-    FUZZ_CHECK(err.Text().empty());
+    const comm::Key& k = *next;
+    FUZZ_CHECK(k.Kind <= comm::KeyRedraw);
     if (k.Kind == comm::KeyChar) FUZZ_CHECK(k.Ch >= 0x20 && k.Ch <= 0xff);
     ++keys;
   }

@@ -336,8 +336,7 @@ void areasSection(Report& r, const Startup& st) {
     ctx.NodePath = d.NodePath;
     ctx.FileBasePath = fileBase;
     ctx.Area = a;
-    elebbs::AreaContext probe = ctx;
-    std::string hdr = native(elebbs::locateFDB(probe).hdr);
+    std::string hdr = native(elebbs::locateFDB(ctx).hdr);
     auto entries = elebbs::readFDB(ctx);
     char head[32];
     std::snprintf(head, sizeof head, "  %5u  ", static_cast<unsigned>(a.AreaNum));

@@ -61,14 +61,7 @@ Startup Resolve(bool local, const std::string& sysArg, const std::string& exeDir
   s.outcome = elebbs::MayList(a, s.access) ? AreaOutcome::Opens : AreaOutcome::NotListed;
   s.mayDownload = elebbs::MayDownload(a, s.access);
 
-  // Looked for from the installation's file base, not from the loaded
-  // area's context, which reading may have moved to where it found it.
-  elebbs::AreaContext probe;
-  probe.SysPath = sysPath;
-  probe.NodePath = d.NodePath;
-  probe.FileBasePath = s.fileBase;
-  probe.Area = a;
-  s.database = elebbs::locateFDB(probe).hdr;
+  s.database = elebbs::locateFDB(*s.area).hdr;
 
   // The caller's group wins over the area's own when it is known.
   s.group = s.area->Group;

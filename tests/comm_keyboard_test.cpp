@@ -24,6 +24,15 @@ namespace {
 Key K(comm::KeyKind kind, uint8_t raw = 0) { return Key{kind, 0, raw}; }
 Key C(uint8_t ch) { return Key{comm::KeyChar, ch, ch}; }
 
+// The key read, or a kind no decoder makes (with the error as a failure)
+// when the read failed.
+Key key(comm::Keyboard& kb, sys::Duration wait) {
+  auto k = kb.Next(wait);
+  if (k) return *k;
+  ADD_FAILURE() << "read failed: " << k.error().Text();
+  return K(static_cast<comm::KeyKind>(255));
+}
+
 const Key kUp = K(comm::KeyUp), kDown = K(comm::KeyDown), kHome = K(comm::KeyHome),
           kEnd = K(comm::KeyEnd), kPgUp = K(comm::KeyPgUp), kPgDn = K(comm::KeyPgDn),
           kEsc = K(comm::KeyEsc, 27), kUnknown = K(comm::KeyNone, 27),
@@ -80,13 +89,13 @@ const std::vector<Case>& cases() {
 void expectKeys(ScriptStream& s, const Case& c) {
   comm::Keyboard kb(&s);
   for (size_t i = 0; i < c.want.size(); ++i) {
-    auto [k, err] = kb.Next(0s);
-    EXPECT_EQ(k, c.want[i]) << c.name << ": key " << i << (err.Empty() ? "" : " " + err.Text());
-    EXPECT_TRUE(err.Empty()) << c.name;
+    auto k = kb.Next(0s);
+    ASSERT_TRUE(k) << c.name << ": key " << i << " " << k.error().Text();
+    EXPECT_EQ(*k, c.want[i]) << c.name << ": key " << i;
   }
-  auto [k, err] = kb.Next(0s);
-  EXPECT_EQ(k.Kind, comm::KeyError) << c.name << ": bytes left over";
-  EXPECT_TRUE(Is(err, ErrEOF())) << c.name;
+  auto k = kb.Next(0s);
+  ASSERT_FALSE(k) << c.name << ": bytes left over";
+  EXPECT_TRUE(Is(k.error(), ErrEOF())) << c.name;
 }
 
 TEST(Keyboard, DecodesOneChunk) {
@@ -114,7 +123,7 @@ TEST(Keyboard, ReadsAtMost64BytesAtOnce) {
   ScriptStream s;
   s.Then(std::string(100, 'z'));
   comm::Keyboard kb(&s);
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(kb.Next(0s).first, C('z'));
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(key(kb, 0s), C('z'));
   ASSERT_EQ(s.Reads().size(), 2u);
   EXPECT_EQ(s.Reads()[0].got, 64u);
   EXPECT_EQ(s.Reads()[1].got, 36u);
@@ -138,14 +147,14 @@ TEST(Keyboard, WaitsInsideAKey) {
     ScriptStream s;
     s.Then(c.first).Then(c.later, 1s);
     comm::Keyboard kb(&s);
-    EXPECT_EQ(kb.Next(0s).first, c.key1) << c.name;
+    EXPECT_EQ(key(kb, 0s), c.key1) << c.name;
     ASSERT_GE(s.Reads().size(), 2u) << c.name;
     const auto& wait = s.Reads().back();
     EXPECT_TRUE(wait.timedOut) << c.name;
     EXPECT_LE(wait.limit, c.limit) << c.name;
     EXPECT_GT(wait.limit, c.limit - 10ms) << c.name;
     EXPECT_EQ(s.ReadDeadline(), sys::Time{}) << c.name << ": deadline left set";
-    EXPECT_EQ(kb.Next(0s).first, c.key2) << c.name;
+    EXPECT_EQ(key(kb, 0s), c.key2) << c.name;
   }
 }
 
@@ -153,9 +162,9 @@ TEST(Keyboard, PutBackByteNeedsNoRead) {
   ScriptStream s;
   s.Then("\x1bq").Then("r", 1s);
   comm::Keyboard kb(&s);
-  EXPECT_EQ(kb.Next(0s).first, kEsc);
+  EXPECT_EQ(key(kb, 0s), kEsc);
   size_t reads = s.Reads().size();
-  EXPECT_EQ(kb.Next(30min).first, C('q'));
+  EXPECT_EQ(key(kb, 30min), C('q'));
   EXPECT_EQ(s.Reads().size(), reads);
 }
 
@@ -164,16 +173,18 @@ TEST(Keyboard, CallersWaitAndItsEnd) {
   s.Then("a", 10min).Then("b", 31min);
   comm::Keyboard kb(&s);
   // The idle limit reaches the stream; the byte within it is a key.
-  EXPECT_EQ(kb.Next(30min).first, C('a'));
+  EXPECT_EQ(key(kb, 30min), C('a'));
   EXPECT_GT(s.Reads().back().limit, 29min);
   // One that comes later is a deadline error, and the key is still there
   // for the next call.
-  auto [k, err] = kb.Next(30min);
-  EXPECT_EQ(k, K(comm::KeyError));
-  EXPECT_TRUE(Is(err, ErrDeadline())) << err.Text();
-  EXPECT_EQ(kb.Next(0s).first, C('b'));
+  auto late = kb.Next(30min);
+  ASSERT_FALSE(late);
+  EXPECT_TRUE(Is(late.error(), ErrDeadline())) << late.error().Text();
+  EXPECT_EQ(key(kb, 0s), C('b'));
   EXPECT_EQ(s.Reads().back().limit, sys::Duration::zero());
-  EXPECT_TRUE(Is(kb.Next(0s).second, ErrEOF()));
+  auto end = kb.Next(0s);
+  ASSERT_FALSE(end);
+  EXPECT_TRUE(Is(end.error(), ErrEOF()));
 }
 
 TEST(Keyboard, ErrorsInsideTelnetCommands) {
@@ -182,27 +193,25 @@ TEST(Keyboard, ErrorsInsideTelnetCommands) {
     ScriptStream s;
     s.Then(in).EndWith(gone);
     comm::Keyboard kb(&s);
-    auto [k, err] = kb.Next(0s);
-    EXPECT_EQ(k.Kind, comm::KeyError);
-    EXPECT_TRUE(Is(err, gone));
+    auto k = kb.Next(0s);
+    ASSERT_FALSE(k);
+    EXPECT_TRUE(Is(k.error(), gone));
   }
   // An error after WILL only ends the command.
   ScriptStream s;
   s.Then("\xff\xfb").EndWith(gone);
   comm::Keyboard kb(&s);
-  auto [k, err] = kb.Next(0s);
-  EXPECT_EQ(k, K(comm::KeyNone, 0));
-  EXPECT_TRUE(err.Empty()) << err.Text();
+  EXPECT_EQ(key(kb, 0s), K(comm::KeyNone, 0));
 }
 
 TEST(Keyboard, SourceIgnoringDeadlinesWaitsForTheNextByte) {
   ScriptStream s(/*honourDeadlines=*/false);
   s.Then("\x1b").Then("x", 2s).Then("\r").Then("y", 2s);
   comm::Keyboard kb(&s);
-  EXPECT_EQ(kb.Next(0s).first, kEsc);
-  EXPECT_EQ(kb.Next(0s).first, C('x'));
-  EXPECT_EQ(kb.Next(0s).first, kEnter);
-  EXPECT_EQ(kb.Next(0s).first, C('y'));
+  EXPECT_EQ(key(kb, 0s), kEsc);
+  EXPECT_EQ(key(kb, 0s), C('x'));
+  EXPECT_EQ(key(kb, 0s), kEnter);
+  EXPECT_EQ(key(kb, 0s), C('y'));
   for (const auto& r : s.Reads()) EXPECT_FALSE(r.timedOut);
 }
 

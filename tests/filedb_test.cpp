@@ -113,7 +113,7 @@ TEST_F(Layouts, FlatBesideItsTextFile) {
   auto es = read(back(tmp.Path("fb")));  // no trailing backslash
   ASSERT_TRUE(es) << es.error().Text();
   EXPECT_EQ((*es)[0].Description(), "The one");
-  EXPECT_EQ(ctx.FileBasePath, back(tmp.Path("fb/")));
+  EXPECT_EQ(elebbs::locateFDB(ctx).base, back(tmp.Path("fb/")));
 }
 
 TEST_F(Layouts, FoundUnderTheSystemFilebase) {
@@ -121,7 +121,11 @@ TEST_F(Layouts, FoundUnderTheSystemFilebase) {
   auto es = read(back(tmp.Path("elsewhere/")));
   ASSERT_TRUE(es) << es.error().Text();
   EXPECT_EQ((*es)[0].Description(), "The one");
-  EXPECT_EQ(ctx.FileBasePath, back(tmp.Path("bbs/filebase/")));
+  const elebbs::FDBFiles f = elebbs::locateFDB(ctx);
+  EXPECT_EQ(f.base, back(tmp.Path("bbs/filebase/")));
+  EXPECT_EQ(f.hdr, back(tmp.Path("bbs/filebase/hdr/fdb5.hdr")));
+  // Found, not moved: the next area is looked for where the sysop said.
+  EXPECT_EQ(ctx.FileBasePath, back(tmp.Path("elsewhere/")));
 }
 
 TEST_F(Layouts, UpperCaseNamesCopiedFromDOS) {

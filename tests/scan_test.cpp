@@ -3,6 +3,7 @@
 // area put back afterwards.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,33 @@ TEST_F(Scan, KeepsWhatTheTestAccepts) {
   auto r = ScanFiles(ctx.get(), ScopeAll, 11, zipsWithE);
   ASSERT_EQ(r.size(), 4u);
   EXPECT_EQ(r[1].AreaName(), "Sysop only");
+}
+
+// An area whose database was moved by hand beside the system directory is
+// found there; the next area is still looked for under the file base the
+// sysop configured.
+TEST(ScanMoved, NextAreaFromTheConfiguredFileBase) {
+  fixture::TempDir tmp;
+  fixture::Install in{tmp.Path("bbs")};
+  in.fileBase = tmp.Path("fb");
+  in.configPaths = {in.fileBase};
+  in.AddGroup({.num = 3, .name = "Utilities"});
+  in.AddArea({.num = 1, .name = "Moved", .group = 3});
+  in.AddArea({.num = 2, .name = "In place", .group = 3});
+  in.AddFile(1, {.name = "MOVED.ZIP", .size = 1});
+  in.AddFile(2, {.name = "STAYED.ZIP", .size = 1});
+  ASSERT_TRUE(in.Write());
+  namespace fs = std::filesystem;
+  const fs::path moved = fs::path(in.sysDir) / "filebase";
+  fs::create_directories(moved / "hdr");
+  fs::create_directories(moved / "txt");
+  fs::rename(in.HdrPath(1), moved / "hdr" / "fdb1.hdr");
+  fs::rename(in.TxtPath(1), moved / "txt" / "fdb1.txt");
+
+  auto ctx = LoadArea(in.sysDir, "node", 1);
+  ASSERT_TRUE(ctx) << ctx.error().Text();
+  EXPECT_EQ(found((*ctx)->Entries), "1:MOVED.ZIP");
+  EXPECT_EQ(found(ScanFiles(ctx->get(), ScopeGroup, 10, any)), "1:MOVED.ZIP 2:STAYED.ZIP");
 }
 
 // Only the sysop without a drop file sees every listed area; areas the

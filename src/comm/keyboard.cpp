@@ -34,36 +34,36 @@ void Keyboard::peekEat(uint8_t want, sys::Duration wait) {
   if (b && *b != want) buf_.insert(buf_.begin(), static_cast<char>(*b));
 }
 
-std::pair<Key, Error> Keyboard::Next(sys::Duration wait) {
+Result<Key> Keyboard::Next(sys::Duration wait) {
   auto rb = readByte(wait);
-  if (!rb) return {key(KeyError), rb.error()};
+  if (!rb) return Fail(rb.error());
   uint8_t b = *rb;
   switch (b) {
     case 3:
-      return {key(KeyEsc, 3), {}};
+      return key(KeyEsc, 3);
     case 8:
     case 127:
-      return {key(KeyBackspace, b), {}};
+      return key(KeyBackspace, b);
     case 9:
-      return {key(KeyTab, 9), {}};
+      return key(KeyTab, 9);
     case 12:
-      return {key(KeyRedraw, 12), {}};
+      return key(KeyRedraw, 12);
     case 13:
       peekEat(10, kCRLFWait);
-      return {key(KeyEnter, 13), {}};
+      return key(KeyEnter, 13);
     case 10:
-      return {key(KeyEnter, 10), {}};
+      return key(KeyEnter, 10);
     case 27:
-      return {escape(), {}};
+      return escape();
     case 32:
-      return {key(KeySpace, 32), {}};
+      return key(KeySpace, 32);
     case kIAC:
       return eatIAC(wait);
     default:
       break;
   }
-  if ((b >= 33 && b <= 126) || b >= 128) return {Key{KeyChar, b, b}, {}};
-  return {key(KeyNone, b), {}};
+  if ((b >= 33 && b <= 126) || b >= 128) return Key{KeyChar, b, b};
+  return key(KeyNone, b);
 }
 
 Key Keyboard::escape() {
@@ -84,27 +84,27 @@ Key Keyboard::escape() {
   return decodeCSI(seq);
 }
 
-std::pair<Key, Error> Keyboard::eatIAC(sys::Duration wait) {
+Result<Key> Keyboard::eatIAC(sys::Duration wait) {
   auto cmd = readByte(wait);
-  if (!cmd) return {key(KeyError), cmd.error()};
-  if (*cmd == kIAC) return {Key{KeyChar, kIAC, kIAC}, {}};
+  if (!cmd) return Fail(cmd.error());
+  if (*cmd == kIAC) return Key{KeyChar, kIAC, kIAC};
   if (*cmd == kSB) {
     for (;;) {
       auto b = readByte(wait);
-      if (!b) return {key(KeyError), b.error()};
+      if (!b) return Fail(b.error());
       if (*b == kSE) break;
       if (*b == kIAC) {
         auto next = readByte(wait);
         if (next && *next == kSE) break;
       }
     }
-    return {key(KeyNone), {}};
+    return key(KeyNone);
   }
   if (*cmd >= kWILL && *cmd <= kDONT) {
     (void)readByte(wait);  // the option; the door negotiates nothing
-    return {key(KeyNone), {}};
+    return key(KeyNone);
   }
-  return {key(KeyNone, *cmd), {}};
+  return key(KeyNone, *cmd);
 }
 
 bool containsNum(std::string_view sequence, char digit) {

@@ -34,10 +34,9 @@ enum KeyKind : uint8_t {
   KeyBackspace = 12,
   KeyTab = 13,
   KeyChar = 14,
-  KeyError = 15,
   // Ctrl-L: the caller asks for the whole screen again, as terminal
   // programs redraw on it.
-  KeyRedraw = 16,
+  KeyRedraw = 15,
 };
 
 struct Key {
@@ -61,10 +60,10 @@ class Keyboard {
   explicit Keyboard(Stream* source) : r_(source) {}
 
   // One key event. wait bounds the wait for its first byte; zero or less
-  // waits without limit. The error is set only with KeyError: the stream's
-  // own (Is(ErrDeadline()) when wait ran out, Is(ErrEOF()) when the caller
-  // is gone).
-  std::pair<Key, Error> Next(sys::Duration wait);
+  // waits without limit. A failed read is the stream's own error
+  // (Is(ErrDeadline()) when wait ran out, Is(ErrEOF()) when the caller is
+  // gone).
+  Result<Key> Next(sys::Duration wait);
   // Whether a key can be had without waiting for the caller: bytes read and
   // not decoded yet, or bytes the stream says have arrived.
   bool HasInput() { return !buf_.empty() || r_->Unread() > 0; }
@@ -73,7 +72,7 @@ class Keyboard {
   Result<uint8_t> readByte(sys::Duration wait);
   void peekEat(uint8_t want, sys::Duration wait);
   Key escape();
-  std::pair<Key, Error> eatIAC(sys::Duration wait);
+  Result<Key> eatIAC(sys::Duration wait);
 
   Stream* r_;
   std::string buf_;  // read and not yet decoded, oldest first

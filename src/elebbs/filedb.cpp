@@ -212,8 +212,8 @@ class fdbReader {
     out.names.clear();
   }
 
-  // Finds and reads the two files; may move ctx's FileBasePath.
-  Status open(AreaContext& ctx);
+  // Finds and reads the two files.
+  Status open(const AreaContext& ctx);
   // The header file at path, alone.
   // With headLimit set, open reads no more than that many bytes of the
   // header file and readMore the rest, a part at a time.
@@ -283,7 +283,7 @@ class fdbReader {
   size_t descBudget_ = limits::kDescriptionBudget;
 };
 
-Status fdbReader::open(AreaContext& ctx) {
+Status fdbReader::open(const AreaContext& ctx) {
   const uint16_t n = ctx.Area.AreaNum;
   // Read first and ask later: a search opens hundreds of databases, nearly
   // all where the file base says, and a look before each read would cost
@@ -434,11 +434,12 @@ int64_t AreaPeek::LongNameAt(size_t i) const {
   return longNameAt(records_.substr(i * kFilesHdrSize, kFilesHdrSize), text_);
 }
 
-FDBFiles locateFDB(AreaContext& ctx) {
+FDBFiles locateFDB(const AreaContext& ctx) {
   const uint16_t n = ctx.Area.AreaNum;
   FDBFiles f{
       fdbPath(ctx.FileBasePath, "hdr", n),
-      txtBeside(fdbPath(ctx.FileBasePath, "txt", n), fdbPathUpper(ctx.FileBasePath, "txt", n))};
+      txtBeside(fdbPath(ctx.FileBasePath, "txt", n), fdbPathUpper(ctx.FileBasePath, "txt", n)),
+      ctx.FileBasePath};
   if (fileExists(f.hdr)) return f;
   // Installations moved by hand keep the database beside the system
   // directory, or flat in the file base without hdr\ and txt\.
@@ -447,8 +448,7 @@ FDBFiles locateFDB(AreaContext& ctx) {
                                              winpath::Join(ctx.SysPath, "FileBase")};
   auto take = [&](const std::string& h, const std::string& t, const std::string& base) {
     if (!fileExists(h)) return false;
-    f = {h, t};
-    ctx.FileBasePath = forceBack(base);
+    f = {h, t, forceBack(base)};
     return true;
   };
   const std::string num = std::to_string(n);
@@ -466,7 +466,7 @@ FDBFiles locateFDB(AreaContext& ctx) {
   return f;
 }
 
-Result<FileList> readFDB(AreaContext& ctx) {
+Result<FileList> readFDB(const AreaContext& ctx) {
   // The area's text file is read into the list's own storage, where its
   // entries' descriptions and long names stay as they lie.
   // The header file is needed once, record after record: it is read a
@@ -562,7 +562,7 @@ void appendRead(fdbReader& r, const AreaText& area, Prefilter* mayMatch,
 
 }  // namespace
 
-Status appendFDBEntries(AreaContext& ctx, Prefilter* mayMatch,
+Status appendFDBEntries(const AreaContext& ctx, Prefilter* mayMatch,
                         const std::function<bool(const FileEntry&)>& keep, FileList& out,
                         FDBBuffers& buffers) {
   fdbReader r(ctx.Area, buffers.records, buffers.area);

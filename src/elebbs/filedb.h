@@ -202,13 +202,15 @@ struct AreaContext {
 Result<std::unique_ptr<AreaContext>> LoadArea(const std::string& sysPath,
                                               const std::string& nodePath, uint16_t area);
 // Where readFDB reads ctx.Area's database: the standard layout under
-// ctx.FileBasePath, else the fallbacks, whose directory then becomes
-// ctx.FileBasePath. Without a hit, the standard paths (which do not exist).
+// ctx.FileBasePath, else the fallbacks. base is the directory it was found
+// under; without a hit, the standard paths (which do not exist) and
+// ctx.FileBasePath. The context is left as it is: a search reads the next
+// area from the configured file base, not from where the last one lay.
 struct FDBFiles {
-  std::string hdr, txt;
+  std::string hdr, txt, base;
 };
-FDBFiles locateFDB(AreaContext& ctx);
-Result<FileList> readFDB(AreaContext& ctx);
+FDBFiles locateFDB(const AreaContext& ctx);
+Result<FileList> readFDB(const AreaContext& ctx);
 
 class DirLongNames;
 
@@ -289,8 +291,8 @@ struct FDBBuffers {
 // each listable entry of ctx.Area, in header-file order, that the prefilter
 // (when there is one) vouches for, or does not refuse and keep accepts.
 // Those the prefilter refuses are never decoded; out keeps a copy of the
-// text of those it keeps and no more. Same files, same failures, same change of FileBasePath.
-Status appendFDBEntries(AreaContext& ctx, Prefilter* mayMatch,
+// text of those it keeps and no more. Same files, same failures.
+Status appendFDBEntries(const AreaContext& ctx, Prefilter* mayMatch,
                         const std::function<bool(const FileEntry&)>& keep, FileList& out,
                         FDBBuffers& buffers);
 std::string fdbPath(std::string_view dir, std::string_view kind, uint16_t area);

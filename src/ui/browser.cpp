@@ -49,9 +49,9 @@ Result<comm::Key> App::readKey(sys::Duration wait, bool idleWait) {
     }
     if (wait <= sys::Duration::zero() || left < wait) wait = left;
   }
-  auto [k, err] = kbd->Next(wait);
-  if (k.Kind == comm::KeyError) {
-    const Error& why = err.Empty() ? ErrEOF() : err;
+  auto k = kbd->Next(wait);
+  if (!k) {
+    const Error& why = k.error().Empty() ? ErrEOF() : k.error();
     if (Is(why, ErrDeadline()) && endAt != sys::Time{} && now() >= endAt) {
       log->Ending(elebbs::EndReason::TimeLimit);
     } else if (idleWait || !Is(why, ErrDeadline())) {

@@ -143,12 +143,12 @@ Status App::runCaptured(const std::string& cmd) {
   // the caller's link, so that neither a stuck viewer nor a caller who has
   // gone holds the door.
   while (!run->Pump(kOutputWait)) {
-    auto [k, err] = kbd->Next(kKeyLook);
-    if (k.Kind == comm::KeyError && !Is(err, ErrDeadline())) {
+    auto k = kbd->Next(kKeyLook);
+    if (!k && !Is(k.error(), ErrDeadline())) {
       run->Stop();
-      return Fail(Wrap("view: " + err.Text(), errNoInput()));
+      return Fail(Wrap("view: " + k.error().Text(), errNoInput()));
     }
-    if (k.Kind == comm::KeyEsc) {
+    if (k && k->Kind == comm::KeyEsc) {
       run->Stop();
       Error cancelled = NewError("View cancelled");
       log->View(cmd, &cancelled);
