@@ -28,16 +28,21 @@ wine "$build/brovex.exe" -check '-sys=..\bbs' >check.out 2>&1 || fail "-check: $
 grep -q 'file base *[A-Z]:\\.*\\filebase\\' check.out || fail "-check: $(cat check.out)"
 
 # Space tags and moves down (twice); V views the selected file, Q leaves
-# the pager; Q quits.
+# the pager; Q quits. The Qs wait until the viewer has ended: while it runs
+# the door watches the keyboard for Esc and takes the end of its input for
+# a hang-up.
 status=0
-printf '  VQQ' | wine "$build/brovex.exe" -local '-sys=..\bbs' >screen.out 2>errors.out || status=$?
+{ printf '  V'; sleep 8; printf 'QQ'; } |
+  wine "$build/brovex.exe" -local '-sys=..\bbs' >screen.out 2>errors.out || status=$?
 [ "$status" -eq 0 ] || fail "exit code $status: $(cat errors.out)"
 # Wine's own notes (lines beginning "wine:") are not the door's.
 if grep -v '^wine: ' errors.out | grep -q .; then fail "standard error: $(cat errors.out)"; fi
 
-# The caller's area with its first file, the tag counter, the viewer's
-# directory listing of the third file in the pager, the closing sequence.
-for want in 'MS-DOS Utilities' '4DOS602.ZIP' 'T:2' 'DIRMAGIC.ZIP' '143,210'; do
+# The caller's area with its first file, the viewer's directory listing of
+# the third file in the pager, the closing sequence. (The tag counter may
+# never be drawn: keys already typed are acted on before a frame is sent,
+# and all of these are typed at once; taglist.ra below shows the tags.)
+for want in 'MS-DOS Utilities' '4DOS602.ZIP' 'DIRMAGIC.ZIP' '143,210'; do
   grep -aqF "$want" screen.out || fail "'$want' never shown"
 done
 # Two tag records of 50 bytes each.
