@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "support/proc.h"
 #include "support/tempdir.h"
 #include "sys/run.h"
 
@@ -25,17 +26,9 @@ class fastWaits final : public sys::TimeSource {
   sys::Duration slept{};
 };
 
-bool gone(int pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(f, line)) return true;
-  size_t paren = line.rfind(')');
-  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'Z';
-}
-
 bool goneSoon(int pid) {
-  for (int i = 0; i < 300 && !gone(pid); ++i) std::this_thread::sleep_for(10ms);
-  if (gone(pid)) return true;
+  for (int i = 0; i < 300 && !testsupport::ProcessGone(pid); ++i) std::this_thread::sleep_for(10ms);
+  if (testsupport::ProcessGone(pid)) return true;
   ::kill(pid, SIGKILL);
   return false;
 }

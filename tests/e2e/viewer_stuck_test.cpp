@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/doorscreen.h"
+#include "support/proc.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -29,15 +30,6 @@ void setup(DoorScreen& d, const std::string& ini) {
   d.bbs.AddFile(1, {.name = "README.TXT", .size = 5, .description = "Read me"});
   d.CallerIn(1);
   (void)fixture::WriteBytes(d.node + "/brovex.ini", ini);
-}
-
-// A process that has ended (reaped, or a zombie nobody reaps yet).
-bool gone(int pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(f, line)) return true;
-  size_t paren = line.rfind(')');
-  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'Z';
 }
 
 int readPid(const std::string& path) {
@@ -62,7 +54,7 @@ std::vector<int> startStuck(DoorScreen& d) {
 ::testing::AssertionResult allGone(const std::vector<int>& pids) {
   auto end = std::chrono::steady_clock::now() + 5s;
   for (int p : pids) {
-    while (!gone(p)) {
+    while (!testsupport::ProcessGone(p)) {
       if (std::chrono::steady_clock::now() > end) {
         ::kill(p, SIGKILL);
         return ::testing::AssertionFailure() << "process " << p << " still runs";

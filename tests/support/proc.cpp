@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cerrno>
 #include <cstring>
 
@@ -191,6 +192,14 @@ int Background::Stop(int sig, std::chrono::milliseconds timeout) {
   // running may hold them open).
   for (int i = 0; i < 50 && (outFd_ >= 0 || errFd_ >= 0); ++i) drain(20);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool ProcessGone(int pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(f, line)) return true;
+  size_t paren = line.rfind(')');
+  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'Z';
 }
 
 }  // namespace testsupport

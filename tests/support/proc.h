@@ -54,4 +54,7 @@ class Background {
   std::string out_, err_;
 };
 
+// A process that has ended (reaped, or a zombie nobody reaps yet).
+bool ProcessGone(int pid);
+
 }  // namespace testsupport
