@@ -1,15 +1,17 @@
-// The browser's state between keys: the tagged marks after a toggle (which
-// re-tests only the entries the changed tag can match) and the area's list
+// The browser's state between keys, without a link or a screen: the bar's
+// moves, the tagged marks after a toggle (which re-tests only the entries
+// the changed tag can match), the toggles refused, and the area's list
 // moving aside for a listing and back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "elebbs/filedb.h"
 #include "elebbs/taglist.h"
 #include "support/fixture.h"
-#include "ui/app.h"
+#include "ui/browser.h"
 
 namespace {
 
@@ -17,25 +19,24 @@ using elebbs::FileEntry;
 
 elebbs::EntryFields entry(std::string name, uint16_t area, uint16_t record,
                           std::string display = "") {
-  elebbs::EntryFields e{.ShortName = name,
-                        .DisplayName = display.empty() ? name : display,
-                        .AreaNum = area};
+  elebbs::EntryFields e{
+      .ShortName = name, .DisplayName = display.empty() ? name : display, .AreaNum = area};
   e.Hdr.RecordNum = record;
   e.Hdr.Size = 100u + record;
   return e;
 }
 
-std::string marks(const ui::App& app) {
+std::string marks(const ui::Browser& b) {
   std::string s;
-  for (const FileEntry& e : app.ctx->Entries) s += e.Tagged ? 'T' : '.';
+  for (const FileEntry& e : b.ctx->Entries) s += e.Tagged ? 'T' : '.';
   return s;
 }
 
 // Every entry's mark as a full test against every tag gives it.
-std::string recomputed(const ui::App& app) {
+std::string recomputed(const ui::Browser& b) {
   std::string s;
-  for (const FileEntry& e : app.ctx->Entries)
-    s += elebbs::IsTagged(app.tags, e, app.ctx->Area.AreaNum) ? 'T' : '.';
+  for (const FileEntry& e : b.ctx->Entries)
+    s += elebbs::IsTagged(b.tags, e, b.ctx->Area.AreaNum) ? 'T' : '.';
   return s;
 }
 
@@ -46,25 +47,25 @@ TEST(BrowserState, ToggleMarksAsAFullRecountWould) {
   // Tags loaded from the BBS may name a file only (no area, no record), and
   // then match every entry whose name begins like theirs, in any area.
   ctx.Entries = {entry("A.ZIP", 1, 1), entry("A.ZIP", 1, 2, "A.ZIP long name.zip"),
-                 entry("B.ZIP", 2, 3), entry("A.ZIP", 2, 1), entry("C.ZIP", 0, 4),
-                 entry("AB.ZIP", 1, 5)};
-  ui::App app;
-  app.ctx = &ctx;
-  app.nodePath = tmp.path();
+                 entry("B.ZIP", 2, 3), entry("A.ZIP", 2, 1),
+                 entry("C.ZIP", 0, 4), entry("AB.ZIP", 1, 5)};
+  ui::Browser b;
+  b.ctx = &ctx;
+  b.nodePath = tmp.path();
   // An entry two tags match stays marked when one of them goes.
   elebbs::TagRecord byName;
   byName.Name = "A.ZIP";
   elebbs::TagRecord byRecord = elebbs::TagFromHdr(ctx.Entries[0].Header(), 1, 0, "A.ZIP");
-  app.tags = {byName, byRecord};
-  app.syncTags();
-  ASSERT_EQ(marks(app), recomputed(app));
-  ASSERT_EQ(marks(app), "TT.T..");
+  b.tags = {byName, byRecord};
+  b.SyncTags();
+  ASSERT_EQ(marks(b), recomputed(b));
+  ASSERT_EQ(marks(b), "TT.T..");
 
   // Toggling in an order that adds and removes tags of every kind.
   for (int sel : {3, 2, 0, 0, 4, 1, 3, 5, 2, 1, 3, 4, 5}) {
-    app.sel = sel;
-    app.toggle();
-    EXPECT_EQ(marks(app), recomputed(app)) << "after toggling entry " << sel;
+    b.sel = sel;
+    b.Toggle();
+    EXPECT_EQ(marks(b), recomputed(b)) << "after toggling entry " << sel;
   }
 }
 
@@ -72,32 +73,103 @@ TEST(BrowserState, ListingTakesTheAreaListAsideAndGivesItBack) {
   elebbs::AreaContext ctx;
   ctx.Area.AreaNum = 1;
   ctx.Entries = {entry("A.ZIP", 1, 1), entry("B.ZIP", 1, 2), entry("C.ZIP", 1, 3)};
-  ui::App app;
-  app.ctx = &ctx;
-  app.syncTags();
-  app.sel = 2;
+  ui::Browser b;
+  b.ctx = &ctx;
+  b.SyncTags();
+  b.sel = 2;
 
-  app.applyListing("Key b / All (1)", {entry("B.ZIP", 1, 2)});
+  b.ShowListing("Key b / All (1)", {entry("B.ZIP", 1, 2)});
   ASSERT_EQ(ctx.Entries.size(), 1u);
-  EXPECT_EQ(app.sel, 0);
+  EXPECT_EQ(b.sel, 0);
   // A search inside a listing replaces the listing; the area stays aside.
-  app.applyListing("Key c / All (2)", {entry("C.ZIP", 1, 3), entry("D.ZIP", 2, 1)});
+  b.ShowListing("Key c / All (2)", {entry("C.ZIP", 1, 3), entry("D.ZIP", 2, 1)});
   ASSERT_EQ(ctx.Entries.size(), 2u);
 
   elebbs::TagRecord tag;
   tag.Name = "B.ZIP";
-  app.tags = {tag};
-  app.restoreArea();
-  EXPECT_TRUE(app.listing.empty());
-  EXPECT_EQ(app.sel, 0);
+  b.tags = {tag};
+  b.RestoreArea();
+  EXPECT_TRUE(b.listing.empty());
+  EXPECT_EQ(b.sel, 0);
   ASSERT_EQ(ctx.Entries.size(), 3u);
   EXPECT_EQ(ctx.Entries[0].ShortName(), "A.ZIP");
   EXPECT_EQ(ctx.Entries[2].ShortName(), "C.ZIP");
   // The marks are those of the tags as they are now.
-  EXPECT_EQ(marks(app), ".T.");
+  EXPECT_EQ(marks(b), ".T.");
   // Putting the area back when it is already on screen changes nothing.
-  app.restoreArea();
+  b.RestoreArea();
   EXPECT_EQ(ctx.Entries.size(), 3u);
+}
+
+TEST(BrowserState, TheBarWrapsAroundTheList) {
+  elebbs::AreaContext ctx;
+  for (uint16_t i = 1; i <= 45; ++i) ctx.Entries.push_back(entry("F.ZIP", 1, i));  // 21 + 21 + 3
+  struct Case {
+    int from;
+    void (*op)(ui::Browser&);
+    int want;
+  } cases[] = {
+      {5, [](ui::Browser& b) { b.Move(+1); }, 6},   {44, [](ui::Browser& b) { b.Move(+1); }, 0},
+      {0, [](ui::Browser& b) { b.Move(-1); }, 44},  {5, [](ui::Browser& b) { b.Page(+1); }, 21},
+      {30, [](ui::Browser& b) { b.Page(+1); }, 42}, {44, [](ui::Browser& b) { b.Page(+1); }, 0},
+      {0, [](ui::Browser& b) { b.Page(-1); }, 42},  {25, [](ui::Browser& b) { b.Page(-1); }, 0},
+      {7, [](ui::Browser& b) { b.Last(); }, 44},    {44, [](ui::Browser& b) { b.First(); }, 0},
+  };
+  for (const Case& c : cases) {
+    ui::Browser b;
+    b.ctx = &ctx;
+    b.sel = c.from;
+    c.op(b);
+    EXPECT_EQ(b.sel, c.want) << "from " << c.from;
+    EXPECT_EQ(b.CurPage(), c.want / ui::kPageSize);
+  }
+  EXPECT_EQ(ui::Browser{.ctx = &ctx}.PageCount(), 3);
+
+  // An empty list has no bar to move and nothing to tag.
+  elebbs::AreaContext none;
+  ui::Browser b{.ctx = &none};
+  b.Move(+1);
+  b.Page(-1);
+  b.Last();
+  EXPECT_EQ(b.sel, 0);
+  EXPECT_EQ(b.Current(), nullptr);
+  EXPECT_FALSE(b.Toggle().changed);
+}
+
+// A refused toggle changes neither the tags nor the tag list on disk, and
+// says why in the caller's words.
+TEST(BrowserState, RefusedTogglesChangeNothing) {
+  fixture::TempDir tmp;
+  elebbs::AreaContext ctx;
+  ctx.Area.AreaNum = 1;
+  ctx.Entries = {entry("OFF.ZIP", 1, 1), entry("NODL.ZIP", 1, 2), entry("OK.ZIP", 1, 3)};
+  ctx.Entries[0].Hdr.Attrib = 0x20;
+  ctx.Entries[1].NoDownload = true;
+  ui::Browser b{.ctx = &ctx, .nodePath = tmp.path()};
+
+  b.sel = 0;
+  EXPECT_EQ(b.Toggle().refusal, "File is offline");
+  b.sel = 1;
+  EXPECT_EQ(b.Toggle().refusal, "No download access to this area");
+  EXPECT_TRUE(b.tags.empty());
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/taglist.ra"));
+
+  // A list the disk would not take is no toggle either.
+  b.nodePath = tmp.path() + "/no such node";
+  b.sel = 2;
+  ui::Toggled t = b.Toggle();
+  EXPECT_FALSE(t.changed);
+  EXPECT_TRUE(t.refusal.starts_with("Tag list not saved: ")) << t.refusal;
+  EXPECT_TRUE(b.tags.empty());
+  EXPECT_FALSE(ctx.Entries[2].Tagged);
+
+  b.nodePath = tmp.path();
+  t = b.Toggle();
+  EXPECT_TRUE(t.changed);
+  EXPECT_TRUE(t.refusal.empty());
+  EXPECT_TRUE(ctx.Entries[2].Tagged);
+  EXPECT_EQ(b.TagCount(), 1);
+  EXPECT_EQ(b.TagBytes(), 103u);
 }
 
 }  // namespace

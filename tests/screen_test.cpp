@@ -4,23 +4,23 @@
 
 #include "support/scriptstream.h"
 #include "support/vtscreen.h"
-#include "ui/app.h"
+#include "ui/loop.h"
 
 namespace ui {
 namespace {
 
-struct Frame {
+struct Drawn {
   elebbs::AreaContext ctx;
   testsupport::ScriptStream out;
   comm::Keyboard kbd{&out};
-  App app;
+  Loop loop;
   testsupport::VtScreen screen;
 
-  Frame() {
-    app.out = &out;
-    app.kbd = &kbd;
-    app.ctx = &ctx;
-    app.clock = &out.ScriptClock();
+  Drawn() {
+    loop.out = &out;
+    loop.kbd = &kbd;
+    loop.browser.ctx = &ctx;
+    loop.clock = &out.ScriptClock();
   }
   sys::Duration elapsed() { return out.ScriptClock().Now() - start; }
   sys::Time start = out.ScriptClock().Now();
@@ -28,7 +28,7 @@ struct Frame {
     ctx.Entries.push_back({.ShortName = name, .Description = desc, .AreaName = area});
   }
   void draw() {
-    ASSERT_TRUE(app.draw());
+    ASSERT_TRUE(loop.draw());
     screen.Feed(out.Written());
   }
 };
@@ -47,11 +47,11 @@ TEST(Screen, Titles) {
       {"", "", "New 7 days / Group (12)", 3, "-- New 7 days / Group (12) ---"},
   };
   for (auto& c : cases) {
-    Frame f;
+    Drawn f;
     f.ctx.Group.Name = c.group;
     f.ctx.Area.Name = c.area;
     f.ctx.Area.AreaNum = c.num;
-    f.app.listing = c.listing;
+    f.loop.browser.listing = c.listing;
     f.draw();
     std::string want;
     for (char ch : c.want) want += ch == '-' ? "\u2500" : std::string(1, ch);
@@ -60,7 +60,7 @@ TEST(Screen, Titles) {
 }
 
 TEST(Screen, InfoBarsAndDescriptionCut) {
-  Frame f;
+  Drawn f;
   std::string desc;
   for (int i = 1; i <= 17; ++i) desc += "desc line " + std::to_string(i) + "\n";
   // The area's name shows only in a listing.
@@ -78,7 +78,7 @@ TEST(Screen, InfoBarsAndDescriptionCut) {
   EXPECT_EQ(s.Text(19, 33, 62), "Date: Never   Last DL: Never  ");
   EXPECT_EQ(s.Text(22, 33, 46), "Total: 0 bytes");
   // Listing view with an area name: the first line names the area.
-  f.app.listing = "Key x / All (2)";
+  f.loop.browser.listing = "Key x / All (2)";
   f.draw();
   EXPECT_EQ(f.screen.Text(2, 33, 43), "Area: Games");
   EXPECT_EQ(f.screen.Text(16, 33, 44), "desc line 14");
@@ -99,17 +99,17 @@ TEST(Screen, CountersBeforeTheLegend) {
     EXPECT_EQ(line, std::string(c.legend) + c.counters);
   }
   // The whole door's status row for an area of 65,535 files.
-  Frame f;
+  Drawn f;
   for (int i = 0; i < 65535; ++i) f.ctx.Entries.push_back({.ShortName = "X.ZIP"});
   for (int i = 0; i < 100; ++i) f.ctx.Entries[static_cast<size_t>(65535 - 1 - i)].Tagged = true;
-  f.app.sel = 65534;
+  f.loop.browser.sel = 65534;
   f.draw();
   std::string want = " N Days K Key W Wild V View SPACE Tag TAB ? Q 65535/65535 P3121/3121 T:100";
   EXPECT_EQ(f.screen.Row(24).substr(0, 79), want + std::string(79 - want.size(), ' '));
 }
 
 TEST(Screen, LongNamesAndCounters) {
-  Frame f;
+  Drawn f;
   f.add("THIS-NAME-IS-LONGER-THAN-28-CHARS.ZIP");
   f.draw();
   EXPECT_EQ(f.screen.Text(2, 2, 31), "  THIS-NAME-IS-LONGER-THAN-28>");
@@ -136,20 +136,20 @@ size_t count(const std::string& hay, std::string_view needle) {
 constexpr std::string_view kClosing = "\x1b[0m\x1b[?25h\x1b[24;1H\x1b[K\r\n";
 
 TEST(Loop, UnknownSequenceDoesNotRedraw) {
-  Frame f;
+  Drawn f;
   f.add("A.ZIP");
   f.out.Then("\x1b[3~").Then("q");
-  ASSERT_TRUE(ui::Run(f.app));
+  ASSERT_TRUE(ui::Run(f.loop));
   EXPECT_EQ(count(f.out.Written(), "\x1b[2J"), 1u);
   EXPECT_TRUE(f.out.Written().ends_with(kClosing));
 }
 
 TEST(Loop, IdleCallerIsLetGoAfterThirtyMinutes) {
-  Frame f;
+  Drawn f;
   f.add("A.ZIP");
   f.add("B.ZIP");
   f.out.Then("\x1b[B", std::chrono::minutes(29)).Then("q", std::chrono::minutes(31));
-  ASSERT_TRUE(ui::Run(f.app));
+  ASSERT_TRUE(ui::Run(f.loop));
   // The first frame, the one after Down, and the closing.
   ASSERT_EQ(f.out.Writes().size(), 3u);
   EXPECT_EQ(count(f.out.Written(), "\x1b[2J"), 1u);
@@ -158,7 +158,7 @@ TEST(Loop, IdleCallerIsLetGoAfterThirtyMinutes) {
 }
 
 // Frames after the first: what the caller's screen shows after each.
-std::vector<std::string> countersAfterEachFrame(Frame& f) {
+std::vector<std::string> countersAfterEachFrame(Drawn& f) {
   testsupport::VtScreen s;
   std::vector<std::string> out;
   const auto& w = f.out.Writes();
@@ -184,40 +184,40 @@ TEST(Loop, FramesWaitForKeysAndForABusyLine) {
       {"a line that never drains still gets a frame", std::chrono::hours(1), {"4/9"}},
   };
   for (const auto& c : cases) {
-    Frame f;
+    Drawn f;
     for (int i = 0; i < 9; ++i) f.add("F" + std::to_string(i) + ".ZIP");
     f.out.unsent = [&f, &c] { return f.elapsed() < c.busyFor ? 5000 : 0; };
     f.out.Then("\x1b[B", milliseconds(100))
         .Then("\x1b[B", milliseconds(100))
         .Then("\x1b[B", milliseconds(100))
         .Then("q", std::chrono::seconds(10));
-    ASSERT_TRUE(ui::Run(f.app)) << c.name;
+    ASSERT_TRUE(ui::Run(f.loop)) << c.name;
     EXPECT_EQ(countersAfterEachFrame(f), c.want) << c.name;
   }
   // Keys that arrived together: acted on first, painted once.
-  Frame f;
+  Drawn f;
   for (int i = 0; i < 9; ++i) f.add("F" + std::to_string(i) + ".ZIP");
   f.out.Then("\x1b[B\x1b[B\x1b[B\x1b[A", milliseconds(100)).Then("q", milliseconds(100));
-  ASSERT_TRUE(ui::Run(f.app));
+  ASSERT_TRUE(ui::Run(f.loop));
   EXPECT_EQ(countersAfterEachFrame(f), std::vector<std::string>{"3/9"});
 }
 
 TEST(Loop, MessageGivesWayToTheNextKey) {
   // Thirty V presses with no viewer set up, a tenth of a second apart:
   // each shows its message and the next cuts it short.
-  Frame f;
+  Drawn f;
   f.add("A.ZIP");
   for (int i = 0; i < 30; ++i) f.out.Then("v", std::chrono::milliseconds(100));
   f.out.Then("q", std::chrono::milliseconds(100));
-  ASSERT_TRUE(ui::Run(f.app));
+  ASSERT_TRUE(ui::Run(f.loop));
   EXPECT_EQ(count(f.out.Written(), "no view command in brovex.ini"), 30u);
   EXPECT_EQ(f.elapsed(), std::chrono::milliseconds(3100));
 
   // Left alone, a message stays 1.2 s and the status line comes back.
-  Frame g;
+  Drawn g;
   g.add("A.ZIP");
   g.out.Then("v").Then("q", std::chrono::seconds(5));
-  ASSERT_TRUE(ui::Run(g.app));
+  ASSERT_TRUE(ui::Run(g.loop));
   bool waited = false;
   for (const auto& r : g.out.Reads()) {
     waited |= r.timedOut && r.limit == std::chrono::milliseconds(1200);
@@ -243,12 +243,12 @@ TEST(Loop, CallersTimeEndsTheDoor) {
       {"idle comes first", 45, false, minutes(31)},
   };
   for (const auto& c : cases) {
-    Frame f;
+    Drawn f;
     f.add("A.ZIP");
     f.add("B.ZIP");
-    f.app.timeLeft = c.timeLeft;
+    f.loop.timeLeft = c.timeLeft;
     f.out.Then("\x1b[B", minutes(1)).Then("q", std::chrono::hours(2));
-    ASSERT_TRUE(ui::Run(f.app)) << c.name;
+    ASSERT_TRUE(ui::Run(f.loop)) << c.name;
     EXPECT_EQ(f.out.Written().find("1 minute left") != std::string::npos, c.warned) << c.name;
     EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(f.elapsed()),
               std::chrono::duration_cast<std::chrono::seconds>(c.endsAt))
@@ -272,15 +272,15 @@ TEST(Loop, AFailedWriteMakesTheNextFrameWhole) {
   for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) ctx.Entries.push_back({.ShortName = name});
   CutStream out;
   comm::Keyboard kbd{&out};
-  App app;
-  app.out = &out;
-  app.kbd = &kbd;
-  app.ctx = &ctx;
-  ASSERT_TRUE(app.draw());
-  app.sel = 1;
-  EXPECT_FALSE(app.draw());
-  app.sel = 2;
-  ASSERT_TRUE(app.draw());
+  Loop loop;
+  loop.out = &out;
+  loop.kbd = &kbd;
+  loop.browser.ctx = &ctx;
+  ASSERT_TRUE(loop.draw());
+  loop.browser.sel = 1;
+  EXPECT_FALSE(loop.draw());
+  loop.browser.sel = 2;
+  ASSERT_TRUE(loop.draw());
   ASSERT_EQ(out.Writes().size(), 3u);
   EXPECT_EQ(count(out.Writes()[1], "\x1b[2J"), 0u);
   EXPECT_EQ(count(out.Writes()[2], "\x1b[2J"), 1u);
@@ -290,17 +290,17 @@ TEST(Loop, AFailedWriteMakesTheNextFrameWhole) {
 }
 
 TEST(Loop, CtrlLSendsTheWholeScreenAgain) {
-  Frame f;
+  Drawn f;
   f.add("A.ZIP");
   f.out.Then("\x0c", std::chrono::milliseconds(100)).Then("q", std::chrono::milliseconds(100));
-  ASSERT_TRUE(ui::Run(f.app));
+  ASSERT_TRUE(ui::Run(f.loop));
   ASSERT_EQ(f.out.Writes().size(), 3u);
   EXPECT_EQ(f.out.Writes()[1], f.out.Writes()[0]);
 }
 
 TEST(Loop, NoAreaIsAnError) {
-  App app;
-  auto s = ui::Run(app);
+  Loop loop;
+  auto s = ui::Run(loop);
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().Text(), "no file area loaded");
 }

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "elebbs/codec.h"
-#include "ui/app.h"
 #include "ui/clean.h"
+#include "ui/loop.h"
 
 namespace ui {
 
@@ -33,7 +33,7 @@ constexpr const char* kHelp[] = {
 
 }  // namespace
 
-Status App::waitDismiss() {
+Status Loop::waitDismiss() {
   for (;;) {
     auto key = readKey(kIdleSeconds);
     if (!key) return Fail(key.error());
@@ -41,7 +41,7 @@ Status App::waitDismiss() {
   }
 }
 
-Status App::help() {
+Status Loop::help() {
   std::string f;
   f.reserve(2048);
   f += "\x1b[?25l\x1b[0m\x1b[2J\x1b[1;1H";
@@ -60,13 +60,13 @@ Status App::help() {
   return waitDismiss();
 }
 
-Status App::peekName() {
-  const elebbs::FileEntry* e = current();
+Status Loop::peekName() {
+  const elebbs::FileEntry* e = browser.Current();
   if (!e) return {};
   const std::string name = e->Name();
   std::string bytes = elebbs::PadName(cleanText(name, false), 75);
   char pos[32];
-  int row = sel % kPageSize + 2;
+  int row = browser.sel % kPageSize + 2;
   std::snprintf(pos, sizeof pos, "\x1b[%d;%dH\x1b[0;30;47m", row, 2);
   painter.ForgetRow(row);
   if (Status s = out->Write(pos); !s) return s;

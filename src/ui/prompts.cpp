@@ -4,7 +4,7 @@
 
 #include "base/text.h"
 #include "base/cp437.h"
-#include "ui/app.h"
+#include "ui/loop.h"
 
 namespace ui {
 
@@ -34,7 +34,7 @@ bool parseDays(const std::string& s, int& days) {
 
 }  // namespace
 
-Result<std::string> App::prompt(std::string_view question) {
+Result<std::string> Loop::prompt(std::string_view question) {
   std::string input;
   for (;;) {
     if (Status s = out->Write(row24("\x1b[?25h", std::string(question) + input + "_")); !s) {
@@ -72,7 +72,7 @@ Result<std::string> App::prompt(std::string_view question) {
   }
 }
 
-Result<elebbs::ScanScope> App::promptScope() {
+Result<elebbs::ScanScope> Loop::promptScope() {
   for (;;) {
     if (Status s = out->Write(
             row24("\x1b[?25h", "Scope: A=Area  G=Group  L=All groups  ESC=Cancel"));
@@ -89,7 +89,7 @@ Result<elebbs::ScanScope> App::promptScope() {
   }
 }
 
-Status App::searchDays() {
+Status Loop::searchDays() {
   auto typed = prompt("New files, days: ");
   if (!typed) return Fail(typed.error());
   if (typed->empty()) return Fail(errCancel());
@@ -107,7 +107,7 @@ Status App::searchDays() {
       elebbs::DaysPrefilter(days).get());
 }
 
-Status App::searchKeyword() {
+Status Loop::searchKeyword() {
   auto typed = prompt("Keyword (name/desc): ");
   if (!typed) return Fail(typed.error());
   if (typed->empty()) return Fail(errCancel());
@@ -119,7 +119,7 @@ Status App::searchKeyword() {
                  elebbs::KeywordPrefilter(word).get());
 }
 
-Status App::searchWild() {
+Status Loop::searchWild() {
   auto typed = prompt("Filename (wildcards * ?): ");
   if (!typed) return Fail(typed.error());
   if (typed->empty()) return Fail(errCancel());
@@ -131,13 +131,13 @@ Status App::searchWild() {
                  elebbs::WildPrefilter(pattern).get());
 }
 
-Status App::runScan(const std::string& title, elebbs::ScanScope scope,
+Status Loop::runScan(const std::string& title, elebbs::ScanScope scope,
                     const elebbs::MatchTest& match, elebbs::Prefilter* mayMatch) {
   (void)out->Write(row24("\x1b[?25l", "Scanning..."));
-  elebbs::FileList found = elebbs::ScanFiles(ctx, scope, access, match, mayMatch);
+  elebbs::FileList found = elebbs::ScanFiles(browser.ctx, scope, access, match, mayMatch);
   std::string full = title + " (" + std::to_string(found.size()) + ")";
   log->Search(title, found.size());
-  applyListing(full, std::move(found));
+  browser.ShowListing(full, std::move(found));
   return {};
 }
 

@@ -1,16 +1,16 @@
-// Painting the browser: a framed two-pane screen on a 24-row terminal, built
-// whole in one buffer; the painter turns it into the cells that changed,
-// sent in one write, so a repaint costs the caller's link one send of what
-// changed. Column 80 is never written, so no line wraps.
+// The browser's screen, built whole in one buffer; the painter turns it into
+// the cells that changed, sent in one write, so a repaint costs the caller's
+// link one send of what changed. Column 80 is never written, so no line
+// wraps.
+#include "ui/screen.h"
+
 #include <algorithm>
 #include <cstdio>
 
-#include "elebbs/codec.h"
 #include "base/cp437.h"
+#include "elebbs/codec.h"
 #include "elebbs/dates.h"
 #include "elebbs/format.h"
-#include "sys/clock.h"
-#include "ui/app.h"
 #include "ui/clean.h"
 
 namespace ui {
@@ -31,8 +31,6 @@ constexpr char kVert = '\xB3';
 constexpr char kHoriz = '\xC4';
 constexpr char kTick = '\xFB';
 
-constexpr auto kFlashTime = std::chrono::milliseconds(1200);
-
 // Longest first; the shortest keeps the keys alone.
 constexpr std::string_view kLegends[] = {
     " N Days  K Key  W Wild  V View  SPACE Tag  TAB  ?  Q  ",
@@ -45,6 +43,91 @@ void at(std::string& f, int row, int col) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row, col);
   f += buf;
+}
+
+void cell(std::string& f, int row, int col, std::string_view colour, std::string_view bytes) {
+  at(f, row, col);
+  f += colour;
+  f += bytes;
+}
+
+std::string leftTitle(const Browser& b) {
+  if (b.InListing()) return " " + b.listing + " ";
+  std::string t = b.ctx->Area.Name;
+  if (!b.ctx->Group.Name.empty()) t = b.ctx->Group.Name + " / " + b.ctx->Area.Name;
+  if (t.empty()) t = "Area " + std::to_string(b.ctx->Area.AreaNum);
+  return " " + t + " ";
+}
+
+void hline(std::string& f, int row, char left, char middle, char right, std::string_view lt,
+           std::string_view rt, std::string_view colour) {
+  std::string line(79, ' ');
+  line[0] = left;
+  std::fill(line.begin() + 1, line.begin() + 31, kHoriz);
+  line[31] = middle;
+  std::fill(line.begin() + 32, line.begin() + 77, kHoriz);
+  line[77] = right;
+  if (!lt.empty()) {
+    std::string t = text::stringToCP437(cleanText(lt, false)).substr(0, 30);
+    line.replace(1 + (30 - t.size()) / 2, t.size(), t);
+  }
+  if (!rt.empty()) {
+    std::string t = text::stringToCP437(" " + cleanText(rt, false) + " ").substr(0, 45);
+    line.replace(32 + (45 - t.size()) / 2, t.size(), t);
+  }
+  at(f, row, 1);
+  f += colour;
+  f += line;
+  f += kReset;
+}
+
+void leftFile(const Browser& b, std::string& f, int row, int index, bool selected) {
+  cell(f, row, 1, kFrame, std::string_view(&kVert, 1));
+  cell(f, row, 32, kFrame, std::string_view(&kVert, 1));
+  std::string text;
+  std::string_view colour;
+  if (index < 0 || index >= b.Count()) {
+    text = bytesRepeat(' ', 30);
+    colour = selected ? kBar : kFrame;
+  } else {
+    const elebbs::FileEntry& e = b.ctx->Entries[static_cast<size_t>(index)];
+    // Kept in step with tags by every change of the list or the tags.
+    bool tagged = e.Tagged;
+    const std::string name = e.Name();
+    text = std::string(1, tagged ? kTick : ' ') + " " + elebbs::PadName(cleanText(name, false), 28);
+    colour = e.Hdr.Missing() ? kMissing : tagged ? kYellow : kUntagged;
+    if (selected) colour = kBar;
+  }
+  at(f, row, 2);
+  f += colour;
+  f += text;
+  f += kReset;
+}
+
+void rightText(std::string& f, int row, std::string_view text, std::string_view colour) {
+  cell(f, row, 78, kFrame, std::string_view(&kVert, 1));
+  at(f, row, 33);
+  f += colour;
+  f += elebbs::PadCP437(text, kDescWidth);
+  f += kReset;
+}
+
+void rightRaw(std::string& f, int row, std::string_view text, std::string_view colour) {
+  std::string bytes(text.substr(0, kDescWidth));
+  bytes.resize(kDescWidth, kHoriz);
+  at(f, row, 33);
+  f += colour;
+  f += bytes;
+  f += kReset;
+}
+
+void rightInfoBar(std::string& f, int row, std::string_view label) {
+  cell(f, row, 32, kFrame, "\xC3");
+  cell(f, row, 78, kFrame, "\xB4");
+  int pad = std::max(kDescWidth - static_cast<int>(label.size()), 0);
+  std::string text =
+      bytesRepeat(kHoriz, pad / 2) + std::string(label) + bytesRepeat(kHoriz, pad - pad / 2);
+  rightRaw(f, row, text, kFrame);
 }
 
 }  // namespace
@@ -77,104 +160,17 @@ std::string statusLine(std::string_view counters) {
   return std::string(counters);
 }
 
-void App::cell(std::string& f, int row, int col, std::string_view colour,
-               std::string_view bytes) const {
-  at(f, row, col);
-  f += colour;
-  f += bytes;
-}
-
-std::string App::leftTitle() const {
-  if (!listing.empty()) return " " + listing + " ";
-  std::string t = ctx->Area.Name;
-  if (!ctx->Group.Name.empty()) t = ctx->Group.Name + " / " + ctx->Area.Name;
-  if (t.empty()) t = "Area " + std::to_string(ctx->Area.AreaNum);
-  return " " + t + " ";
-}
-
-void App::hline(std::string& f, int row, char left, char middle, char right,
-                std::string_view lt, std::string_view rt, std::string_view colour) const {
-  std::string line(79, ' ');
-  line[0] = left;
-  std::fill(line.begin() + 1, line.begin() + 31, kHoriz);
-  line[31] = middle;
-  std::fill(line.begin() + 32, line.begin() + 77, kHoriz);
-  line[77] = right;
-  if (!lt.empty()) {
-    std::string t = text::stringToCP437(cleanText(lt, false)).substr(0, 30);
-    line.replace(1 + (30 - t.size()) / 2, t.size(), t);
-  }
-  if (!rt.empty()) {
-    std::string t = text::stringToCP437(" " + cleanText(rt, false) + " ").substr(0, 45);
-    line.replace(32 + (45 - t.size()) / 2, t.size(), t);
-  }
-  at(f, row, 1);
-  f += colour;
-  f += line;
-  f += kReset;
-}
-
-void App::leftFile(std::string& f, int row, int index, bool selected) const {
-  cell(f, row, 1, kFrame, std::string_view(&kVert, 1));
-  cell(f, row, 32, kFrame, std::string_view(&kVert, 1));
-  std::string text;
-  std::string_view colour;
-  if (index < 0 || index >= n()) {
-    text = bytesRepeat(' ', 30);
-    colour = selected ? kBar : kFrame;
-  } else {
-    const elebbs::FileEntry& e = ctx->Entries[static_cast<size_t>(index)];
-    // Kept in step with tags by every change of the list or the tags.
-    bool tagged = e.Tagged;
-    const std::string name = e.Name();
-    text = std::string(1, tagged ? kTick : ' ') + " " + elebbs::PadName(cleanText(name, false), 28);
-    colour = e.Hdr.Missing() ? kMissing : tagged ? kYellow : kUntagged;
-    if (selected) colour = kBar;
-  }
-  at(f, row, 2);
-  f += colour;
-  f += text;
-  f += kReset;
-}
-
-void App::rightText(std::string& f, int row, std::string_view text,
-                    std::string_view colour) const {
-  cell(f, row, 78, kFrame, std::string_view(&kVert, 1));
-  at(f, row, 33);
-  f += colour;
-  f += elebbs::PadCP437(text, kDescWidth);
-  f += kReset;
-}
-
-void App::rightRaw(std::string& f, int row, std::string_view text,
-                   std::string_view colour) const {
-  std::string bytes(text.substr(0, kDescWidth));
-  bytes.resize(kDescWidth, kHoriz);
-  at(f, row, 33);
-  f += colour;
-  f += bytes;
-  f += kReset;
-}
-
-void App::rightInfoBar(std::string& f, int row, std::string_view label) const {
-  cell(f, row, 32, kFrame, "\xC3");
-  cell(f, row, 78, kFrame, "\xB4");
-  int pad = std::max(kDescWidth - static_cast<int>(label.size()), 0);
-  std::string text = bytesRepeat(kHoriz, pad / 2) + std::string(label) + bytesRepeat(kHoriz, pad - pad / 2);
-  rightRaw(f, row, text, kFrame);
-}
-
-std::string App::frame() const {
+std::string Frame(const Browser& b) {
   std::string f;
   f.reserve(4096);
   f += "\x1b[?25l\x1b[0m\x1b[2J\x1b[1;1H";
-  hline(f, 1, '\xDA', '\xC2', '\xBF', leftTitle(), "Description", kFrame);
+  hline(f, 1, '\xDA', '\xC2', '\xBF', leftTitle(b), "Description", kFrame);
 
-  int p = curPage();
-  const elebbs::FileEntry* e = current();
+  int p = b.CurPage();
+  const elebbs::FileEntry* e = b.Current();
   std::vector<std::string> lines;
   if (e) {
-    if (!listing.empty() && !e->AreaName().empty()) {
+    if (b.InListing() && !e->AreaName().empty()) {
       lines.push_back("Area: " + cleanText(e->AreaName(), false));
     }
     for (auto& l : elebbs::WrapText(cleanText(e->Description(), true), kDescWidth)) {
@@ -183,18 +179,18 @@ std::string App::frame() const {
   }
   for (int i = 0; i < kPageSize; ++i) {
     int index = p * kPageSize + i;
-    leftFile(f, i + 2, index, index == sel);
+    leftFile(b, f, i + 2, index, index == b.sel);
     if (i < kDescLines) {
-      rightText(f, i + 2, static_cast<size_t>(i) < lines.size() ? lines[static_cast<size_t>(i)] : "",
-                kDesc);
+      rightText(f, i + 2,
+                static_cast<size_t>(i) < lines.size() ? lines[static_cast<size_t>(i)] : "", kDesc);
     }
   }
 
   rightInfoBar(f, 17, " Size / Date / DLs ");
   if (e) {
     rightText(f, 18,
-              "Size: " + elebbs::FormatComma(e->Hdr.Size) + " bytes   DLs: " +
-                  std::to_string(e->Hdr.TimesDL),
+              "Size: " + elebbs::FormatComma(e->Hdr.Size) +
+                  " bytes   DLs: " + std::to_string(e->Hdr.TimesDL),
               kYellow);
     rightText(f, 19,
               "Date: " + elebbs::FormatDate(e->Hdr.FileDate) +
@@ -205,21 +201,18 @@ std::string App::frame() const {
     rightText(f, 19, "", kYellow);
   }
 
-  int count = 0;
-  uint64_t total = 0;
-  tagTotals(count, total);
   rightInfoBar(f, 20, " Tagged ");
-  rightText(f, 21, "Files: " + std::to_string(count), kYellow);
-  rightText(f, 22, "Total: " + elebbs::FormatSize(total), kYellow);
+  rightText(f, 21, "Files: " + std::to_string(b.TagCount()), kYellow);
+  rightText(f, 22, "Total: " + elebbs::FormatSize(b.TagBytes()), kYellow);
   hline(f, 23, '\xC0', '\xC1', '\xD9', "", "", kFrame);
 
   int taggedHere = 0;
-  if (ctx) {
-    for (const auto& x : ctx->Entries) taggedHere += x.Tagged ? 1 : 0;
+  if (b.ctx) {
+    for (const auto& x : b.ctx->Entries) taggedHere += x.Tagged ? 1 : 0;
   }
   char counters[96];
-  std::snprintf(counters, sizeof counters, "%d/%d P%d/%d T:%d", std::min(sel + 1, n()), n(),
-                curPage() + 1, n() == 0 ? 1 : pageCount(), taggedHere);
+  std::snprintf(counters, sizeof counters, "%d/%d P%d/%d T:%d", std::min(b.sel + 1, b.Count()),
+                b.Count(), b.CurPage() + 1, b.Count() == 0 ? 1 : b.PageCount(), taggedHere);
   at(f, kStatusRow, 1);
   f += kStatus;
   f += statusBytes(statusLine(counters));
@@ -227,38 +220,13 @@ std::string App::frame() const {
   return f;
 }
 
-Status App::draw() {
-  Grid want;
-  want.Play(frame());
-  std::string bytes = painter.Frame(want);
-  lastFrameBytes = bytes.size();
-  if (bytes.empty()) return {};
-  Status s = out->Write(bytes);
-  // Part of a frame, or none, may have reached the caller.
-  if (!s) painter.Forget();
-  return s;
-}
-
-void App::flash(std::string_view message) {
+std::string FlashBytes(std::string_view message) {
   std::string f;
   at(f, kStatusRow, 1);
   f += kFlash;
   f += statusBytes(message);
   f += kReset;
-  painter.ForgetRow(kStatusRow);
-  (void)out->Write(f);
-  // A key cuts the message short and is then acted on, so a caller who
-  // presses on does not wait out one message per key. Bytes that make no
-  // key (telnet chatter) do not.
-  sys::Time until = now() + kFlashTime;
-  for (sys::Duration left = kFlashTime; left > sys::Duration::zero(); left = until - now()) {
-    auto key = readKey(left, false);
-    if (!key) return;
-    if (key->Kind != comm::KeyNone) {
-      pendingKey = *key;
-      return;
-    }
-  }
+  return f;
 }
 
 }  // namespace ui

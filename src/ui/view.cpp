@@ -1,6 +1,8 @@
 // V: the sysop's viewer command run on the selected file. NetFoss commands
 // talk to the caller themselves over the inherited socket; anything else
 // runs hidden with its output captured and paged.
+#include "ui/view.h"
+
 #include <cstdio>
 
 #include "base/text.h"
@@ -9,8 +11,7 @@
 #include "sys/fs.h"
 #include "sys/run.h"
 #include "sys/winpath.h"
-#include "ui/app.h"
-#include "ui/view.h"
+#include "ui/loop.h"
 
 namespace ui {
 
@@ -83,8 +84,8 @@ std::string stripTrailingArg(std::string_view commandLine, std::string_view argu
   return std::string(cl);
 }
 
-Status App::view() {
-  const elebbs::FileEntry* e = current();
+Status Loop::view() {
+  const elebbs::FileEntry* e = browser.Current();
   if (!e) return Fail("no file selected");
   std::string tmpl(text::TrimSpace(viewCmd));
   if (tmpl.empty()) return Fail("no view command in brovex.ini");
@@ -125,7 +126,7 @@ Status App::view() {
     cmd = stripTrailingArg(cmd, "/n" + std::to_string(node));
   }
   if (isNetFoss(tmpl)) {
-    Status s = comm::RunInheritedConsole(cmd, nodePath, handle);
+    Status s = comm::RunInheritedConsole(cmd, browser.nodePath, handle);
     log->View(cmd, s ? nullptr : &s.error());
     return s;
   }
@@ -133,10 +134,10 @@ Status App::view() {
   return runCaptured(cmd);
 }
 
-Status App::runCaptured(const std::string& cmd) {
+Status Loop::runCaptured(const std::string& cmd) {
   (void)out->Write("\x1b[?25l\x1b[24;1H\x1b[0;30;47m" + statusBytes("Viewing... Esc cancels") +
                    "\x1b[0m");
-  auto run = sys::StartCaptured(cmd, nodePath);
+  auto run = sys::StartCaptured(cmd, browser.nodePath);
   const sys::Time until = sys::Now() + std::chrono::seconds(viewTime);
   bool timedOut = false;
   // The door's one thread takes turns: the viewer's output, then a look at
