@@ -13,7 +13,7 @@
 #include "elebbs/search.h"
 #include "support/fuzzing.h"
 #include "sys/glob.h"
-#include "ui/loop.h"
+#include "ui/app.h"
 #include "ui/clean.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "sys/localtime.h"
 #include "sys/signals.h"
 #include "sys/winpath.h"
-#include "ui/loop.h"
+#include "ui/app.h"
 #include "version.h"
 
 namespace door {
@@ -239,20 +239,20 @@ int run(const std::vector<std::string>& args) {
             ctx->Area.Name,
             elebbs::LinkText(link == door32::Link::Console, onSocket ? drop.Handle : UINTPTR_MAX));
   comm::Keyboard kbd = comm::NewKeyboard(opened->stream.get());
-  ui::Loop loop;
-  loop.out = opened->stream.get();
-  loop.kbd = &kbd;
-  loop.browser.ctx = ctx.get();
-  if (tags) loop.browser.tags = std::move(*tags);
-  loop.browser.nodePath = drop.NodePath;
-  loop.viewCmd = settings.viewCmd;
-  loop.viewTime = elebbs::ViewTime(settings);
-  loop.node = drop.Node;
-  loop.handle = drop.Handle;
-  loop.access = st.access;
-  loop.timeLeft = drop.TimeLeft;
-  loop.log = &log;
-  log.End(ui::Run(loop));
+  ui::App app;
+  app.out = opened->stream.get();
+  app.kbd = &kbd;
+  app.browser.ctx = ctx.get();
+  if (tags) app.browser.tags = std::move(*tags);
+  app.browser.nodePath = drop.NodePath;
+  app.viewCmd = settings.viewCmd;
+  app.viewTime = elebbs::ViewTime(settings);
+  app.node = drop.Node;
+  app.handle = drop.Handle;
+  app.access = st.access;
+  app.timeLeft = drop.TimeLeft;
+  app.log = &log;
+  log.End(ui::Run(app));
   opened->close();
   return 0;
 }

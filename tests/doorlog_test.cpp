@@ -15,7 +15,7 @@
 #include "support/tempdir.h"
 #include "sys/fs.h"
 #include "sys/localtime.h"
-#include "ui/loop.h"
+#include "ui/app.h"
 
 namespace {
 
@@ -192,12 +192,12 @@ TEST(DoorLog, BrowserEndReasons) {
     c.script(out);
     comm::Keyboard kbd{&out};
     DoorLog log(tmp.Join("brovex.log"), "", 1);
-    ui::Loop loop;
-    loop.out = &out;
-    loop.kbd = &kbd;
-    loop.browser.ctx = &ctx;
-    loop.log = &log;
-    log.End(ui::Run(loop));
+    ui::App app;
+    app.out = &out;
+    app.kbd = &kbd;
+    app.browser.ctx = &ctx;
+    app.log = &log;
+    log.End(ui::Run(app));
     std::vector<std::string> lines = Lines(tmp.Join("brovex.log"));
     ASSERT_EQ(lines.size(), 1u) << c.name;
     EXPECT_TRUE(lines[0].ends_with(" node 1 " + c.end)) << c.name << ": " << lines[0];

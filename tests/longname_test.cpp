@@ -70,6 +70,16 @@ std::vector<FakeDir::Item> numbered(const char* prefix, int n, uint64_t size) {
   return out;
 }
 
+// The name a search and the list give a record of the area "\fake\area",
+// read as they read it: from the header record and the text file.
+std::string displayName(const std::string& shortName, uint32_t size, std::string_view text,
+                        int32_t lfnPtr) {
+  std::string rec = fixture::EncodeFilesHdr({.name = shortName, .size = size}, -1, lfnPtr);
+  elebbs::DirLongNames disk(std::string(FakeDir::kDir) + "\\");
+  elebbs::EntryPeek::Scratch scratch;
+  return std::string(elebbs::EntryPeek(0, rec, text, disk, scratch).DisplayName());
+}
+
 TEST(DisplayName, Rules) {
   auto thirtyFourth = numbered("F.ZIP-", 34, 1);
   thirtyFourth[33].size = 9;
@@ -136,14 +146,9 @@ TEST(DisplayName, Rules) {
   };
   for (const Case& c : cases) {
     FakeDir fake(c.dir);
-    FilesHdr h;
-    h.Name = c.shortName;
-    h.Size = c.size;
     // Offset 0 never holds a long name: the name starts at 1.
     std::string text = std::string(1, '\0') + c.textName + std::string(1, '\0');
-    if (*c.textName) h.LfnPtr = 1;
-    EXPECT_EQ(elebbs::resolveDisplayName(std::string(FakeDir::kDir) + "\\", h, text), c.want)
-        << c.what;
+    EXPECT_EQ(displayName(c.shortName, c.size, text, *c.textName ? 1 : 0), c.want) << c.what;
   }
 }
 
@@ -160,7 +165,13 @@ TEST(DisplayName, ReadTxtName) {
       {std::string("\x0C\0ABCDEFGHIJK", 13), std::string("\0ABCDEFGHIJK", 12)},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(elebbs::readTxtName(c.in), c.want) << c.in;
+  // An empty long name leaves the short name, as the area's directory
+  // (empty here) has none either.
+  for (const auto& c : cases) {
+    FakeDir fake({});
+    std::string text = std::string(1, '\0') + c.in;
+    EXPECT_EQ(displayName("SHORT.ZIP", 1, text, 1), c.want.empty() ? "SHORT.ZIP" : c.want) << c.in;
+  }
 }
 
 TEST(DisplayName, DirectoryListedOncePerRead) {

@@ -4,7 +4,7 @@
 
 #include "support/scriptstream.h"
 #include "support/vtscreen.h"
-#include "ui/loop.h"
+#include "ui/app.h"
 
 namespace ui {
 namespace {
@@ -13,14 +13,14 @@ struct Drawn {
   elebbs::AreaContext ctx;
   testsupport::ScriptStream out;
   comm::Keyboard kbd{&out};
-  Loop loop;
+  App app;
   testsupport::VtScreen screen;
 
   Drawn() {
-    loop.out = &out;
-    loop.kbd = &kbd;
-    loop.browser.ctx = &ctx;
-    loop.clock = &out.ScriptClock();
+    app.out = &out;
+    app.kbd = &kbd;
+    app.browser.ctx = &ctx;
+    app.clock = &out.ScriptClock();
   }
   sys::Duration elapsed() { return out.ScriptClock().Now() - start; }
   sys::Time start = out.ScriptClock().Now();
@@ -28,7 +28,7 @@ struct Drawn {
     ctx.Entries.push_back({.ShortName = name, .Description = desc, .AreaName = area});
   }
   void draw() {
-    ASSERT_TRUE(loop.draw());
+    ASSERT_TRUE(app.draw());
     screen.Feed(out.Written());
   }
 };
@@ -51,7 +51,7 @@ TEST(Screen, Titles) {
     f.ctx.Group.Name = c.group;
     f.ctx.Area.Name = c.area;
     f.ctx.Area.AreaNum = c.num;
-    f.loop.browser.listing = c.listing;
+    f.app.browser.listing = c.listing;
     f.draw();
     std::string want;
     for (char ch : c.want) want += ch == '-' ? "\u2500" : std::string(1, ch);
@@ -78,7 +78,7 @@ TEST(Screen, InfoBarsAndDescriptionCut) {
   EXPECT_EQ(s.Text(19, 33, 62), "Date: Never   Last DL: Never  ");
   EXPECT_EQ(s.Text(22, 33, 46), "Total: 0 bytes");
   // Listing view with an area name: the first line names the area.
-  f.loop.browser.listing = "Key x / All (2)";
+  f.app.browser.listing = "Key x / All (2)";
   f.draw();
   EXPECT_EQ(f.screen.Text(2, 33, 43), "Area: Games");
   EXPECT_EQ(f.screen.Text(16, 33, 44), "desc line 14");
@@ -102,7 +102,7 @@ TEST(Screen, CountersBeforeTheLegend) {
   Drawn f;
   for (int i = 0; i < 65535; ++i) f.ctx.Entries.push_back({.ShortName = "X.ZIP"});
   for (int i = 0; i < 100; ++i) f.ctx.Entries[static_cast<size_t>(65535 - 1 - i)].Tagged = true;
-  f.loop.browser.sel = 65534;
+  f.app.browser.sel = 65534;
   f.draw();
   std::string want = " N Days K Key W Wild V View SPACE Tag TAB ? Q 65535/65535 P3121/3121 T:100";
   EXPECT_EQ(f.screen.Row(24).substr(0, 79), want + std::string(79 - want.size(), ' '));
@@ -139,7 +139,7 @@ TEST(Loop, UnknownSequenceDoesNotRedraw) {
   Drawn f;
   f.add("A.ZIP");
   f.out.Then("\x1b[3~").Then("q");
-  ASSERT_TRUE(ui::Run(f.loop));
+  ASSERT_TRUE(ui::Run(f.app));
   EXPECT_EQ(count(f.out.Written(), "\x1b[2J"), 1u);
   EXPECT_TRUE(f.out.Written().ends_with(kClosing));
 }
@@ -149,7 +149,7 @@ TEST(Loop, IdleCallerIsLetGoAfterThirtyMinutes) {
   f.add("A.ZIP");
   f.add("B.ZIP");
   f.out.Then("\x1b[B", std::chrono::minutes(29)).Then("q", std::chrono::minutes(31));
-  ASSERT_TRUE(ui::Run(f.loop));
+  ASSERT_TRUE(ui::Run(f.app));
   // The first frame, the one after Down, and the closing.
   ASSERT_EQ(f.out.Writes().size(), 3u);
   EXPECT_EQ(count(f.out.Written(), "\x1b[2J"), 1u);
@@ -191,14 +191,14 @@ TEST(Loop, FramesWaitForKeysAndForABusyLine) {
         .Then("\x1b[B", milliseconds(100))
         .Then("\x1b[B", milliseconds(100))
         .Then("q", std::chrono::seconds(10));
-    ASSERT_TRUE(ui::Run(f.loop)) << c.name;
+    ASSERT_TRUE(ui::Run(f.app)) << c.name;
     EXPECT_EQ(countersAfterEachFrame(f), c.want) << c.name;
   }
   // Keys that arrived together: acted on first, painted once.
   Drawn f;
   for (int i = 0; i < 9; ++i) f.add("F" + std::to_string(i) + ".ZIP");
   f.out.Then("\x1b[B\x1b[B\x1b[B\x1b[A", milliseconds(100)).Then("q", milliseconds(100));
-  ASSERT_TRUE(ui::Run(f.loop));
+  ASSERT_TRUE(ui::Run(f.app));
   EXPECT_EQ(countersAfterEachFrame(f), std::vector<std::string>{"3/9"});
 }
 
@@ -209,7 +209,7 @@ TEST(Loop, MessageGivesWayToTheNextKey) {
   f.add("A.ZIP");
   for (int i = 0; i < 30; ++i) f.out.Then("v", std::chrono::milliseconds(100));
   f.out.Then("q", std::chrono::milliseconds(100));
-  ASSERT_TRUE(ui::Run(f.loop));
+  ASSERT_TRUE(ui::Run(f.app));
   EXPECT_EQ(count(f.out.Written(), "no view command in brovex.ini"), 30u);
   EXPECT_EQ(f.elapsed(), std::chrono::milliseconds(3100));
 
@@ -217,7 +217,7 @@ TEST(Loop, MessageGivesWayToTheNextKey) {
   Drawn g;
   g.add("A.ZIP");
   g.out.Then("v").Then("q", std::chrono::seconds(5));
-  ASSERT_TRUE(ui::Run(g.loop));
+  ASSERT_TRUE(ui::Run(g.app));
   bool waited = false;
   for (const auto& r : g.out.Reads()) {
     waited |= r.timedOut && r.limit == std::chrono::milliseconds(1200);
@@ -246,9 +246,9 @@ TEST(Loop, CallersTimeEndsTheDoor) {
     Drawn f;
     f.add("A.ZIP");
     f.add("B.ZIP");
-    f.loop.timeLeft = c.timeLeft;
+    f.app.timeLeft = c.timeLeft;
     f.out.Then("\x1b[B", minutes(1)).Then("q", std::chrono::hours(2));
-    ASSERT_TRUE(ui::Run(f.loop)) << c.name;
+    ASSERT_TRUE(ui::Run(f.app)) << c.name;
     EXPECT_EQ(f.out.Written().find("1 minute left") != std::string::npos, c.warned) << c.name;
     EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(f.elapsed()),
               std::chrono::duration_cast<std::chrono::seconds>(c.endsAt))
@@ -272,15 +272,15 @@ TEST(Loop, AFailedWriteMakesTheNextFrameWhole) {
   for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) ctx.Entries.push_back({.ShortName = name});
   CutStream out;
   comm::Keyboard kbd{&out};
-  Loop loop;
-  loop.out = &out;
-  loop.kbd = &kbd;
-  loop.browser.ctx = &ctx;
-  ASSERT_TRUE(loop.draw());
-  loop.browser.sel = 1;
-  EXPECT_FALSE(loop.draw());
-  loop.browser.sel = 2;
-  ASSERT_TRUE(loop.draw());
+  App app;
+  app.out = &out;
+  app.kbd = &kbd;
+  app.browser.ctx = &ctx;
+  ASSERT_TRUE(app.draw());
+  app.browser.sel = 1;
+  EXPECT_FALSE(app.draw());
+  app.browser.sel = 2;
+  ASSERT_TRUE(app.draw());
   ASSERT_EQ(out.Writes().size(), 3u);
   EXPECT_EQ(count(out.Writes()[1], "\x1b[2J"), 0u);
   EXPECT_EQ(count(out.Writes()[2], "\x1b[2J"), 1u);
@@ -293,14 +293,14 @@ TEST(Loop, CtrlLSendsTheWholeScreenAgain) {
   Drawn f;
   f.add("A.ZIP");
   f.out.Then("\x0c", std::chrono::milliseconds(100)).Then("q", std::chrono::milliseconds(100));
-  ASSERT_TRUE(ui::Run(f.loop));
+  ASSERT_TRUE(ui::Run(f.app));
   ASSERT_EQ(f.out.Writes().size(), 3u);
   EXPECT_EQ(f.out.Writes()[1], f.out.Writes()[0]);
 }
 
 TEST(Loop, NoAreaIsAnError) {
-  Loop loop;
-  auto s = ui::Run(loop);
+  App app;
+  auto s = ui::Run(app);
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().Text(), "no file area loaded");
 }

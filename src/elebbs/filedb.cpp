@@ -89,7 +89,8 @@ void trimInPlace(std::string& s) {
   s.erase(0, from);
 }
 
-// readTxtName into out, reusing its storage.
+// A long name as the text file holds it, into out, reusing its storage:
+// zero-terminated and trimmed, or length-prefixed where that gives nothing.
 void txtNameInto(std::string& out, std::string_view bytes) {
   out.clear();
   if (bytes.empty()) return;
@@ -125,7 +126,7 @@ nameView shortNameView(std::string_view rec, std::string& scratch) {
   return {scratch, false};
 }
 
-// readTxtName of bytes.
+// txtNameInto of bytes, without a copy where the name is plain ASCII.
 nameView txtNameView(std::string_view bytes, std::string& scratch) {
   StoredText stored = scanStored(bytes);
   if (stored.ascii && !stored.cr) {
@@ -364,19 +365,6 @@ FilesHdr parseFilesHdr(std::string_view rec, uint16_t recordNum) {
 std::string fdbPath(std::string_view dir, std::string_view kind, uint16_t area) {
   std::string k = text::ToLowerASCII(kind);
   return winpath::Join({trimTrailingBack(dir), k, "fdb" + std::to_string(area) + "." + k});
-}
-
-std::string readTxtName(std::string_view bytes) {
-  std::string out;
-  txtNameInto(out, bytes);
-  return out;
-}
-
-std::string resolveDisplayName(const std::string& dir, const FilesHdr& h, std::string_view text) {
-  DirLongNames disk(dir);
-  std::string scratch;
-  return std::string(displayNameView(nameView{h.Name, false}.trimmed(),
-                                     longNameView(h.LfnPtr, text, scratch), disk, h.Size));
 }
 
 uint32_t EntryPeek::FileDate() const { return u32(rec_, hdrrec::FileDate); }

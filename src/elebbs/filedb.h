@@ -100,7 +100,8 @@ class FileEntry {
 
   // The header's 8.3 name.
   std::string ShortName() const { return std::string(piece(shortAt_, shortLen_, false)); }
-  // The name the file is shown and opened under (see resolveDisplayName).
+  // The name the file is shown and opened under: the text file's long name,
+  // else one found in the area's directory, else the short name.
   std::string DisplayName() const { return std::string(displayView()); }
   // DisplayName, or ShortName where that is empty.
   std::string Name() const;
@@ -297,8 +298,6 @@ Status appendFDBEntries(const AreaContext& ctx, Prefilter* mayMatch,
                         FDBBuffers& buffers);
 std::string fdbPath(std::string_view dir, std::string_view kind, uint16_t area);
 FilesHdr parseFilesHdr(std::string_view rec, uint16_t recordNum);
-std::string resolveDisplayName(const std::string& dir, const FilesHdr& h, std::string_view text);
-std::string readTxtName(std::string_view bytes);
 uint16_t entryArea(const FileEntry& e, uint16_t current);
 
 }  // namespace elebbs

@@ -5,7 +5,7 @@
 
 #include "elebbs/codec.h"
 #include "ui/clean.h"
-#include "ui/loop.h"
+#include "ui/app.h"
 
 namespace ui {
 
@@ -33,7 +33,7 @@ constexpr const char* kHelp[] = {
 
 }  // namespace
 
-Status Loop::waitDismiss() {
+Status App::waitDismiss() {
   for (;;) {
     auto key = readKey(kIdleSeconds);
     if (!key) return Fail(key.error());
@@ -41,7 +41,7 @@ Status Loop::waitDismiss() {
   }
 }
 
-Status Loop::help() {
+Status App::help() {
   std::string f;
   f.reserve(2048);
   f += "\x1b[?25l\x1b[0m\x1b[2J\x1b[1;1H";
@@ -60,7 +60,7 @@ Status Loop::help() {
   return waitDismiss();
 }
 
-Status Loop::peekName() {
+Status App::peekName() {
   const elebbs::FileEntry* e = browser.Current();
   if (!e) return {};
   const std::string name = e->Name();

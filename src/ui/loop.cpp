@@ -3,10 +3,10 @@
 // while the caller's line is still carrying earlier frames, so a caller
 // holding a key on a slow line sees the latest state, not a queue of old
 // ones.
-#include "ui/loop.h"
-
 #include <algorithm>
 #include <optional>
+
+#include "ui/app.h"
 
 namespace ui {
 
@@ -36,7 +36,7 @@ const Error& errNoInput() {
   return e;
 }
 
-Result<comm::Key> Loop::readKey(sys::Duration wait, bool idleWait) {
+Result<comm::Key> App::readKey(sys::Duration wait, bool idleWait) {
   if (pendingKey) {
     comm::Key k = *pendingKey;
     pendingKey.reset();
@@ -63,7 +63,7 @@ Result<comm::Key> Loop::readKey(sys::Duration wait, bool idleWait) {
   return k;
 }
 
-Status Loop::draw() {
+Status App::draw() {
   Grid want;
   want.Play(Frame(browser));
   std::string bytes = painter.Frame(want);
@@ -75,7 +75,7 @@ Status Loop::draw() {
   return s;
 }
 
-void Loop::flash(std::string_view message) {
+void App::flash(std::string_view message) {
   painter.ForgetRow(kStatusRow);
   (void)out->Write(FlashBytes(message));
   // A key cuts the message short and is then acted on, so a caller who
@@ -92,7 +92,7 @@ void Loop::flash(std::string_view message) {
   }
 }
 
-void Loop::toggle() {
+void App::toggle() {
   const elebbs::FileEntry* e = browser.Current();
   if (!e) return;
   const bool was = e->Tagged;
@@ -105,9 +105,9 @@ void Loop::toggle() {
   if (e->Tagged && !was) browser.Move(+1);
 }
 
-void Loop::shutdown() { (void)out->Write(kClosing); }
+void App::shutdown() { (void)out->Write(kClosing); }
 
-bool Loop::doSearch(Status (Loop::*command)()) {
+bool App::doSearch(Status (App::*command)()) {
   Status s = (this->*command)();
   // The prompts and "Scanning..." wrote over the bottom row.
   painter.ForgetRow(kStatusRow);
@@ -121,69 +121,69 @@ namespace {
 // What a key left to do.
 enum class After { Nothing, Paint, End };
 
-After act(Loop& loop, const comm::Key& k) {
-  bool inListing = loop.browser.InListing();
-  auto end = [&loop] {
-    loop.shutdown();
+After act(App& app, const comm::Key& k) {
+  bool inListing = app.browser.InListing();
+  auto end = [&app] {
+    app.shutdown();
     return After::End;
   };
   switch (k.Kind) {
     case comm::KeyNone:
       return After::Nothing;  // an unrecognised sequence changes nothing on screen
     case comm::KeyRedraw:
-      loop.painter.Forget();
+      app.painter.Forget();
       break;
     case comm::KeyUp:
-      loop.browser.Move(-1);
+      app.browser.Move(-1);
       break;
     case comm::KeyDown:
-      loop.browser.Move(+1);
+      app.browser.Move(+1);
       break;
     case comm::KeyLeft:
     case comm::KeyPgUp:
-      loop.browser.Page(-1);
+      app.browser.Page(-1);
       break;
     case comm::KeyRight:
     case comm::KeyPgDn:
-      loop.browser.Page(+1);
+      app.browser.Page(+1);
       break;
     case comm::KeyHome:
-      loop.browser.First();
+      app.browser.First();
       break;
     case comm::KeyEnd:
-      loop.browser.Last();
+      app.browser.Last();
       break;
     case comm::KeyEsc:
       if (!inListing) return end();
-      loop.browser.RestoreArea();
+      app.browser.RestoreArea();
       break;
     case comm::KeySpace:
-      loop.toggle();
+      app.toggle();
       break;
     case comm::KeyTab:
-      if (!loop.peekName()) return end();
+      if (!app.peekName()) return end();
       break;
     case comm::KeyChar:
       if (comm::KeyCharEquals(k, 'Q')) {
         if (!inListing) return end();
-        loop.browser.RestoreArea();
+        app.browser.RestoreArea();
       } else if (comm::KeyCharEquals(k, '?') || k.Raw == '?') {
-        if (!loop.help()) return end();
+        if (!app.help()) return end();
       } else if (comm::KeyCharEquals(k, 'C') || comm::KeyCharEquals(k, 'A')) {
-        if (inListing) loop.browser.RestoreArea();
+        if (inListing) app.browser.RestoreArea();
       } else if (comm::KeyCharEquals(k, 'V')) {
-        Status s = loop.view();
+        Status s = app.view();
         // The caller hung up while a viewer ran: the door ends now.
         if (!s && Is(s.error(), errNoInput())) return end();
         // The pager or a child program may have had the screen.
-        loop.painter.Forget();
-        if (!s) loop.flash(s.error().Text());
+        app.painter.Forget();
+        if (!s) app.flash(s.error().Text());
       } else if (comm::KeyCharEquals(k, 'N')) {
-        if (!loop.doSearch(&Loop::searchDays)) return After::End;
+        if (!app.doSearch(&App::searchDays)) return After::End;
       } else if (comm::KeyCharEquals(k, 'K')) {
-        if (!loop.doSearch(&Loop::searchKeyword)) return After::End;
+        if (!app.doSearch(&App::searchKeyword)) return After::End;
       } else if (comm::KeyCharEquals(k, 'W')) {
-        if (!loop.doSearch(&Loop::searchWild)) return After::End;
+        if (!app.doSearch(&App::searchWild)) return After::End;
       }
       break;
     default:  // Enter, Backspace: a redraw only
@@ -194,31 +194,31 @@ After act(Loop& loop, const comm::Key& k) {
 
 }  // namespace
 
-Status Run(Loop& loop) {
-  if (!loop.browser.ctx) return Fail("no file area loaded");
-  loop.browser.SyncTags();
-  sys::Time lastKey = loop.now();
+Status Run(App& app) {
+  if (!app.browser.ctx) return Fail("no file area loaded");
+  app.browser.SyncTags();
+  sys::Time lastKey = app.now();
   sys::Time warnAt{};
-  if (loop.timeLeft > 0) {
-    loop.endAt = lastKey + std::chrono::minutes(loop.timeLeft);
-    warnAt = loop.endAt - kWarnBefore;
+  if (app.timeLeft > 0) {
+    app.endAt = lastKey + std::chrono::minutes(app.timeLeft);
+    warnAt = app.endAt - kWarnBefore;
   }
-  if (Status s = loop.draw(); !s) return s;
+  if (Status s = app.draw(); !s) return s;
 
   bool stale = false;  // the state has moved on since the last frame
   sys::Time heldSince{};
   for (;;) {
-    sys::Time now = loop.now();
+    sys::Time now = app.now();
     if (warnAt != sys::Time{} && now >= warnAt) {
       warnAt = {};
-      loop.flash("1 minute left");
+      app.flash("1 minute left");
       stale = true;
       continue;
     }
-    if (stale && !loop.pendingKey && !loop.kbd->HasInput()) {
-      size_t slack = std::clamp(loop.lastFrameBytes, kMinSlack, kMaxSlack);
-      if (loop.out->Unsent() <= slack || now - heldSince >= kMaxHold) {
-        if (Status s = loop.draw(); !s) return s;
+    if (stale && !app.pendingKey && !app.kbd->HasInput()) {
+      size_t slack = std::clamp(app.lastFrameBytes, kMinSlack, kMaxSlack);
+      if (app.out->Unsent() <= slack || now - heldSince >= kMaxHold) {
+        if (Status s = app.draw(); !s) return s;
         stale = false;
         continue;
       }
@@ -236,25 +236,24 @@ Status Run(Loop& loop) {
       wait = kDrainPoll;
       limit = Drain;
     }
-    if (loop.endAt != sys::Time{} && loop.endAt - now <= wait) {
-      wait = loop.endAt - now;
+    if (app.endAt != sys::Time{} && app.endAt - now <= wait) {
+      wait = app.endAt - now;
       limit = Idle;  // the caller's time ends the door as idleness does
     }
     if (wait <= sys::Duration::zero() && limit == Idle) {
-      loop.log->Ending(loop.endAt != sys::Time{} && now >= loop.endAt
-                           ? elebbs::EndReason::TimeLimit
-                           : elebbs::EndReason::IdleLimit);
-      loop.shutdown();
+      app.log->Ending(app.endAt != sys::Time{} && now >= app.endAt ? elebbs::EndReason::TimeLimit
+                                                                   : elebbs::EndReason::IdleLimit);
+      app.shutdown();
       return {};
     }
-    auto key = loop.readKey(wait, limit == Idle);
+    auto key = app.readKey(wait, limit == Idle);
     if (!key) {
       if (limit != Idle && Is(key.error(), ErrDeadline())) continue;
-      loop.shutdown();
+      app.shutdown();
       return {};
     }
-    lastKey = loop.now();
-    switch (act(loop, *key)) {
+    lastKey = app.now();
+    switch (act(app, *key)) {
       case After::End:
         return {};
       case After::Nothing:

@@ -5,7 +5,7 @@
 
 #include "elebbs/codec.h"
 #include "ui/clean.h"
-#include "ui/loop.h"
+#include "ui/app.h"
 
 namespace ui {
 
@@ -40,7 +40,7 @@ std::vector<std::string> splitOutput(std::string t) {
   return lines;
 }
 
-void Loop::pager(const std::string& commandLine, std::string_view output, const Error* err) {
+void App::pager(const std::string& commandLine, std::string_view output, const Error* err) {
   std::string t(output);
   if (err) t = "View failed: " + err->Text() + "\r\n" + t;
   if (t.empty()) t = "(no output)";

@@ -2,9 +2,9 @@
 // search, the scan, and the result shown as a listing.
 #include <cstdio>
 
-#include "base/text.h"
 #include "base/cp437.h"
-#include "ui/loop.h"
+#include "base/text.h"
+#include "ui/app.h"
 
 namespace ui {
 
@@ -34,7 +34,7 @@ bool parseDays(const std::string& s, int& days) {
 
 }  // namespace
 
-Result<std::string> Loop::prompt(std::string_view question) {
+Result<std::string> App::prompt(std::string_view question) {
   std::string input;
   for (;;) {
     if (Status s = out->Write(row24("\x1b[?25h", std::string(question) + input + "_")); !s) {
@@ -72,10 +72,10 @@ Result<std::string> Loop::prompt(std::string_view question) {
   }
 }
 
-Result<elebbs::ScanScope> Loop::promptScope() {
+Result<elebbs::ScanScope> App::promptScope() {
   for (;;) {
-    if (Status s = out->Write(
-            row24("\x1b[?25h", "Scope: A=Area  G=Group  L=All groups  ESC=Cancel"));
+    if (Status s =
+            out->Write(row24("\x1b[?25h", "Scope: A=Area  G=Group  L=All groups  ESC=Cancel"));
         !s) {
       return Fail(s.error());
     }
@@ -89,7 +89,7 @@ Result<elebbs::ScanScope> Loop::promptScope() {
   }
 }
 
-Status Loop::searchDays() {
+Status App::searchDays() {
   auto typed = prompt("New files, days: ");
   if (!typed) return Fail(typed.error());
   if (typed->empty()) return Fail(errCancel());
@@ -107,31 +107,33 @@ Status Loop::searchDays() {
       elebbs::DaysPrefilter(days).get());
 }
 
-Status Loop::searchKeyword() {
+Status App::searchKeyword() {
   auto typed = prompt("Keyword (name/desc): ");
   if (!typed) return Fail(typed.error());
   if (typed->empty()) return Fail(errCancel());
   auto scope = promptScope();
   if (!scope) return Fail(scope.error());
   std::string word = *typed;
-  return runScan("Key " + word + " / " + std::string(elebbs::Label(*scope)), *scope,
-                 [word](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, word); },
-                 elebbs::KeywordPrefilter(word).get());
+  return runScan(
+      "Key " + word + " / " + std::string(elebbs::Label(*scope)), *scope,
+      [word](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, word); },
+      elebbs::KeywordPrefilter(word).get());
 }
 
-Status Loop::searchWild() {
+Status App::searchWild() {
   auto typed = prompt("Filename (wildcards * ?): ");
   if (!typed) return Fail(typed.error());
   if (typed->empty()) return Fail(errCancel());
   auto scope = promptScope();
   if (!scope) return Fail(scope.error());
   std::string pattern = *typed;
-  return runScan("Wild " + pattern + " / " + std::string(elebbs::Label(*scope)), *scope,
-                 [pattern](const elebbs::FileEntry& e) { return elebbs::MatchWild(e, pattern); },
-                 elebbs::WildPrefilter(pattern).get());
+  return runScan(
+      "Wild " + pattern + " / " + std::string(elebbs::Label(*scope)), *scope,
+      [pattern](const elebbs::FileEntry& e) { return elebbs::MatchWild(e, pattern); },
+      elebbs::WildPrefilter(pattern).get());
 }
 
-Status Loop::runScan(const std::string& title, elebbs::ScanScope scope,
+Status App::runScan(const std::string& title, elebbs::ScanScope scope,
                     const elebbs::MatchTest& match, elebbs::Prefilter* mayMatch) {
   (void)out->Write(row24("\x1b[?25l", "Scanning..."));
   elebbs::FileList found = elebbs::ScanFiles(browser.ctx, scope, access, match, mayMatch);

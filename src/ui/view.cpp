@@ -11,7 +11,7 @@
 #include "sys/fs.h"
 #include "sys/run.h"
 #include "sys/winpath.h"
-#include "ui/loop.h"
+#include "ui/app.h"
 
 namespace ui {
 
@@ -84,7 +84,7 @@ std::string stripTrailingArg(std::string_view commandLine, std::string_view argu
   return std::string(cl);
 }
 
-Status Loop::view() {
+Status App::view() {
   const elebbs::FileEntry* e = browser.Current();
   if (!e) return Fail("no file selected");
   std::string tmpl(text::TrimSpace(viewCmd));
@@ -134,7 +134,7 @@ Status Loop::view() {
   return runCaptured(cmd);
 }
 
-Status Loop::runCaptured(const std::string& cmd) {
+Status App::runCaptured(const std::string& cmd) {
   (void)out->Write("\x1b[?25l\x1b[24;1H\x1b[0;30;47m" + statusBytes("Viewing... Esc cancels") +
                    "\x1b[0m");
   auto run = sys::StartCaptured(cmd, browser.nodePath);

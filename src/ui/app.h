@@ -1,4 +1,4 @@
-// The key loop: one Loop per door run, built by start-up and handed to Run,
+// The key loop: one App per door run, built by start-up and handed to Run,
 // which owns the caller's screen until the caller leaves. It reads a key,
 // changes the browser's state, and paints the state again; the prompts,
 // help, peek and viewer are its own screens and waits.
@@ -28,7 +28,7 @@ const Error& errCancel();
 // What the prompts and the dismiss wait return when no key can be had.
 const Error& errNoInput();
 
-struct Loop {
+struct App {
   comm::Stream* out = nullptr;
   comm::Keyboard* kbd = nullptr;
   // The list, the bar and the tags; its nodePath is the viewer's working
@@ -57,7 +57,7 @@ struct Loop {
   // When the caller's time is up; zero for no limit.
   sys::Time endAt{};
 
-  // The loop (loop.cpp). draw() sends the caller what differs between the
+  // The loop (app.cpp). draw() sends the caller what differs between the
   // state's frame and the screen last sent.
   Status draw();
   // A message on the bottom row, up to 1.2 s or until the next key, which
@@ -67,7 +67,7 @@ struct Loop {
   void toggle();
   void shutdown();
   // true: the loop goes on; false: the browser ends.
-  bool doSearch(Status (Loop::*command)());
+  bool doSearch(Status (App::*command)());
 
   // Prompts and searches (prompts.cpp).
   Result<std::string> prompt(std::string_view question);
@@ -103,7 +103,7 @@ struct Loop {
 // "no file area loaded" when the browser has no area; a failed redraw's error; else
 // success once the caller has left (or the idle limit or the caller's time
 // ran out).
-Status Run(Loop& loop);
+Status Run(App& app);
 
 // The pager's lines of a viewer's output: CR LF, a lone CR and a lone LF
 // each end one.
