@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/arena.h"
 #include "base/error.h"
 #include "base/text.h"
 
@@ -88,4 +93,18 @@ TEST(Text, FoldedSearchesAgreeWithLowerCasing) {
       EXPECT_EQ(text::ContainsFoldASCII(h, n), want) << "'" << n << "' in '" << h << "'";
     }
   }
+}
+
+// Pieces of every size, small ones filling blocks and large ones alone,
+// read back unchanged after many more were added.
+TEST(Arena, PiecesStayWhereTheyWere) {
+  text::Arena a;
+  std::vector<std::string> want;
+  std::vector<std::string_view> got;
+  for (size_t i = 0; i < 5000; ++i) {
+    size_t len = i % 997 == 0 ? 40000 + i : i % 61;
+    want.push_back(std::string(len, static_cast<char>('a' + i % 26)));
+    got.push_back(a.Copy(want.back()));
+  }
+  for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << i;
 }

@@ -6,12 +6,13 @@
 // files, so no alias made up here could be trusted to name the same file.
 //
 // An area directory may hold tens of thousands of files, so the listing is
-// kept compact: the names and their folded forms back to back in two
-// buffers, a small record per file, and one index sorted by folded name.
+// kept compact: each name and its folded form side by side in an arena, a
+// small record per file, and one index sorted by folded name.
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
+#include "base/arena.h"
 #include "base/text.h"
 #include "elebbs/longname.h"
 #include "sys/fs.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr size_t kMaxCounted = 33;
 
 struct File {
-  uint32_t name = 0, folded = 0;  // offsets into the two buffers
+  const char* name = nullptr;  // the name, then its folded form
   uint16_t nameLen = 0, foldedLen = 0;
   uint32_t size = 0;
   enum : uint8_t { kUnknown, kKnown, kFailed } sized = kUnknown;  // stat'ed on first need
@@ -35,39 +36,32 @@ struct File {
 struct DirLongNames::Impl {
   std::string dir;
   bool loaded = false;
-  std::string names;
-  std::string folded;
+  text::Arena names;
   std::vector<File> files;         // files only, in directory order
   std::vector<uint32_t> byFolded;  // indices of files sorted by folded name
   std::vector<uint32_t> hits;      // Find's scratch, kept to spare allocations
 
-  std::string_view nameOf(const File& f) const {
-    return std::string_view(names).substr(f.name, f.nameLen);
-  }
+  static std::string_view nameOf(const File& f) { return {f.name, f.nameLen}; }
   std::string_view foldedOf(uint32_t i) const {
-    return std::string_view(folded).substr(files[i].folded, files[i].foldedLen);
+    return {files[i].name + files[i].nameLen, files[i].foldedLen};
   }
 
   void load() {
     loaded = true;
     if (dir.empty()) return;
+    std::string fold;
     Status s = sys::EachDirEntry(dir, [&](std::string_view name, bool isDir) {
+      if (isDir) return;
+      fold.clear();
+      text::AppendFold(fold, name);
       // Names longer than any file system allows are not files to offer.
-      if (isDir || name.size() > 0xFFFF) return;
-      File f;
-      f.name = static_cast<uint32_t>(names.size());
-      f.nameLen = static_cast<uint16_t>(name.size());
-      names += name;
-      f.folded = static_cast<uint32_t>(folded.size());
-      text::AppendFold(folded, name);
-      size_t len = folded.size() - f.folded;
-      if (len > 0xFFFF) {
-        folded.resize(f.folded);
-        names.resize(f.name);
-        return;
-      }
-      f.foldedLen = static_cast<uint16_t>(len);
-      files.push_back(f);
+      if (name.size() > 0xFFFF || fold.size() > 0xFFFF) return;
+      char* p = names.Allocate(name.size() + fold.size());
+      std::copy(name.begin(), name.end(), p);
+      std::copy(fold.begin(), fold.end(), p + name.size());
+      files.push_back({.name = p,
+                       .nameLen = static_cast<uint16_t>(name.size()),
+                       .foldedLen = static_cast<uint16_t>(fold.size())});
     });
     if (!s) {
       // Unreadable: no long names at all, not a partial list.
