@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <optional>
 
 #include "comm/consoletext.h"
@@ -60,11 +59,7 @@ class stdioStream final : public Stream {
 
   Result<size_t> Read(char* buf, size_t len) override {
     if (len == 0) return size_t{0};
-    sys::Time deadline;
-    {
-      std::lock_guard<std::mutex> l(mu_);
-      deadline = rdeadline_;
-    }
+    const sys::Time deadline = rdeadline_;
     for (;;) {
       if (!ready_.empty()) {
         size_t n = std::min(len, ready_.size());
@@ -95,7 +90,6 @@ class stdioStream final : public Stream {
   }
 
   Status SetReadDeadline(sys::Time deadline) override {
-    std::lock_guard<std::mutex> l(mu_);
     rdeadline_ = deadline;
     return {};
   }
@@ -137,7 +131,6 @@ class stdioStream final : public Stream {
   int out_;
   bool utf8In_;
   bool utf8Out_;
-  std::mutex mu_;
   sys::Time rdeadline_{};
   std::string ready_;  // converted input not yet handed out
   UTF8Input dec_;

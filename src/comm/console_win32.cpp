@@ -14,8 +14,6 @@
 // wait here as well as on the socket.
 #include <windows.h>
 
-#include <mutex>
-
 #include "comm/deadline.h"
 #include "comm/link.h"
 #include "base/cp437.h"
@@ -68,11 +66,7 @@ class stdioStream final : public Stream {
 
   Result<size_t> Read(char* buf, size_t len) override {
     if (len == 0) return size_t{0};
-    sys::Time deadline;
-    {
-      std::lock_guard<std::mutex> l(mu_);
-      deadline = rdeadline_;
-    }
+    const sys::Time deadline = rdeadline_;
     for (;;) {
       if (!ready_.empty()) {
         size_t n = std::min(len, ready_.size());
@@ -110,7 +104,6 @@ class stdioStream final : public Stream {
   }
 
   Status SetReadDeadline(sys::Time deadline) override {
-    std::lock_guard<std::mutex> l(mu_);
     rdeadline_ = deadline;
     return {};
   }
@@ -222,7 +215,6 @@ class stdioStream final : public Stream {
   HANDLE out_;
   bool outConsole_;
   InKind inKind_;
-  std::mutex mu_;
   sys::Time rdeadline_{};
   std::string ready_;  // converted console input not yet handed out
   std::wstring pendingHigh_;

@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <mutex>
 
 #include "comm/deadline.h"
 #include "comm/fdwait_posix.h"
@@ -77,11 +76,7 @@ class doorSock final : public Stream {
 
   Result<size_t> Read(char* buf, size_t len) override {
     if (len == 0) return size_t{0};
-    sys::Time deadline;
-    {
-      std::lock_guard<std::mutex> l(mu_);
-      deadline = rdeadline_;
-    }
+    const sys::Time deadline = rdeadline_;
     for (;;) {
       if (timedOut(deadline, sys::Now())) return Fail(ErrDeadline());
       int ev = pollUntil(h_, POLLIN, deadline);
@@ -104,10 +99,7 @@ class doorSock final : public Stream {
   }
 
   Status SetReadDeadline(sys::Time deadline) override {
-    {
-      std::lock_guard<std::mutex> l(mu_);
-      rdeadline_ = deadline;
-    }
+    rdeadline_ = deadline;
     // Reads wait with poll, but a child handed the socket later, or a
     // blocking receive anywhere, sees the same limit.
     if (setRecvTimeout(h_, receiveTimeoutMs(deadline, sys::Now())) != 0) {
@@ -117,7 +109,6 @@ class doorSock final : public Stream {
   }
 
   Status SetWriteDeadline(sys::Time deadline) override {
-    std::lock_guard<std::mutex> l(mu_);
     wdeadline_ = deadline;
     return {};
   }
@@ -129,11 +120,7 @@ class doorSock final : public Stream {
 
  private:
   Status sendAll(std::string_view data, size_t* written) {
-    sys::Time deadline;
-    {
-      std::lock_guard<std::mutex> l(mu_);
-      deadline = wdeadline_;
-    }
+    const sys::Time deadline = wdeadline_;
     size_t sent = 0;
     auto done = [&](Status s) {
       if (written) *written = sent;
@@ -165,7 +152,6 @@ class doorSock final : public Stream {
  private:
   int h_;
   bool owed_ = false;  // the second half of a doubled 255
-  std::mutex mu_;
   sys::Time rdeadline_{};
   sys::Time wdeadline_{};
 };

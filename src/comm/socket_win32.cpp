@@ -8,7 +8,6 @@
 #include <ws2tcpip.h>
 
 #include <climits>
-#include <mutex>
 
 #include "comm/deadline.h"
 #include "comm/link.h"
@@ -95,14 +94,11 @@ class doorSock final : public Stream {
 
   Result<size_t> Read(char* buf, size_t len) override {
     if (len == 0) return size_t{0};
-    return pollRead(calls_, deadline(rdeadline_), buf, len);
+    return pollRead(calls_, rdeadline_, buf, len);
   }
 
   Status SetReadDeadline(sys::Time d) override {
-    {
-      std::lock_guard<std::mutex> l(mu_);
-      rdeadline_ = d;
-    }
+    rdeadline_ = d;
     // Reads poll, but a blocking receive anywhere (a child handed the
     // socket, say) sees the same limit.
     if (!setRecvTimeout(h_, receiveTimeoutMs(d, sys::Now()))) {
@@ -112,29 +108,21 @@ class doorSock final : public Stream {
   }
 
   Status SetWriteDeadline(sys::Time d) override {
-    std::lock_guard<std::mutex> l(mu_);
     wdeadline_ = d;
     return {};
   }
 
   Status Write(std::string_view data, size_t* written = nullptr) override {
-    sys::Time d = deadline(wdeadline_);
+    const sys::Time d = wdeadline_;
     return WriteTelnet(data, written, owed_, [this, d](std::string_view b, size_t* n) {
       return pollWrite(calls_, d, b, n);
     });
   }
 
  private:
-  // Each call works with the deadline in force when it started.
-  sys::Time deadline(const sys::Time& which) {
-    std::lock_guard<std::mutex> l(mu_);
-    return which;
-  }
-
   SOCKET h_;
   winsockCalls calls_;
   bool owed_ = false;  // the second half of a doubled 255
-  std::mutex mu_;
   sys::Time rdeadline_{};
   sys::Time wdeadline_{};
 };
