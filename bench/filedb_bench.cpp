@@ -38,8 +38,8 @@ double medianMs(int runs, F f) {
 
 int main() {
   for (int n : {1000, 5000, 20000}) {
-    fixture::TempDir tmp;
-    fixture::Install in(tmp.Path("bbs"));
+    testsupport::TempDir tmp;
+    fixture::Install in(tmp.Join("bbs"));
     in.AddArea({.num = 1, .name = "Big"});
     for (int i = 0; i < n; ++i) {
       char name[16];

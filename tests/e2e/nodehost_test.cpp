@@ -89,8 +89,8 @@ TEST(NodeHost, CallersOverTelnetGetANodeEach) {
   auto made = testsupport::RunProgram(kBuildDir + "/mkdemo", {demo}, t.path());
   ASSERT_EQ(made.exitCode, 0) << made.err;
 
-  auto host = testsupport::Background::Start(kBuildDir + "/nodehost",
-                                             {"-port", "0", "-demo", demo}, t.path());
+  auto host = testsupport::Process::Start(
+      {.exe = kBuildDir + "/nodehost", .args = {"-port", "0", "-demo", demo}, .cwd = t.path()});
   ASSERT_TRUE(host) << host.error().Text();
   auto& h = **host;
   ASSERT_TRUE(h.WaitOut("\n", 5s)) << h.Err();
@@ -142,8 +142,8 @@ TEST(NodeHost, TheLinuxHostsWay) {
   std::string demo = t.Join("demo");
   auto made = testsupport::RunProgram(kBuildDir + "/mkdemo", {demo}, t.path());
   ASSERT_EQ(made.exitCode, 0) << made.err;
-  auto host = testsupport::Background::Start(
-      kBuildDir + "/nodehost", {"-port", "0", "-demo", demo, "-stdio"}, t.path());
+  auto host = testsupport::Process::Start(
+      {.exe = kBuildDir + "/nodehost", .args = {"-port", "0", "-demo", demo, "-stdio"}, .cwd = t.path()});
   ASSERT_TRUE(host) << host.error().Text();
   auto& h = **host;
   ASSERT_TRUE(h.WaitOut("\n", 5s)) << h.Err();

@@ -66,8 +66,8 @@ TEST(NodeHostUtf8, PlainTelnetInAUtf8Terminal) {
   std::string demo = t.Join("demo");
   auto made = testsupport::RunProgram(kBuildDir + "/mkdemo", {demo}, t.path());
   ASSERT_EQ(made.exitCode, 0) << made.err;
-  auto host = testsupport::Background::Start(kBuildDir + "/nodehost",
-                                             {"-port", "0", "-demo", demo, "-utf8"}, t.path());
+  auto host = testsupport::Process::Start(
+      {.exe = kBuildDir + "/nodehost", .args = {"-port", "0", "-demo", demo, "-utf8"}, .cwd = t.path()});
   ASSERT_TRUE(host) << host.error().Text();
   auto& h = **host;
   ASSERT_TRUE(h.WaitOut("\n", 5s)) << h.Err();

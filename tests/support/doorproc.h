@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "support/proc.h"
 
 namespace doorproc {
 
@@ -91,23 +92,19 @@ class Door {
   // The caller's end: the socket, or the pseudo-terminal's master.
   int CallerFd() const { return caller_; }
   // The door's process id, for reading its figures under /proc.
-  int Pid() const { return pid_; }
+  int Pid() const { return proc_->Pid(); }
   // The moment just before the door's process was forked.
-  std::chrono::steady_clock::time_point Forked() const { return forked_; }
+  std::chrono::steady_clock::time_point Forked() const { return proc_->Started(); }
 
  private:
   Door() = default;
   void drain(int timeoutMs);
 
-  int pid_ = -1;
-  std::chrono::steady_clock::time_point forked_{};
-  int status_ = -1;
-  bool exited_ = false;
+  std::unique_ptr<testsupport::Process> proc_;
+  bool outIsErr_ = false;  // the door's standard output goes where its errors go
   int caller_ = -1;
-  int errPipe_ = -1;
   bool callerEnded_ = false;
   std::string received_;
-  std::string stderr_;
 };
 
 }  // namespace doorproc
