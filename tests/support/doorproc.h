@@ -26,6 +26,9 @@ struct SocketPair {
 // before connecting so that the window it advertises is small from the
 // start: a backlog then stays in the door's send queue, as on a slow line.
 Result<SocketPair> LoopbackPair(int rcvbuf = 0);
+// A telnet client's connection to 127.0.0.1:port (close-on-exec); -1 when
+// none could be made.
+int ConnectLoopback(int port);
 
 // door32.sys as the BBS writes it, one value per line, CR LF line ends.
 struct Door32 {
