@@ -36,13 +36,13 @@ inline constexpr const char* kKeyword = "telnet";
 // the keyword is one of its words.
 inline std::string Description(Rand& r, bool keyword) {
   std::string out;
-  int lines = 2 + static_cast<int>(r.Below(5));
-  int keywordLine = keyword ? static_cast<int>(r.Below(static_cast<uint64_t>(lines))) : -1;
+  int lines = r.Int(2, 6);
+  int keywordLine = keyword ? r.Int(0, lines - 1) : -1;
   for (int l = 0; l < lines; ++l) {
     std::string line;
     if (l == keywordLine) line = kKeyword;
     while (line.size() < 30 + r.Below(14)) {
-      std::string w = kWords[r.Below(sizeof kWords / sizeof kWords[0])];
+      std::string w = kWords[r.Index(std::size(kWords))];
       if (!line.empty()) w = " " + w;
       if (line.size() + w.size() > 44) break;
       line += w;

@@ -48,8 +48,8 @@ TEST(TextScan, FindsWhatByteByByteFinds) {
   const std::string alphabet("tTeElnN \r\n\r\0x\xC3\x80", 15);
   for (int round = 0; round < 300; ++round) {
     std::string t;
-    const size_t len = rnd.Below(300);
-    for (size_t i = 0; i < len; ++i) t += alphabet[rnd.Below(alphabet.size())];
+    const size_t len = rnd.Index(300);
+    for (size_t i = 0; i < len; ++i) t += alphabet[rnd.Index(alphabet.size())];
     for (const char* k : {"telnet", "t", "tn", "net", "e\xC3"}) {
       const std::string key(k);
       const auto first = static_cast<unsigned char>(key.front() | 0x20);

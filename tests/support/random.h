@@ -4,6 +4,7 @@
 // randomised test, or a benchmark's data, can be had again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace testsupport {
@@ -21,6 +22,8 @@ class Rand {
   // 0 to n-1; n must be above 0. The bias of the modulo is far below what
   // test data can show.
   uint64_t Below(uint64_t n) { return Next() % n; }
+  // An index into something of n elements; n must be above 0.
+  size_t Index(size_t n) { return static_cast<size_t>(Below(n)); }
   // lo to hi, both included; hi below lo gives lo.
   int64_t Between(int64_t lo, int64_t hi) {
     if (hi <= lo) return lo;

@@ -20,7 +20,7 @@ std::string MakeUniqueDir(const std::string& base, const std::string& prefix) {
   std::filesystem::create_directories(base, ec);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string p = base + "/" + prefix;
-    for (int i = 0; i < 6; ++i) p += kChars[rng.Below(sizeof kChars - 1)];
+    for (int i = 0; i < 6; ++i) p += kChars[rng.Index(sizeof kChars - 1)];
     if (std::filesystem::create_directory(p, ec)) return p;
   }
   return "";
