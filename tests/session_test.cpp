@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "elebbs/codec.h"
 #include "support/fixture.h"
 #include "support/fixture_users.h"
 #include "support/tempdir.h"
@@ -281,7 +282,7 @@ TEST(Session, ExitInfoByNameOrFixedWords) {
   // its fixed place still wins.
   std::string lastCaller = testsupport::ExitInfo(jane);
   testsupport::PutPascalBytes(lastCaller, 6, 35, "Jane Doe");
-  testsupport::PutLE16(lastCaller, 6 + 955, 77);
+  elebbs::putU16(lastCaller, 6 + 955, 77);
   cases.push_back({"the fixed place before a name earlier in the file", lastCaller, 12, 3});
   // Someone else at the fixed place: the caller's record further on.
   cases.push_back({"another name at 241, the caller's record after it",
