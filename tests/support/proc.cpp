@@ -101,10 +101,8 @@ Result<std::unique_ptr<Process>> Process::spawn(const Command& c,
   pid_t pid = ::fork();
   if (pid == 0) {
     auto stream = [&](int how, int target, int pipeEnd) {
-      if (how == kCapture) place(pipeEnd, target);
-      else if (how == kNull) place(devnull, target);
-      else if (how == kToOut) place(1, target);
-      else if (how >= 0) place(how, target);
+      int from = how == kCapture ? pipeEnd : how == kNull ? devnull : how == kToOut ? 1 : how;
+      if (how != kInherit) place(from, target);
     };
     if (!c.terminal.empty()) {
       ::setsid();

@@ -25,9 +25,9 @@ inline constexpr int kInherit = -3;  // left as this process has it
 inline constexpr int kToOut = -4;    // standard error only: wherever standard output goes
 
 struct Command {
-  std::string exe{};  // a name without a slash is looked up on PATH
+  std::string exe{};                // a name without a slash is looked up on PATH
   std::vector<std::string> args{};  // after the program's name
-  std::string cwd{};              // "": this process's
+  std::string cwd{};                // "": this process's
   // "NAME=value" set, "NAME" removed, on top of this process's environment.
   std::vector<std::string> env{};
   int in = kNull;
