@@ -5,30 +5,21 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <deque>
 #include <string>
 
 #include "base/error.h"
+#include "support/dates.h"
 #include "support/doorproc.h"
 #include "support/fixture.h"
 #include "support/fixture_users.h"
+#include "support/random.h"
 
 namespace benchinstall {
 
-// A small deterministic generator, so every run measures the same bytes.
-class Rand {
- public:
-  explicit Rand(uint64_t start) : s_(start) {}
-  uint32_t Next() {
-    s_ = s_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(s_ >> 33);
-  }
-  uint32_t Below(uint32_t n) { return Next() % n; }
-
- private:
-  uint64_t s_;
-};
+// Seeded, so every run measures the same bytes.
+using testsupport::Rand;
+using testsupport::DaysAgo;
 
 // Words of BBS file descriptions. None of them contains kKeyword.
 inline constexpr const char* kWords[] = {
@@ -45,13 +36,13 @@ inline constexpr const char* kKeyword = "telnet";
 // the keyword is one of its words.
 inline std::string Description(Rand& r, bool keyword) {
   std::string out;
-  int lines = 2 + static_cast<int>(r.Below(5));
-  int keywordLine = keyword ? static_cast<int>(r.Below(static_cast<uint32_t>(lines))) : -1;
+  int lines = r.Int(2, 6);
+  int keywordLine = keyword ? r.Int(0, lines - 1) : -1;
   for (int l = 0; l < lines; ++l) {
     std::string line;
     if (l == keywordLine) line = kKeyword;
     while (line.size() < 30 + r.Below(14)) {
-      std::string w = kWords[r.Below(sizeof kWords / sizeof kWords[0])];
+      std::string w = kWords[r.Index(std::size(kWords))];
       if (!line.empty()) w = " " + w;
       if (line.size() + w.size() > 44) break;
       line += w;
@@ -60,10 +51,6 @@ inline std::string Description(Rand& r, bool keyword) {
     out += line;
   }
   return out;
-}
-
-inline uint32_t DaysAgo(uint32_t days) {
-  return static_cast<uint32_t>(std::time(nullptr)) - days * 86400U;
 }
 
 // The caller's node: <sysDir>/node1, with EXITINFO.BBS naming area 1, so
@@ -91,8 +78,8 @@ inline Status BigArea(fixture::Install& in, int n) {
     fixture::FileSpec f{.name = name,
                         .size = 1000 + 37 * static_cast<uint32_t>(i),
                         .uploader = "Sysop",
-                        .uploadDate = DaysAgo(static_cast<uint32_t>(i % 3000)),
-                        .fileDate = DaysAgo(static_cast<uint32_t>(i % 3000 + 1)),
+                        .uploadDate = DaysAgo(i % 3000),
+                        .fileDate = DaysAgo(i % 3000 + 1),
                         .timesDL = static_cast<uint16_t>(i % 97),
                         .description = Description(r, false)};
     if (i % 2 == 0) {
@@ -132,8 +119,8 @@ inline Status ManyAreas(fixture::Install& in, int areas, int perArea) {
       files.push_back({.name = name,
                        .size = 2000 + 13 * static_cast<uint32_t>(i),
                        .uploader = "A caller of this BBS",
-                       .uploadDate = DaysAgo(static_cast<uint32_t>((a * 7 + i) % 3000)),
-                       .fileDate = DaysAgo(static_cast<uint32_t>((a * 7 + i) % 3000 + 2)),
+                       .uploadDate = DaysAgo((a * 7 + i) % 3000),
+                       .fileDate = DaysAgo((a * 7 + i) % 3000 + 2),
                        .timesDL = static_cast<uint16_t>(i % 31),
                        .description = Description(r, i % 10 == 0),
                        .longName = longName,

@@ -6,9 +6,6 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,8 +16,10 @@
 #include <string>
 #include <string_view>
 
-#include "support/vtscreen.h"
 #include <vector>
+
+#include "support/proc.h"
+#include "support/vtscreen.h"
 
 namespace benchkit {
 
@@ -40,22 +39,14 @@ inline double Median(const std::vector<double>& v) { return Percentile(v, 0.5); 
 // Runs argv[0] (found on PATH) with its output thrown away and returns the
 // milliseconds from fork to its end, or a negative value when it failed.
 inline double RunMs(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  auto t0 = Clock::now();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  if (pid < 0) return -1;
-  int st = 0;
-  ::waitpid(pid, &st, 0);
-  double ms = Ms(Clock::now() - t0);
-  return WIFEXITED(st) && WEXITSTATUS(st) == 0 ? ms : -1;
+  testsupport::Command c{.exe = argv.at(0), .out = testsupport::kNull,
+                         .err = testsupport::kInherit};
+  c.args.assign(argv.begin() + 1, argv.end());
+  auto p = testsupport::Process::Start(c);
+  if (!p) return -1;
+  int code = (*p)->Wait();
+  double ms = Ms(Clock::now() - (*p)->Started());
+  return code == 0 ? ms : -1;
 }
 
 // A field of /proc/<pid>/status in kB ("VmHWM", "VmRSS"), -1 when unknown.

@@ -20,6 +20,7 @@
 #include "bench_installs.h"
 #include "benchkit.h"
 #include "support/doorproc.h"
+#include "support/proc.h"
 
 using namespace std::chrono_literals;
 using benchkit::Clock;
@@ -201,27 +202,30 @@ std::vector<Row> searchEverything(const Site& s) {
 // key's round trip.
 struct Echo {
   int fd = -1;
-  pid_t pid = -1;
+  std::unique_ptr<testsupport::Process> proc;
   Echo() {
     auto p = doorproc::LoopbackPair();
     if (!p) die("loopback: " + p.error().Text());
-    pid = ::fork();
-    if (pid == 0) {
-      // The caller's end stays with the parent alone, so closing it there
-      // ends this loop.
-      ::close(p->caller);
-      char b[64];
-      for (;;) {
-        ssize_t n = ::recv(p->door, b, sizeof b, 0);
-        if (n <= 0 || ::send(p->door, b, static_cast<size_t>(n), 0) != n) ::_exit(0);
-      }
-    }
-    ::close(p->door);
-    fd = p->caller;
+    int door = p->door, caller = p->caller;
+    auto started = testsupport::Process::Fork(
+        {.out = testsupport::kInherit, .err = testsupport::kInherit}, [door, caller] {
+          // The caller's end stays with the parent alone, so closing it
+          // there ends this loop.
+          ::close(caller);
+          char b[64];
+          for (;;) {
+            ssize_t n = ::recv(door, b, sizeof b, 0);
+            if (n <= 0 || ::send(door, b, static_cast<size_t>(n), 0) != n) return 0;
+          }
+        });
+    if (!started) die("echo: " + started.error().Text());
+    proc = std::move(*started);
+    ::close(door);
+    fd = caller;
   }
   ~Echo() {
     ::close(fd);
-    ::waitpid(pid, nullptr, 0);
+    proc->Wait();
   }
   double RoundTripMs() {
     char b[8];
@@ -446,7 +450,7 @@ int main(int argc, char** argv) {
               std::thread::hardware_concurrency(), benchkit::CpuModel().c_str(),
               benchkit::LoadAverage().c_str());
   std::fflush(stdout);
-  fixture::TempDir tmp;
+  testsupport::TempDir tmp;
   const std::string root = keep.empty() ? tmp.path() : keep;
   Site big{fixture::Install(root + "/a"), ""};
   Site many{fixture::Install(root + "/m"), ""};

@@ -3,17 +3,14 @@
 // directory lookup. Compares the one-listing-per-read lookup with a fresh
 // listing per entry (what a search per entry costs). Prints milliseconds;
 // asserts nothing.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "benchkit.h"
 #include "elebbs/filedb.h"
 #include "elebbs/longname.h"
 #include "support/fixture.h"
-
-using Millis = std::chrono::duration<double, std::milli>;
 
 namespace {
 
@@ -26,20 +23,19 @@ template <typename F>
 double medianMs(int runs, F f) {
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = benchkit::Clock::now();
     f();
-    ms.push_back(Millis(std::chrono::steady_clock::now() - t0).count());
+    ms.push_back(benchkit::Ms(benchkit::Clock::now() - t0));
   }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
+  return benchkit::Median(ms);
 }
 
 }  // namespace
 
 int main() {
   for (int n : {1000, 5000, 20000}) {
-    fixture::TempDir tmp;
-    fixture::Install in(tmp.Path("bbs"));
+    testsupport::TempDir tmp;
+    fixture::Install in(tmp.Join("bbs"));
     in.AddArea({.num = 1, .name = "Big"});
     for (int i = 0; i < n; ++i) {
       char name[16];

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "benchkit.h"
 #include "elebbs/filedb.h"
 #include "elebbs/paths.h"
 #include "elebbs/search.h"
@@ -38,9 +39,8 @@ void measure(const char* what, int runs, F f) {
     n = f();
     ms.push_back(cpuMs() - t0);
   }
-  std::sort(ms.begin(), ms.end());
-  std::printf("%-34s %7zu entries  fastest %8.1f ms  median %8.1f ms\n", what, n, ms.front(),
-              ms[ms.size() / 2]);
+  std::printf("%-34s %7zu entries  fastest %8.1f ms  median %8.1f ms\n", what, n,
+              *std::min_element(ms.begin(), ms.end()), benchkit::Median(ms));
 }
 
 }  // namespace

@@ -79,8 +79,8 @@ struct Rec {
 };
 
 struct Install {
-  fixture::TempDir tmp;
-  fixture::Install in{tmp.Path("bbs")};
+  testsupport::TempDir tmp;
+  fixture::Install in{tmp.Join("bbs")};
   explicit Install(std::initializer_list<Rec> recs) {
     for (const Rec& r : recs) {
       if (r.num == 0)
@@ -135,8 +135,8 @@ TEST(Areas, ReadFilesRAFallbacks) {
 }
 
 TEST(Areas, ReadFilesRAMissingAndPartialRecord) {
-  fixture::TempDir tmp;
-  std::string sys = tmp.Path("bbs");
+  testsupport::TempDir tmp;
+  std::string sys = tmp.Join("bbs");
   auto a = elebbs::readFilesRA(sys, 1);
   ASSERT_FALSE(a);
   EXPECT_EQ(a.error().Text(), "FILES.RA not found in " + sys);
@@ -150,8 +150,8 @@ TEST(Areas, ReadFilesRAMissingAndPartialRecord) {
 }
 
 TEST(Areas, ListFileAreasSkipsHiddenEmptyAndRepeated) {
-  fixture::TempDir tmp;
-  fixture::Install in(tmp.Path("bbs"));
+  testsupport::TempDir tmp;
+  fixture::Install in(tmp.Join("bbs"));
   in.AddArea({.num = 4, .name = "First four"});
   in.AddArea({.num = 7, .name = "Sysop only", .attrib = 0x20});
   in.AddRawAreaRecord(fixture::EncodeFilesArea({.num = 0, .name = "No number"}));
@@ -165,12 +165,12 @@ TEST(Areas, ListFileAreasSkipsHiddenEmptyAndRepeated) {
   EXPECT_EQ(names, (std::vector<std::string>{"First four", "Two"}));
   // Hidden from listings, still opened when asked for.
   EXPECT_EQ(elebbs::readFilesRA(in.sysDir, 7)->Name, "Sysop only");
-  EXPECT_TRUE(elebbs::ListFileAreas(tmp.Path("nowhere")).empty());
+  EXPECT_TRUE(elebbs::ListFileAreas(tmp.Join("nowhere")).empty());
 }
 
 TEST(Areas, Groups) {
-  fixture::TempDir tmp;
-  fixture::Install in(tmp.Path("bbs"));
+  testsupport::TempDir tmp;
+  fixture::Install in(tmp.Join("bbs"));
   in.AddGroup({.num = 0, .name = "Group zero"});
   in.AddGroup({.num = 3, .name = "Games", .security = 20});
   in.AddGroup({.num = 3, .name = "Later games"});
@@ -186,7 +186,7 @@ TEST(Areas, Groups) {
   EXPECT_EQ(g.Security, 20);
   elebbs::LookupGroup(in.sysDir, 4, found);
   EXPECT_FALSE(found);
-  elebbs::LookupGroup(tmp.Path("nowhere"), 3, found);
+  elebbs::LookupGroup(tmp.Join("nowhere"), 3, found);
   EXPECT_FALSE(found);
 }
 

@@ -27,13 +27,13 @@ namespace {
 
 using fixture::FileSpec;
 using fixture::Install;
-using fixture::TempDir;
+using testsupport::TempDir;
 
 // An installation with one area (3) of three files.
 struct BBS {
   TempDir tmp;
-  Install in{tmp.Path("bbs")};
-  std::string node = tmp.Path("node");
+  Install in{tmp.Join("bbs")};
+  std::string node = tmp.Join("node");
 
   BBS() {
     in.AddGroup({.num = 1, .name = "Utilities"});
@@ -278,7 +278,7 @@ TEST(BadFiles, ReadAtStopsAtItsLimit) {
   EXPECT_EQ(*zero, std::string(1000, '\0'));
 
   TempDir t;
-  const std::string p = t.Path("f");
+  const std::string p = t.Join("f");
   ASSERT_TRUE(fixture::WriteBytes(p, "0123456789"));
   struct Case {
     uint64_t offset;

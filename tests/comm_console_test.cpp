@@ -3,8 +3,6 @@
 // at the master side as the sysop's terminal window would.
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,6 +19,7 @@
 #include "comm/consoletext.h"
 #include "comm/handoff.h"
 #include "comm/link.h"
+#include "support/proc.h"
 #include "support/tempdir.h"
 
 using namespace std::chrono_literals;
@@ -28,8 +27,8 @@ using namespace std::chrono_literals;
 namespace {
 
 struct PtyChild {
-  int master = -1;
-  pid_t pid = -1;
+  testsupport::Terminal term;
+  std::unique_ptr<testsupport::Process> proc;
   std::string seen;
 
   // Reads what the child shows until text appears; false after timeout.
@@ -37,56 +36,37 @@ struct PtyChild {
     auto end = std::chrono::steady_clock::now() + timeout;
     while (seen.find(text) == std::string::npos) {
       if (std::chrono::steady_clock::now() >= end) return false;
-      struct pollfd p = {master, POLLIN, 0};
+      struct pollfd p = {term.master, POLLIN, 0};
       if (::poll(&p, 1, 50) <= 0) continue;
       char buf[256];
-      ssize_t n = ::read(master, buf, sizeof buf);
+      ssize_t n = ::read(term.master, buf, sizeof buf);
       if (n <= 0) return false;
       seen.append(buf, static_cast<size_t>(n));
     }
     return true;
   }
   void type(std::string_view b) const {
-    ASSERT_EQ(::write(master, b.data(), b.size()), static_cast<ssize_t>(b.size()));
+    ASSERT_EQ(::write(term.master, b.data(), b.size()), static_cast<ssize_t>(b.size()));
   }
-  int exitCode() {
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    pid = -1;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
+  int exitCode() { return proc->Wait(30s); }
   ~PtyChild() {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-    if (master >= 0) ::close(master);
+    proc.reset();
+    if (term.master >= 0) ::close(term.master);
   }
 };
 
 // Runs body in a child whose terminal is a new pseudo-terminal, in the
 // given locale; body's result is the child's exit code.
 void runOnPty(PtyChild& c, const char* lang, const std::function<int()>& body) {
-  c.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(c.master, 0);
-  ASSERT_EQ(::grantpt(c.master), 0);
-  ASSERT_EQ(::unlockpt(c.master), 0);
-  std::string slave = ::ptsname(c.master);
-  std::fflush(nullptr);
-  c.pid = ::fork();
-  ASSERT_GE(c.pid, 0);
-  if (c.pid == 0) {
-    ::setsid();
-    int fd = ::open(slave.c_str(), O_RDWR);
-    if (fd < 0) ::_exit(100);
-    (void)::ioctl(fd, TIOCSCTTY, 0);
-    ::dup2(fd, 0);
-    ::dup2(fd, 1);
-    ::unsetenv("LC_ALL");
-    ::unsetenv("LC_CTYPE");
-    ::setenv("LANG", lang, 1);
-    ::_exit(body());
-  }
+  auto t = testsupport::OpenTerminal(0, 0);
+  ASSERT_TRUE(t) << t.error().Text();
+  c.term = *t;
+  auto p = testsupport::Process::Fork({.env = {"LC_ALL", "LC_CTYPE", std::string("LANG=") + lang},
+                                       .err = testsupport::kInherit,
+                                       .terminal = c.term.slave},
+                                      body);
+  ASSERT_TRUE(p) << p.error().Text();
+  c.proc = std::move(*p);
 }
 
 std::string hex(std::string_view s) {
@@ -204,20 +184,15 @@ TEST(Console, WriteToAClosedPipeFailsWithoutKillingTheDoor) {
   int p[2];
   ASSERT_EQ(::pipe(p), 0);
   ::close(p[0]);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_RDONLY);
-    ::dup2(null, 0);
-    ::dup2(p[1], 1);
+  auto child = testsupport::Process::Fork({.out = p[1], .err = testsupport::kInherit}, [] {
     auto stream = comm::LocalStdio();
-    ::_exit(stream->Write("frame") ? 0 : 3);
-  }
+    return stream->Write("frame") ? 0 : 3;
+  });
   ::close(p[1]);
-  int st = 0;
-  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
-  ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
-  EXPECT_EQ(WEXITSTATUS(st), 3);
+  ASSERT_TRUE(child) << child.error().Text();
+  int code = (*child)->Wait(30s);
+  ASSERT_EQ((*child)->Signal(), 0);
+  EXPECT_EQ(code, 3);
 }
 
 TEST(ConsoleText, UTF8InputToCP437) {

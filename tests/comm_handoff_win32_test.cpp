@@ -85,15 +85,13 @@ TEST(HandoffWin32, RunsInTheGivenDirectoryAndWaits) {
 TEST(HandoffWin32, EmptyDirectoryIsTheDoorsOwn) {
   TempDir t;
   std::string dir = t.Mkdir("cwd");
-  auto old = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
   // Without ComSpec the interpreter is found under SystemRoot.
   {
+    testsupport::InDir in(dir);
     EnvSet noComSpec("ComSpec", nullptr);
     auto st = comm::RunInheritedConsole("echo ran> here.txt", "", 0);
     EXPECT_TRUE(st) << st.error().Text();
   }
-  std::filesystem::current_path(old);
   EXPECT_TRUE(std::filesystem::exists(dir + "/here.txt"));
 }
 

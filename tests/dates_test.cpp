@@ -10,11 +10,14 @@
 #include <cstdio>
 #include <string>
 
+#include "support/dates.h"
 #include "sys/localtime.h"
 
 using namespace elebbs;
 
 namespace {
+
+using testsupport::DosDate;
 
 // Central European time; a POSIX rule needs no zone database on the host.
 constexpr const char* kCET = "CET-1CEST,M3.5.0,M10.5.0/3";
@@ -40,10 +43,6 @@ std::string show(const Stamp& t) {
   return buf;
 }
 
-uint32_t packed(int year, int month, int day) {
-  return static_cast<uint32_t>((year - 1980) << 9 | month << 5 | day);
-}
-
 }  // namespace
 
 TEST_F(Dates, FileStampReadings) {
@@ -62,13 +61,13 @@ TEST_F(Dates, FileStampReadings) {
       {991231, "1999-12-31 00:00:00", "YYMMDD of the last century"},
       {1700000000, "2023-11-14 23:13:20", "seconds, high half 2050/2030 refused"},
       {0x58676000, "2024-03-07 00:00:00", "DOS date and time: the date half beats the seconds"},
-      {packed(2025, 6, 2), "2025-06-02 00:00:00", "tomorrow is within 36 hours"},
-      {packed(2025, 6, 3), "2025-06-03 00:00:00", "exactly 36 hours ahead is accepted"},
-      {packed(2025, 6, 4), "none", "only reading 60 hours ahead"},
+      {DosDate(2025, 6, 2), "2025-06-02 00:00:00", "tomorrow is within 36 hours"},
+      {DosDate(2025, 6, 3), "2025-06-03 00:00:00", "exactly 36 hours ahead is accepted"},
+      {DosDate(2025, 6, 4), "none", "only reading 60 hours ahead"},
       {0x0040, "none", "month 2, day 0"},
       {0x01BE, "none", "month 13"},
-      {packed(2025, 2, 29), "none", "29 February of a common year"},
-      {packed(2024, 2, 29), "2024-02-29 00:00:00", "29 February of a leap year"},
+      {DosDate(2025, 2, 29), "none", "29 February of a common year"},
+      {DosDate(2024, 2, 29), "2024-02-29 00:00:00", "29 February of a leap year"},
       {100000001, "none", "seconds reading before 1980"},
   };
   for (const auto& c : cases) {
@@ -104,7 +103,7 @@ TEST_F(Dates, CalendarChecks) {
   // 31 February is none in every reading, whatever else the value holds.
   EXPECT_EQ(numericStamp(20250231), std::nullopt);
   EXPECT_EQ(numericStamp(250231), std::nullopt);
-  EXPECT_EQ(packedYear(packed(2025, 2, 31), false), std::nullopt);
+  EXPECT_EQ(packedYear(DosDate(2025, 2, 31), false), std::nullopt);
   EXPECT_EQ(numericStamp(19791231), std::nullopt);  // below both decimal ranges' dates
   EXPECT_EQ(packedYear(0x20000, false), std::nullopt);
 }
@@ -135,5 +134,5 @@ TEST_F(Dates, FormatDateInLocalTime) {
   EXPECT_EQ(FormatDate(1700000000, now), "11-14-23");
   setTZ("EET-2");  // 22:13 UTC is already the next day here
   EXPECT_EQ(FormatDate(1700000000, now), "11-15-23");
-  EXPECT_EQ(FormatDate(packed(2099, 1, 1), now), "Never");
+  EXPECT_EQ(FormatDate(DosDate(2099, 1, 1), now), "Never");
 }

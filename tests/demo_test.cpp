@@ -27,25 +27,25 @@ TEST(Demo, BuildsAnInstallationTheDoorReads) {
 
   // The door runs in the node directory; area paths too long for FILES.RA
   // are relative to it.
-  auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(node);
-  auto areas = elebbs::ListFileAreas(sys);
-  EXPECT_EQ(areas.size(), 12u);
   size_t files = 0, longNames = 0, missing = 0;
-  for (const auto& a : areas) {
-    auto ctx = elebbs::LoadArea(sys, node, a.AreaNum);
-    ASSERT_TRUE(ctx) << a.Name << ": " << ctx.error().Text();
-    EXPECT_NE((*ctx)->Group.Name, "") << a.Name;
-    for (const auto& e : (*ctx)->Entries) {
-      ++files;
-      if (e.DisplayName() != e.ShortName()) ++longNames;
-      // The name shown is the one on disk, except for the files gone missing.
-      bool onDisk = std::filesystem::exists(sys::Native(e.FullPath()));
-      EXPECT_EQ(onDisk, !e.Hdr.Missing()) << e.FullPath();
-      if (e.Hdr.Missing()) ++missing;
+  {
+    testsupport::InDir in(node);
+    auto areas = elebbs::ListFileAreas(sys);
+    EXPECT_EQ(areas.size(), 12u);
+    for (const auto& a : areas) {
+      auto ctx = elebbs::LoadArea(sys, node, a.AreaNum);
+      ASSERT_TRUE(ctx) << a.Name << ": " << ctx.error().Text();
+      EXPECT_NE((*ctx)->Group.Name, "") << a.Name;
+      for (const auto& e : (*ctx)->Entries) {
+        ++files;
+        if (e.DisplayName() != e.ShortName()) ++longNames;
+        // The name shown is the one on disk, except for the files gone missing.
+        bool onDisk = std::filesystem::exists(sys::Native(e.FullPath()));
+        EXPECT_EQ(onDisk, !e.Hdr.Missing()) << e.FullPath();
+        if (e.Hdr.Missing()) ++missing;
+      }
     }
   }
-  std::filesystem::current_path(cwd);
   EXPECT_GE(files, 250u);
   EXPECT_GE(longNames, 40u);
   EXPECT_GE(missing, 5u);

@@ -1,27 +1,14 @@
 #include "door32/door32.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "support/tempdir.h"
 
 namespace {
 
+using testsupport::InDir;
 using testsupport::TempDir;
 
-// Runs the body with the working directory set to dir.
-class InDir {
- public:
-  explicit InDir(const std::string& dir) {
-    char buf[4096];
-    old_ = getcwd(buf, sizeof buf) ? buf : ".";
-    EXPECT_EQ(chdir(dir.c_str()), 0);
-  }
-  ~InDir() { (void)chdir(old_.c_str()); }
-
- private:
-  std::string old_;
-};
 
 door32::Drop parse(const std::string& content) {
   TempDir t;

@@ -79,8 +79,8 @@ TEST(FileDB, FdbPath) {
 // One area (number 5) with one file; where its database lands varies.
 class Layouts : public ::testing::Test {
  protected:
-  fixture::TempDir tmp;
-  fixture::Install in{tmp.Path("bbs")};
+  testsupport::TempDir tmp;
+  fixture::Install in{tmp.Join("bbs")};
   void SetUp() override {
     in.AddArea({.num = 5, .name = "Five"});
     in.AddFile(5, {.name = "ONE.ZIP", .size = 1, .description = "The one"});
@@ -97,44 +97,44 @@ class Layouts : public ::testing::Test {
 };
 
 TEST_F(Layouts, StandardUnderTheFileBase) {
-  in.fileBase = tmp.Path("fb");
+  in.fileBase = tmp.Join("fb");
   ASSERT_TRUE(in.Write());
-  auto es = read(back(tmp.Path("fb/")));
+  auto es = read(back(tmp.Join("fb/")));
   ASSERT_TRUE(es) << es.error().Text();
   ASSERT_EQ(es->size(), 1u);
   EXPECT_EQ((*es)[0].Description(), "The one");
-  EXPECT_EQ(ctx.FileBasePath, back(tmp.Path("fb/")));
+  EXPECT_EQ(ctx.FileBasePath, back(tmp.Join("fb/")));
 }
 
 TEST_F(Layouts, FlatBesideItsTextFile) {
-  in.fileBase = tmp.Path("fb");
+  in.fileBase = tmp.Join("fb");
   in.layout = fixture::Layout::Flat;
   ASSERT_TRUE(in.Write());
-  auto es = read(back(tmp.Path("fb")));  // no trailing backslash
+  auto es = read(back(tmp.Join("fb")));  // no trailing backslash
   ASSERT_TRUE(es) << es.error().Text();
   EXPECT_EQ((*es)[0].Description(), "The one");
-  EXPECT_EQ(elebbs::locateFDB(ctx).base, back(tmp.Path("fb/")));
+  EXPECT_EQ(elebbs::locateFDB(ctx).base, back(tmp.Join("fb/")));
 }
 
 TEST_F(Layouts, FoundUnderTheSystemFilebase) {
   ASSERT_TRUE(in.Write());  // the database goes to bbs/filebase/hdr
-  auto es = read(back(tmp.Path("elsewhere/")));
+  auto es = read(back(tmp.Join("elsewhere/")));
   ASSERT_TRUE(es) << es.error().Text();
   EXPECT_EQ((*es)[0].Description(), "The one");
   const elebbs::FDBFiles f = elebbs::locateFDB(ctx);
-  EXPECT_EQ(f.base, back(tmp.Path("bbs/filebase/")));
-  EXPECT_EQ(f.hdr, back(tmp.Path("bbs/filebase/hdr/fdb5.hdr")));
+  EXPECT_EQ(f.base, back(tmp.Join("bbs/filebase/")));
+  EXPECT_EQ(f.hdr, back(tmp.Join("bbs/filebase/hdr/fdb5.hdr")));
   // Found, not moved: the next area is looked for where the sysop said.
-  EXPECT_EQ(ctx.FileBasePath, back(tmp.Path("elsewhere/")));
+  EXPECT_EQ(ctx.FileBasePath, back(tmp.Join("elsewhere/")));
 }
 
 TEST_F(Layouts, UpperCaseNamesCopiedFromDOS) {
   // HDR\FDB5.HDR and TXT\FDB5.TXT, or FDB5.HDR and FDB5.TXT flat: a
   // case-sensitive file system finds them only under their own spelling.
   for (fixture::Layout layout : {fixture::Layout::Standard, fixture::Layout::Flat}) {
-    fixture::TempDir t;
-    fixture::Install up(t.Path("bbs"));
-    up.fileBase = t.Path("fb");
+    testsupport::TempDir t;
+    fixture::Install up(t.Join("bbs"));
+    up.fileBase = t.Join("fb");
     up.layout = layout;
     up.upperCaseFdb = true;
     up.AddArea({.num = 5, .name = "Five"});
@@ -142,7 +142,7 @@ TEST_F(Layouts, UpperCaseNamesCopiedFromDOS) {
     ASSERT_TRUE(up.Write());
     AreaContext c;
     c.SysPath = up.sysDir;
-    c.FileBasePath = back(t.Path("fb/"));
+    c.FileBasePath = back(t.Join("fb/"));
     c.Area.AreaNum = 5;
     c.Area.FilePath = up.AreaDir(5);
     auto es = readFDB(c);
@@ -150,21 +150,21 @@ TEST_F(Layouts, UpperCaseNamesCopiedFromDOS) {
     ASSERT_TRUE(es) << flat << ": " << es.error().Text();
     ASSERT_EQ(es->size(), 1u) << flat;
     EXPECT_EQ((*es)[0].Description(), "The one") << flat;
-    EXPECT_EQ(c.FileBasePath, back(t.Path("fb/"))) << flat;
+    EXPECT_EQ(c.FileBasePath, back(t.Join("fb/"))) << flat;
   }
 }
 
 TEST_F(Layouts, MissingHeaderNamesThePathTriedFirst) {
   in.files.clear();
   ASSERT_TRUE(in.Write());
-  auto es = read(back(tmp.Path("fb/")));
+  auto es = read(back(tmp.Join("fb/")));
   ASSERT_FALSE(es);
   // Named as the sysop spells it on this system.
-  std::string first = sys::Native(tmp.Path("fb/hdr/fdb5.hdr"));
+  std::string first = sys::Native(tmp.Join("fb/hdr/fdb5.hdr"));
   EXPECT_EQ(es.error().Text(),
             "open FDB header " + first + ": open " + first + ": no such file or directory");
   EXPECT_TRUE(Is(es.error(), sys::ErrNotExist()));
-  EXPECT_EQ(ctx.FileBasePath, back(tmp.Path("fb/")));
+  EXPECT_EQ(ctx.FileBasePath, back(tmp.Join("fb/")));
 }
 
 TEST_F(Layouts, MissingTextFileIsNoFailure) {
@@ -177,8 +177,8 @@ TEST_F(Layouts, MissingTextFileIsNoFailure) {
 }
 
 TEST(FileDB, ListedRecordsAndTheirNumbers) {
-  fixture::TempDir tmp;
-  fixture::Install in(tmp.Path("bbs"));
+  testsupport::TempDir tmp;
+  fixture::Install in(tmp.Join("bbs"));
   in.AddArea({.num = 1, .name = "Mixed", .attrib = 0x08});
   for (auto [name, attrib] :
        std::initializer_list<std::pair<const char*, uint8_t>>{{"A.ZIP", 0},
@@ -217,8 +217,8 @@ TEST(FileDB, ListedRecordsAndTheirNumbers) {
 }
 
 TEST(FileDB, DescriptionAndLongNameOffsets) {
-  fixture::TempDir tmp;
-  fixture::Install in(tmp.Path("bbs"));
+  testsupport::TempDir tmp;
+  fixture::Install in(tmp.Join("bbs"));
   in.AddArea({.num = 2, .name = "Offsets"});
   // The first description starts the text file at offset 0.
   in.AddFile(2, {.name = "FIRST.TXT", .description = "Line one\nLine two"});
@@ -248,10 +248,10 @@ TEST(FileDB, DescriptionAndLongNameOffsets) {
 }
 
 TEST(FileDB, LoadAreaCarriesAreaGroupAndFailures) {
-  fixture::TempDir tmp;
-  fixture::Install in(tmp.Path("bbs"));
-  in.fileBase = tmp.Path("fdb");
-  in.configPaths = {tmp.Path("fdb")};
+  testsupport::TempDir tmp;
+  fixture::Install in(tmp.Join("bbs"));
+  in.fileBase = tmp.Join("fdb");
+  in.configPaths = {tmp.Join("fdb")};
   in.AddGroup({.num = 3, .name = "Utilities"});
   in.AddArea({.num = 7, .name = "Archivers", .group = 3});
   in.AddArea({.num = 8, .name = "No database"});
@@ -262,14 +262,14 @@ TEST(FileDB, LoadAreaCarriesAreaGroupAndFailures) {
   ASSERT_TRUE(ctx) << ctx.error().Text();
   EXPECT_EQ((*ctx)->SysPath, in.sysDir);
   EXPECT_EQ((*ctx)->NodePath, "node1");
-  EXPECT_EQ((*ctx)->FileBasePath, back(tmp.Path("fdb/")));
+  EXPECT_EQ((*ctx)->FileBasePath, back(tmp.Join("fdb/")));
   EXPECT_EQ((*ctx)->Area.Name, "Archivers");
   EXPECT_EQ((*ctx)->Group.Name, "Utilities");
   EXPECT_EQ(names((*ctx)->Entries), std::vector<std::string>{"ARJ.EXE"});
 
-  auto none = elebbs::LoadArea(tmp.Path("nowhere"), "node1", 7);
+  auto none = elebbs::LoadArea(tmp.Join("nowhere"), "node1", 7);
   ASSERT_FALSE(none);
-  EXPECT_EQ(none.error().Text(), "FILES.RA not found in " + tmp.Path("nowhere"));
+  EXPECT_EQ(none.error().Text(), "FILES.RA not found in " + tmp.Join("nowhere"));
   auto nodb = elebbs::LoadArea(in.sysDir, "node1", 8);
   ASSERT_FALSE(nodb);
   EXPECT_TRUE(nodb.error().Text().starts_with("open FDB header ")) << nodb.error().Text();

@@ -48,8 +48,8 @@ TEST(Fixture, AreaRecordOffsets) {
 }
 
 TEST(Fixture, InstallLaysOutFilesAndDatabase) {
-  fixture::TempDir tmp;
-  fixture::Install in(tmp.Path("bbs"));
+  testsupport::TempDir tmp;
+  fixture::Install in(tmp.Join("bbs"));
   in.AddGroup({.num = 2, .name = "Games"});
   in.AddArea({.num = 4, .name = "Doors", .group = 2});
   in.AddFile(4, {.name = "LORD.ZIP", .size = 300, .description = "Legend\nof the Red Dragon"});
@@ -72,14 +72,14 @@ TEST(Fixture, InstallLaysOutFilesAndDatabase) {
 
   EXPECT_EQ(std::filesystem::file_size(in.AreaDir(4) + "LORD.ZIP"), 300u);
   EXPECT_FALSE(std::filesystem::exists(in.AreaDir(4) + "missing-file.zip"));
-  EXPECT_EQ(slurp(tmp.Path("bbs/files.ra")).size(), 168u);
-  EXPECT_EQ(slurp(tmp.Path("bbs/fgroups.ra")).substr(2, 6), "\x05Games");
-  EXPECT_EQ(slurp(tmp.Path("bbs/config.ra")).size(), 1024u);
+  EXPECT_EQ(slurp(tmp.Join("bbs/files.ra")).size(), 168u);
+  EXPECT_EQ(slurp(tmp.Join("bbs/fgroups.ra")).substr(2, 6), "\x05Games");
+  EXPECT_EQ(slurp(tmp.Join("bbs/config.ra")).size(), 1024u);
 }
 
 TEST(Fixture, FlatUpperCaseLayoutAndLongPathRefused) {
-  fixture::TempDir tmp;
-  fixture::Install in(tmp.Path("bbs"));
+  testsupport::TempDir tmp;
+  fixture::Install in(tmp.Join("bbs"));
   in.layout = fixture::Layout::Flat;
   in.upperCaseFdb = true;
   in.upperCaseData = true;
@@ -88,7 +88,7 @@ TEST(Fixture, FlatUpperCaseLayoutAndLongPathRefused) {
   ASSERT_TRUE(in.Write());
   EXPECT_TRUE(std::filesystem::exists(in.fileBase + "/FDB1.HDR"));
   EXPECT_TRUE(std::filesystem::exists(in.fileBase + "/FDB1.TXT"));
-  EXPECT_TRUE(std::filesystem::exists(tmp.Path("bbs/FILES.RA")));
+  EXPECT_TRUE(std::filesystem::exists(tmp.Join("bbs/FILES.RA")));
 
   in.AddArea({.num = 2, .name = "Two", .filePath = "/" + std::string(40, 'x')});
   EXPECT_FALSE(in.Write());

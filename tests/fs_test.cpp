@@ -13,8 +13,8 @@
 namespace {
 
 TEST(FileSystem, ReadIntoReusesTheBufferAndNothingElse) {
-  fixture::TempDir tmp;
-  const std::string big = tmp.Path("big"), small = tmp.Path("small"), empty = tmp.Path("empty");
+  testsupport::TempDir tmp;
+  const std::string big = tmp.Join("big"), small = tmp.Join("small"), empty = tmp.Join("empty");
   ASSERT_TRUE(fixture::WriteBytes(big, std::string(200000, 'b') + "end"));
   ASSERT_TRUE(fixture::WriteBytes(small, std::string("tiny\0x", 6)));
   ASSERT_TRUE(fixture::WriteBytes(empty, ""));
@@ -29,7 +29,7 @@ TEST(FileSystem, ReadIntoReusesTheBufferAndNothingElse) {
   EXPECT_EQ(buf, "");
 
   ASSERT_TRUE(sys::ReadFileInto(big, buf));
-  Status missing = sys::ReadFileInto(tmp.Path("nothing"), buf);
+  Status missing = sys::ReadFileInto(tmp.Join("nothing"), buf);
   ASSERT_FALSE(missing);
   EXPECT_TRUE(Is(missing.error(), sys::ErrNotExist()));
   EXPECT_EQ(buf, "") << "a failed read leaves no bytes of the file before";
@@ -71,11 +71,11 @@ TEST(FileSystem, DefaultsGoThroughTheBasics) {
 }
 
 TEST(FileSystem, StreamedListingIsTheList) {
-  fixture::TempDir tmp;
+  testsupport::TempDir tmp;
   for (const char* f : {"one", "two", "Three Long Name.zip"}) {
-    ASSERT_TRUE(fixture::WriteBytes(tmp.Path(f), "x"));
+    ASSERT_TRUE(fixture::WriteBytes(tmp.Join(f), "x"));
   }
-  ASSERT_TRUE(fixture::MakeDirs(tmp.Path("dir")));
+  ASSERT_TRUE(fixture::MakeDirs(tmp.Join("dir")));
   auto list = sys::ListDir(tmp.path());
   ASSERT_TRUE(list);
   std::vector<std::string> listed, streamed;
@@ -86,7 +86,7 @@ TEST(FileSystem, StreamedListingIsTheList) {
   EXPECT_EQ(streamed, listed);
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (std::vector<std::string>{"Three Long Name.zip", "dir/", "one", "two"}));
-  EXPECT_FALSE(sys::EachDirEntry(tmp.Path("missing"), [](std::string_view, bool) {}));
+  EXPECT_FALSE(sys::EachDirEntry(tmp.Join("missing"), [](std::string_view, bool) {}));
 }
 
 }  // namespace

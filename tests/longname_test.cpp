@@ -175,8 +175,8 @@ TEST(DisplayName, ReadTxtName) {
 }
 
 TEST(DisplayName, DirectoryListedOncePerRead) {
-  fixture::TempDir tmp;
-  fixture::Install in(tmp.Path("bbs"));
+  testsupport::TempDir tmp;
+  fixture::Install in(tmp.Join("bbs"));
   in.AddArea({.num = 1, .name = "Fake", .filePath = std::string(FakeDir::kDir)});
   for (const char* n : {"ONE.ZIP", "TWO.ZIP", "THREE.ZIP"})
     in.AddFile(1, {.name = n, .size = 4, .onDisk = false});
@@ -194,8 +194,8 @@ TEST(DisplayName, DirectoryListedOncePerRead) {
 }
 
 TEST(DisplayName, RealDirectoryIgnoresCase) {
-  fixture::TempDir tmp;
-  fixture::Install in(tmp.Path("bbs"));
+  testsupport::TempDir tmp;
+  fixture::Install in(tmp.Join("bbs"));
   in.AddArea({.num = 1, .name = "Disk"});
   in.AddFile(1, {.name = "BIGGAME.ZIP", .size = 3000, .diskName = "BigGame.zip (full).zip"});
   in.AddFile(1, {.name = "BIGGAME.ZI", .size = 12, .diskName = "biggame.zip.txt"});
@@ -210,7 +210,7 @@ TEST(DisplayName, RealDirectoryIgnoresCase) {
   EXPECT_EQ(shown,
             (std::vector<std::string>{"BigGame.zip (full).zip", "biggame.zip.txt", "GONE.ZIP"}));
   EXPECT_EQ(diskLongName(in.AreaDir(1), "biggame.zip", 3000), "BigGame.zip (full).zip");
-  EXPECT_EQ(diskLongName(tmp.Path("none"), "BIGGAME.ZIP", 3000), "");
+  EXPECT_EQ(diskLongName(tmp.Join("none"), "BIGGAME.ZIP", 3000), "");
   EXPECT_EQ(diskLongName("  ", "BIGGAME.ZIP", 3000), "");
   EXPECT_EQ(diskLongName(in.AreaDir(1), " ", 3000), "");
 }

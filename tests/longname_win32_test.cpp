@@ -44,8 +44,8 @@ TEST(DiskLongName, Rules) {
       {"nothing there", {}, "NONE.ZIP", 1, ""},
   };
   for (const Case& c : cases) {
-    fixture::TempDir tmp;
-    std::string dir = tmp.Path("area");
+    testsupport::TempDir tmp;
+    std::string dir = tmp.Join("area");
     ASSERT_TRUE(fixture::MakeDirs(dir));
     for (const Item& it : c.dir) {
       std::string p = dir + "\\" + it.name;
@@ -57,19 +57,19 @@ TEST(DiskLongName, Rules) {
 }
 
 TEST(DiskLongName, MissingDirectoryOrName) {
-  fixture::TempDir tmp;
-  EXPECT_EQ(diskLongName(tmp.Path("none"), "A.ZIP", 1), "");
+  testsupport::TempDir tmp;
+  EXPECT_EQ(diskLongName(tmp.Join("none"), "A.ZIP", 1), "");
   EXPECT_EQ(diskLongName("  ", "A.ZIP", 1), "");
-  ASSERT_TRUE(fixture::WriteSized(tmp.Path("a.zip long"), 1));
-  EXPECT_EQ(diskLongName(tmp.Path(""), " ", 1), "");
-  EXPECT_EQ(diskLongName(tmp.Path(""), "A.ZIP", 1), "a.zip long");
+  ASSERT_TRUE(fixture::WriteSized(tmp.Join("a.zip long"), 1));
+  EXPECT_EQ(diskLongName(tmp.Join(""), " ", 1), "");
+  EXPECT_EQ(diskLongName(tmp.Join(""), "A.ZIP", 1), "a.zip long");
 }
 
 // A header that stores the file's 8.3 alias finds it under its long name:
 // the search matches aliases as well as long names.
 TEST(DiskLongName, AliasFindsLongName) {
-  fixture::TempDir tmp;
-  std::string dir = tmp.Path("area");
+  testsupport::TempDir tmp;
+  std::string dir = tmp.Join("area");
   ASSERT_TRUE(fixture::MakeDirs(dir));
   std::string longName = "Long File Name Archive.zip";
   ASSERT_TRUE(fixture::WriteSized(dir + "\\" + longName, 1234));

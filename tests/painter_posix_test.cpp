@@ -5,8 +5,7 @@
 // the cheapest choice is plain. (libvterm is built on POSIX only.)
 #include <gtest/gtest.h>
 
-#include <random>
-
+#include "support/random.h"
 #include "support/vtscreen.h"
 #include "ui/painter.h"
 
@@ -75,8 +74,8 @@ TEST(Painter, ForgottenRowsAreSentWhole) {
 // Random frames in the browser's own vocabulary: positioned runs of text
 // in the colours it uses, sometimes over a screen another writer changed.
 TEST(Painter, ChainsOfFramesShowWhatAWholeFrameShows) {
-  std::mt19937 rnd(20261215);
-  auto pick = [&rnd](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
+  testsupport::Rand rnd(20261215);
+  auto pick = [&rnd](int lo, int hi) { return rnd.Int(lo, hi); };
   const char* colours[] = {"\x1b[0;36m",    "\x1b[0;37m",    "\x1b[1;33m",
                            "\x1b[1;36m",    "\x1b[1;30m",    "\x1b[0;30;46m",
                            "\x1b[0;30;47m", "\x1b[0;37;41m", "\x1b[0m"};

@@ -104,36 +104,36 @@ TEST(Paths, ExtractTextLines) {
 
 class Resolve : public ::testing::Test {
  protected:
-  fixture::TempDir tmp;
-  std::string sys = tmp.Path("bbs");
+  testsupport::TempDir tmp;
+  std::string sys = tmp.Join("bbs");
   void config(const Strings& paths) {
     ASSERT_TRUE(fixture::WriteBytes(sys + "/config.ra", fixture::EncodeConfigRA(paths)));
   }
-  void file(const std::string& rel) { ASSERT_TRUE(fixture::WriteBytes(tmp.Path(rel), "x")); }
+  void file(const std::string& rel) { ASSERT_TRUE(fixture::WriteBytes(tmp.Join(rel), "x")); }
 };
 
 TEST_F(Resolve, ConfiguredFileBaseWinsOverLaterCandidates) {
-  config({tmp.Path("ele/files/"), tmp.Path("other")});
+  config({tmp.Join("ele/files/"), tmp.Join("other")});
   file("ele/files/hdr/fdb1.hdr");
   file("bbs/filebase/hdr/fdb1.hdr");
   auto [fileBase, sysOut] = ResolvePaths(sys);
-  EXPECT_EQ(fileBase, back(tmp.Path("ele/files/")));
+  EXPECT_EQ(fileBase, back(tmp.Join("ele/files/")));
   EXPECT_EQ(sysOut, back(sys + "/"));
 }
 
 TEST_F(Resolve, ConfiguredHdrDirectoryGivesItsParent) {
-  config({tmp.Path("ele/files/HDR")});
+  config({tmp.Join("ele/files/HDR")});
   file("ele/files/HDR/fdb1.hdr");
-  EXPECT_EQ(ResolvePaths(sys).first, back(tmp.Path("ele/files/")));
+  EXPECT_EQ(ResolvePaths(sys).first, back(tmp.Join("ele/files/")));
 }
 
 TEST_F(Resolve, UpperCaseHeadersFoundOnlyByScore) {
   // No "fdb*.hdr" anywhere: "store" has an hdr directory (50 + 5), "fdbstore"
   // has one too and its name counts (50 + 5 + 20), the default 20.
-  config({tmp.Path("store"), tmp.Path("fdbstore")});
+  config({tmp.Join("store"), tmp.Join("fdbstore")});
   file("store/hdr/FDB1.HDR");
   file("fdbstore/hdr/FDB1.HDR");
-  EXPECT_EQ(ResolvePaths(sys).first, back(tmp.Path("fdbstore/")));
+  EXPECT_EQ(ResolvePaths(sys).first, back(tmp.Join("fdbstore/")));
 }
 
 TEST_F(Resolve, TwoSpellingsOfOnePathKeepTheFirst) {
@@ -150,13 +150,13 @@ TEST_F(Resolve, NothingAnywhereGivesSysFilebase) {
 }
 
 TEST_F(Resolve, ConfigEleTextIsHarvested) {
-  ASSERT_TRUE(fixture::WriteBytes(sys + "/CONFIG.ELE", "FileBase=" + tmp.Path("db") + "\r\n"));
+  ASSERT_TRUE(fixture::WriteBytes(sys + "/CONFIG.ELE", "FileBase=" + tmp.Join("db") + "\r\n"));
   file("db/hdr/fdb3.hdr");
-  EXPECT_EQ(ResolvePaths(sys).first, back(tmp.Path("db/")));
+  EXPECT_EQ(ResolvePaths(sys).first, back(tmp.Join("db/")));
 }
 
 TEST_F(Resolve, FindRAFilePrefersTheFileBase) {
-  config({tmp.Path("fb")});
+  config({tmp.Join("fb")});
   file("fb/hdr/fdb1.hdr");
   file("fb/FILES.RA");
   file("bbs/files.ra");
@@ -164,9 +164,9 @@ TEST_F(Resolve, FindRAFilePrefersTheFileBase) {
   // Where letter case does not count, the first spelling finds the file.
   bool anyCase = testsupport::IgnoresCase(sys);
   EXPECT_EQ(findRAFile(sys, {"files.ra", "FILES.RA"}),
-            back(tmp.Path(anyCase ? "fb/files.ra" : "fb/FILES.RA")));
+            back(tmp.Join(anyCase ? "fb/files.ra" : "fb/FILES.RA")));
   EXPECT_EQ(findRAFile(sys, {"fgroups.ra", "FGROUPS.RA"}),
-            back(tmp.Path(anyCase ? "fgroups.ra" : "FGROUPS.RA")));
+            back(tmp.Join(anyCase ? "fgroups.ra" : "FGROUPS.RA")));
   EXPECT_EQ(findRAFile(sys, {"users.bbs"}), "");
 }
 

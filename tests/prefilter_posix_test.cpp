@@ -16,13 +16,14 @@
 #include "elebbs/codec.h"
 #include "elebbs/filedb.h"
 #include "elebbs/search.h"
+#include "support/dates.h"
 #include "support/fixture.h"
 
 using namespace elebbs;
 
 namespace {
 
-uint32_t daysAgo(int days) { return static_cast<uint32_t>(std::time(nullptr) - days * 86400L); }
+using testsupport::DaysAgo;
 
 // A header record and its place in a text file built by hand, for offsets
 // that point where the fixture builder would never put them.
@@ -48,10 +49,10 @@ class Prefilters : public ::testing::Test {
     in.AddArea({.num = 6, .name = "Crowded"});
     // Area 1 through the builder: names and descriptions of every kind.
     auto add = [&](fixture::FileSpec f) { in.AddFile(1, std::move(f)); };
-    add({.name = "ONE.ZIP", .size = 1, .fileDate = daysAgo(1),
+    add({.name = "ONE.ZIP", .size = 1, .fileDate = DaysAgo(1),
          .description = "A telnet client\nfor DOS"});
-    add({.name = "TWO.ZIP", .size = 2, .fileDate = daysAgo(40), .description = "TELNET in capitals"});
-    add({.name = "THREE.ZIP", .size = 3, .fileDate = daysAgo(3),
+    add({.name = "TWO.ZIP", .size = 2, .fileDate = DaysAgo(40), .description = "TELNET in capitals"});
+    add({.name = "THREE.ZIP", .size = 3, .fileDate = DaysAgo(3),
          .description = "tel\rnet joined by a lone CR"});
     add({.name = "FOUR.ZIP", .size = 4, .description = "tel\r\nnet split over two lines"});
     add({.name = "TELNET.ZIP", .size = 5, .description = "nothing here"});
@@ -65,7 +66,7 @@ class Prefilters : public ::testing::Test {
     // lower-cases to an ASCII k.
     add({.name = "TEN.ZIP", .size = 10, .diskName = "ten.zip telnet edition.zip"});
     add({.name = "TK.ZIP", .size = 11, .diskName = "tk.zip \xE2\x84\xAA" "ermit.zip"});
-    add({.name = "CP437.ZIP", .size = 12, .fileDate = daysAgo(0),
+    add({.name = "CP437.ZIP", .size = 12, .fileDate = DaysAgo(0),
          .description = "\xC3\xA9telnet\xC3\xA0 between CP437 letters"});
     add({.name = "GONE.ZIP", .size = 13, .attrib = 0x01, .description = "deleted telnet"});
     add({.name = "SHORT.ZIP", .size = 14, .description = "tiny long name", .longName = " x "});
@@ -111,7 +112,7 @@ class Prefilters : public ::testing::Test {
     for (int i = 0; i < 4200; ++i) {
       char crowded[16];
       std::snprintf(crowded, sizeof crowded, "C%05d.ZIP", i);
-      in.AddFile(6, {.name = crowded, .size = 1, .fileDate = daysAgo(i % 50),
+      in.AddFile(6, {.name = crowded, .size = 1, .fileDate = DaysAgo(i % 50),
                      .description = i % 7 == 0 ? "with telnet" : "without", .onDisk = false});
     }
 
@@ -151,8 +152,8 @@ class Prefilters : public ::testing::Test {
     EXPECT_EQ(scan(match, pre), scan(match, nullptr)) << what;
   }
 
-  fixture::TempDir tmp;
-  fixture::Install in{tmp.Path("bbs")};
+  testsupport::TempDir tmp;
+  fixture::Install in{tmp.Join("bbs")};
   std::unique_ptr<AreaContext> ctx;
   std::string fileBase;
 };

@@ -45,8 +45,8 @@ class Scan : public ::testing::Test {
     return ctx ? std::move(*ctx) : nullptr;
   }
 
-  fixture::TempDir tmp;
-  fixture::Install in{tmp.Path("bbs")};
+  testsupport::TempDir tmp;
+  fixture::Install in{tmp.Join("bbs")};
 };
 
 bool any(const FileEntry&) { return true; }
@@ -116,9 +116,9 @@ TEST_F(Scan, KeepsWhatTheTestAccepts) {
 // found there; the next area is still looked for under the file base the
 // sysop configured.
 TEST(ScanMoved, NextAreaFromTheConfiguredFileBase) {
-  fixture::TempDir tmp;
-  fixture::Install in{tmp.Path("bbs")};
-  in.fileBase = tmp.Path("fb");
+  testsupport::TempDir tmp;
+  fixture::Install in{tmp.Join("bbs")};
+  in.fileBase = tmp.Join("fb");
   in.configPaths = {in.fileBase};
   in.AddGroup({.num = 3, .name = "Utilities"});
   in.AddArea({.num = 1, .name = "Moved", .group = 3});
@@ -150,8 +150,8 @@ TEST_F(Scan, CallersAccess) {
             "1:NEW.ZIP 1:OLD.ZIP 2:SECRET.ZIP 3:TEN.ZIP 5:ALT.ZIP 6:LOOSE.ZIP");
   for (const FileEntry& e : ScanFiles(ctx.get(), ScopeAll, sysop, any)) EXPECT_FALSE(e.NoDownload);
 
-  fixture::TempDir t2;
-  fixture::Install in2{t2.Path("bbs")};
+  testsupport::TempDir t2;
+  fixture::Install in2{t2.Join("bbs")};
   in2.AddArea({.num = 1, .name = "Open"});
   in2.AddArea({.num = 2, .name = "Look only", .security = 50});
   in2.AddArea({.num = 3, .name = "Flag B2 only", .flags = 0x0200});
@@ -182,7 +182,7 @@ TEST_F(Scan, AbsentContextOrAreaList) {
   ASSERT_TRUE(ctx);
   // Without FILES.RA the multi-area searches find nothing; the current area
   // is still read through the file base it was loaded from.
-  ctx->SysPath = tmp.Path("empty");
+  ctx->SysPath = tmp.Join("empty");
   EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeGroup, 0, any)), "");
   EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeAll, 0, any)), "");
   EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeArea, 0, any)), "1:NEW.ZIP 1:OLD.ZIP");

@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 
+#include "support/dates.h"
 #include "support/entries.h"
 #include "sys/localtime.h"
 
@@ -16,9 +17,7 @@ using namespace elebbs;
 
 namespace {
 
-uint32_t packed(int year, int month, int day) {
-  return static_cast<uint32_t>((year - 1980) << 9 | month << 5 | day);
-}
+using testsupport::DosDate;
 
 uint32_t seconds(const sys::CivilTime& c) {
   auto t = sys::FromLocal(c).time_since_epoch();
@@ -47,25 +46,25 @@ TEST(MatchDays, WindowAroundMidnight) {
     uint32_t fileDate, uploadDate;
     bool want;
   } cases[] = {
-      {"today, just after midnight", justAfterMidnight, 1, packed(2025, 6, 1), 0, true},
-      {"today, last second", lastSecond, 1, packed(2025, 6, 1), 0, true},
-      {"yesterday", justAfterMidnight, 1, packed(2025, 5, 31), 0, false},
+      {"today, just after midnight", justAfterMidnight, 1, DosDate(2025, 6, 1), 0, true},
+      {"today, last second", lastSecond, 1, DosDate(2025, 6, 1), 0, true},
+      {"yesterday", justAfterMidnight, 1, DosDate(2025, 5, 31), 0, false},
       {"yesterday's last second", justAfterMidnight, 1, seconds({2025, 5, 31, 23, 59, 59}), 0,
        false},
       {"today's first second", lastSecond, 1, seconds({2025, 6, 1, 0, 0, 0}), 0, true},
-      {"six days back", lastSecond, 7, packed(2025, 5, 26), 0, true},
-      {"seven days back", justAfterMidnight, 7, packed(2025, 5, 25), 0, false},
-      {"3649 days back", noon, 3650, packed(2015, 6, 5), 0, true},
-      {"3650 days back", noon, 3650, packed(2015, 6, 4), 0, false},
-      {"tomorrow", justAfterMidnight, 1, packed(2025, 6, 2), 0, true},
-      {"tomorrow, last second", lastSecond, 1, packed(2025, 6, 2), 0, true},
-      {"day after tomorrow at noon", noon, 1, packed(2025, 6, 3), 0, true},
-      {"day after tomorrow before noon", beforeNoon, 1, packed(2025, 6, 3), 0, false},
-      {"no day count", noon, 0, packed(2025, 6, 1), 0, false},
-      {"negative day count", noon, -1, packed(2025, 6, 1), 0, false},
-      {"no file date, recent upload", noon, 1, 0, packed(2025, 6, 1), true},
-      {"undecodable file date, recent upload", noon, 1, 0x0040, packed(2025, 6, 1), true},
-      {"old file date wins over recent upload", noon, 7, packed(2020, 1, 1), packed(2025, 6, 1),
+      {"six days back", lastSecond, 7, DosDate(2025, 5, 26), 0, true},
+      {"seven days back", justAfterMidnight, 7, DosDate(2025, 5, 25), 0, false},
+      {"3649 days back", noon, 3650, DosDate(2015, 6, 5), 0, true},
+      {"3650 days back", noon, 3650, DosDate(2015, 6, 4), 0, false},
+      {"tomorrow", justAfterMidnight, 1, DosDate(2025, 6, 2), 0, true},
+      {"tomorrow, last second", lastSecond, 1, DosDate(2025, 6, 2), 0, true},
+      {"day after tomorrow at noon", noon, 1, DosDate(2025, 6, 3), 0, true},
+      {"day after tomorrow before noon", beforeNoon, 1, DosDate(2025, 6, 3), 0, false},
+      {"no day count", noon, 0, DosDate(2025, 6, 1), 0, false},
+      {"negative day count", noon, -1, DosDate(2025, 6, 1), 0, false},
+      {"no file date, recent upload", noon, 1, 0, DosDate(2025, 6, 1), true},
+      {"undecodable file date, recent upload", noon, 1, 0x0040, DosDate(2025, 6, 1), true},
+      {"old file date wins over recent upload", noon, 7, DosDate(2020, 1, 1), DosDate(2025, 6, 1),
        false},
       {"no date at all", noon, 3650, 0, 0, false},
   };

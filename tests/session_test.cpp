@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "elebbs/codec.h"
 #include "support/fixture.h"
 #include "support/fixture_users.h"
 #include "support/tempdir.h"
@@ -281,7 +282,7 @@ TEST(Session, ExitInfoByNameOrFixedWords) {
   // its fixed place still wins.
   std::string lastCaller = testsupport::ExitInfo(jane);
   testsupport::PutPascalBytes(lastCaller, 6, 35, "Jane Doe");
-  testsupport::PutLE16(lastCaller, 6 + 955, 77);
+  elebbs::putU16(lastCaller, 6 + 955, 77);
   cases.push_back({"the fixed place before a name earlier in the file", lastCaller, 12, 3});
   // Someone else at the fixed place: the caller's record further on.
   cases.push_back({"another name at 241, the caller's record after it",
@@ -390,14 +391,14 @@ TEST(Session, GroupFromFilesRA) {
       {"the user record's group wins", 3, 5, 3, "USERS.BBS"},
   };
   for (const auto& c : cases) {
-    fixture::TempDir t;
-    fixture::Install in(t.Path("bbs"));
+    testsupport::TempDir t;
+    fixture::Install in(t.Join("bbs"));
     in.AddArea({.num = 4, .name = "Other", .group = 9});
     in.AddArea({.num = 12, .name = "Utilities", .group = c.areaGroup});
     ASSERT_TRUE(in.Write());
-    ASSERT_TRUE(fixture::WriteBytes(t.Path("bbs/msgbase/USERS.BBS"),
+    ASSERT_TRUE(fixture::WriteBytes(t.Join("bbs/msgbase/USERS.BBS"),
                                     testsupport::UsersBBS({{"Jane Doe", "", 12, c.userGroup}})));
-    Session s = ResolveSession(t.Path("node"), t.Path("bbs"), "Jane Doe", "", 0);
+    Session s = ResolveSession(t.Join("node"), t.Join("bbs"), "Jane Doe", "", 0);
     EXPECT_EQ(s.Area, 12) << c.what;
     EXPECT_EQ(s.AreaSrc, "USERS.BBS") << c.what;
     EXPECT_EQ(s.Group, c.group) << c.what;

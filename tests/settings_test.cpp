@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include "elebbs/ini.h"
 #include "elebbs/sysfiles.h"
@@ -55,14 +54,13 @@ TEST(INI, BesideExecutableWinsOverWorkingDir) {
   TempDir t;
   std::string exeDir = t.Mkdir("bin");
   std::string wd = t.Mkdir("node");
-  char old[4096];
-  ASSERT_NE(getcwd(old, sizeof old), nullptr);
-  ASSERT_EQ(chdir(wd.c_str()), 0);
-  t.Write("node/brovex.ini", "cwd-viewer\n");
-  EXPECT_EQ(LoadINI(exeDir).viewCmd, "cwd-viewer");
-  t.Write("bin/brovex.ini", "exe-viewer\n");
-  EXPECT_EQ(LoadINI(exeDir).viewCmd, "exe-viewer");
-  ASSERT_EQ(chdir(old), 0);
+  {
+    testsupport::InDir in(wd);
+    t.Write("node/brovex.ini", "cwd-viewer\n");
+    EXPECT_EQ(LoadINI(exeDir).viewCmd, "cwd-viewer");
+    t.Write("bin/brovex.ini", "exe-viewer\n");
+    EXPECT_EQ(LoadINI(exeDir).viewCmd, "exe-viewer");
+  }
   EXPECT_EQ(LoadINI(t.Join("nowhere")).viewCmd, "");
 }
 

@@ -15,24 +15,9 @@
 
 namespace {
 
+using testsupport::InDir;
 using testsupport::TempDir;
 
-// Runs the resolver with the working directory set to dir, as the BBS
-// starts the door in the node directory.
-class InDir {
- public:
-  explicit InDir(const std::string& dir) {
-    char buf[4096];
-    old_ = getcwd(buf, sizeof buf) ? buf : ".";
-    EXPECT_EQ(chdir(dir.c_str()), 0);
-  }
-  ~InDir() { (void)chdir(old_.c_str()); }
-  InDir(const InDir&) = delete;
-  InDir& operator=(const InDir&) = delete;
-
- private:
-  std::string old_;
-};
 
 // comm type 0, user record 4, Jane Doe, security 10, node 1.
 const char* kDoor32 = "0\r\n0\r\n38400\r\nEleBBS\r\n4\r\nJane Doe\r\nJD\r\n10\r\n60\r\n1\r\n1\r\n";

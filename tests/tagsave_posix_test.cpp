@@ -5,7 +5,6 @@
 // byte for byte, leave no temporary file behind, and not end the process.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,35 +12,13 @@
 
 #include "elebbs/taglist.h"
 #include "support/fixture_users.h"
+#include "support/proc.h"
 #include "support/tempdir.h"
 
 namespace {
 
 using testsupport::TagListRecord;
 using testsupport::TempDir;
-
-// Runs f in a child; the child's exit code is f's result, or -signal when
-// a signal ended it. msg receives what f wrote into it.
-int inChild(const std::function<int(std::string&)>& f, std::string& msg) {
-  int fds[2];
-  if (::pipe(fds) != 0) return -1000;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string m;
-    int rc = f(m);
-    (void)!::write(fds[1], m.data(), m.size());
-    ::_exit(rc);
-  }
-  ::close(fds[1]);
-  char buf[512];
-  ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) msg.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
 
 TEST(TagSave, RefusedByTheDiskKeepsTheOldList) {
   struct Case {
@@ -74,21 +51,23 @@ TEST(TagSave, RefusedByTheDiskKeepsTheOldList) {
                             TagListRecord({.name = "OLD2.ZIP", .area = 1, .record = 2});
     t.Write("node/taglist.ra", old);
 
-    std::string msg;
-    int rc = inChild(
-        [&](std::string& m) {
-          auto tags = elebbs::LoadTagList(node);
-          if (!tags || tags->size() != 2) return 2;
-          elebbs::TagRecord added = (*tags)[0];
-          added.RecordNum = 3;
-          tags->push_back(added);
-          c.deny(node);
-          Status s = elebbs::SaveTagList(node, *tags);
-          if (s) return 3;
-          m = s.error().Text();
-          return 0;
-        },
-        msg);
+    // The reason comes back on the child's standard output.
+    auto child = testsupport::Process::Fork({.err = testsupport::kInherit}, [&] {
+      auto tags = elebbs::LoadTagList(node);
+      if (!tags || tags->size() != 2) return 2;
+      elebbs::TagRecord added = (*tags)[0];
+      added.RecordNum = 3;
+      tags->push_back(added);
+      c.deny(node);
+      Status s = elebbs::SaveTagList(node, *tags);
+      if (s) return 3;
+      std::string m = s.error().Text();
+      (void)!::write(1, m.data(), m.size());
+      return 0;
+    });
+    ASSERT_TRUE(child) << child.error().Text();
+    int rc = (*child)->Wait(std::chrono::seconds(30));
+    const std::string& msg = (*child)->Out();
     std::filesystem::permissions(node, std::filesystem::perms::all);
 
     ASSERT_EQ(rc, 0) << "child: " << rc << " " << msg;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/random.h"
+
 using namespace elebbs;
 
 namespace {
@@ -42,16 +44,12 @@ places byteByByte(const std::string& t, size_t m, unsigned char first, unsigned 
 }  // namespace
 
 TEST(TextScan, FindsWhatByteByByteFinds) {
-  uint64_t state = 7;
-  auto next = [&] {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(state >> 33);
-  };
+  testsupport::Rand rnd(7);
   const std::string alphabet("tTeElnN \r\n\r\0x\xC3\x80", 15);
   for (int round = 0; round < 300; ++round) {
     std::string t;
-    const size_t len = next() % 300;
-    for (size_t i = 0; i < len; ++i) t += alphabet[next() % alphabet.size()];
+    const size_t len = rnd.Index(300);
+    for (size_t i = 0; i < len; ++i) t += alphabet[rnd.Index(alphabet.size())];
     for (const char* k : {"telnet", "t", "tn", "net", "e\xC3"}) {
       const std::string key(k);
       const auto first = static_cast<unsigned char>(key.front() | 0x20);

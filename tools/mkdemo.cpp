@@ -15,12 +15,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "demo_files.h"
+#include "support/dates.h"
 #include "support/fixture.h"
 #include "support/fixture_users.h"
+#include "support/random.h"
 #include "sys/localtime.h"
 
 namespace {
@@ -37,35 +38,26 @@ const char* const kUploaders[] = {"Sysop",       "Jane Caller", "Mark Fidonet", 
 
 sys::CivilTime local(int64_t t) { return sys::Local(sys::Time{std::chrono::seconds(t)}); }
 
-// A DOS date-and-time value: the date in the high half, as many upload
-// processors stored the file's own date.
-uint32_t dosStamp(int64_t t) {
-  sys::CivilTime c = local(t);
-  uint32_t date = static_cast<uint32_t>((c.year - 1980) << 9 | c.month << 5 | c.day);
-  uint32_t time = static_cast<uint32_t>(c.hour << 11 | c.minute << 5 | c.second / 2);
-  return date << 16 | time;
-}
+// As many upload processors stored the file's own date.
+uint32_t dosStamp(int64_t t) { return testsupport::DosDateTime(local(t)); }
 
 class Dates {
  public:
   explicit Dates(int64_t now) : now_(now) {}
   // Upload ages: a few this week, more this season, the rest over the years.
   int64_t uploadAge() {
-    int pick = pct(rng_);
-    if (pick < 15) return std::uniform_int_distribution<int64_t>(0, 6 * kDay)(rng_);
-    if (pick < 40) return std::uniform_int_distribution<int64_t>(7 * kDay, 90 * kDay)(rng_);
-    return std::uniform_int_distribution<int64_t>(91 * kDay, 4000 * kDay)(rng_);
+    int pick = percent();
+    if (pick < 15) return rng_.Between(0, 6 * kDay);
+    if (pick < 40) return rng_.Between(7 * kDay, 90 * kDay);
+    return rng_.Between(91 * kDay, 4000 * kDay);
   }
-  int64_t between(int64_t lo, int64_t hi) {
-    return std::uniform_int_distribution<int64_t>(lo, std::max(lo, hi))(rng_);
-  }
-  int percent() { return pct(rng_); }
+  int64_t between(int64_t lo, int64_t hi) { return rng_.Between(lo, hi); }
+  int percent() { return rng_.Int(0, 99); }
   int64_t now() const { return now_; }
 
  private:
   int64_t now_;
-  std::mt19937 rng_{1996};
-  std::uniform_int_distribution<int> pct{0, 99};
+  testsupport::Rand rng_{1996};
 };
 
 fixture::FileSpec fileSpec(const demo::File& f, Dates& d, size_t index) {

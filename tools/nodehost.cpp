@@ -35,7 +35,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,7 +42,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +54,7 @@
 #include "elebbs/sysfiles.h"
 #include "support/doorproc.h"
 #include "support/fixture.h"
+#include "support/proc.h"
 #include "sys/env.h"
 #include "sys/fs.h"
 #include "sys/winpath.h"
@@ -196,13 +196,6 @@ Result<int> listenOn(int port, int& bound) {
   return ls;
 }
 
-// In the door's process before exec: the connection as standard input and
-// output, as a telnet daemon leaves it to the BBS and the BBS to its door.
-void linuxHostStdio(int sock) {
-  ::dup2(sock, 0);
-  ::dup2(sock, 1);
-}
-
 struct Host {
   std::string demo;  // absolute
   std::string exe;
@@ -211,13 +204,18 @@ struct Host {
   int userRec = 2;
   bool utf8 = false;
   bool stdio = false;  // the Linux host's way: the caller on stdin/stdout
-  std::map<pid_t, int> running;  // door pid -> node number
-  std::vector<pid_t> relays;     // -utf8: one relay process per caller
+  struct Door {
+    int node;
+    std::unique_ptr<testsupport::Process> proc;
+  };
+  std::vector<Door> running;
+  // -utf8: one relay process per caller.
+  std::vector<std::unique_ptr<testsupport::Process>> relays;
 
   int freeNode() const {
     for (int n = 1;; ++n) {
       bool used = false;
-      for (const auto& [pid, node] : running) used = used || node == n;
+      for (const Door& d : running) used = used || d.node == n;
       if (!used) return n;
     }
   }
@@ -248,32 +246,27 @@ struct Host {
       return;
     }
 
-    std::vector<std::string> args = {exe, "-sys=" + demo + "/bbs"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      if (stdio) {
-        linuxHostStdio(doorEnd);
-      } else {
-        // The one descriptor the door inherits: the caller's socket.
-        ::fcntl(doorEnd, F_SETFD, 0);
-        int devnull = ::open("/dev/null", O_RDONLY);
-        if (devnull >= 0) ::dup2(devnull, 0);
-      }
-      ::signal(SIGINT, SIG_DFL);
-      ::signal(SIGTERM, SIG_DFL);
-      if (::chdir(dir.c_str()) != 0) ::_exit(126);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
+    testsupport::Command c{.exe = exe,
+                           .args = {"-sys=" + demo + "/bbs"},
+                           .cwd = dir,
+                           .out = testsupport::kInherit,
+                           .err = testsupport::kInherit};
+    if (stdio) {
+      // As a telnet daemon leaves the connection to the BBS and the BBS
+      // to its door: on standard input and output.
+      c.in = c.out = doorEnd;
+    } else {
+      // The one descriptor the door inherits: the caller's socket.
+      c.inherit = {doorEnd};
     }
+    auto door = testsupport::Process::Start(c);
     if (doorEnd != sock) ::close(doorEnd);
-    if (pid < 0) {
-      say(std::string("fork: ") + std::strerror(errno));
+    if (!door) {
+      say(door.error().Text());
       return;
     }
-    running[pid] = node;
+    int pid = (*door)->Pid();
+    running.push_back({node, std::move(*door)});
     say("node " + std::to_string(node) + ": caller " + peer + ", door pid " +
         std::to_string(pid));
   }
@@ -286,43 +279,38 @@ struct Host {
       say(std::string("socketpair: ") + std::strerror(errno));
       return -1;
     }
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(pair[0]);
-      ::signal(SIGINT, SIG_DFL);
-      ::signal(SIGTERM, SIG_DFL);
-      relayUtf8(sock, pair[1]);
-    }
+    auto relay = testsupport::Process::Fork(
+        {.out = testsupport::kInherit, .err = testsupport::kInherit}, [&]() -> int {
+          ::close(pair[0]);
+          ::signal(SIGINT, SIG_DFL);
+          ::signal(SIGTERM, SIG_DFL);
+          relayUtf8(sock, pair[1]);
+        });
     ::close(pair[1]);
-    if (pid < 0) {
-      say(std::string("fork: ") + std::strerror(errno));
+    if (!relay) {
+      say(relay.error().Text());
       ::close(pair[0]);
       return -1;
     }
-    relays.push_back(pid);
+    relays.push_back(std::move(*relay));
     return pair[0];
   }
 
   void reap() {
-    int st;
-    pid_t pid;
-    while ((pid = ::waitpid(-1, &st, WNOHANG)) > 0) {
-      std::erase(relays, pid);
-      auto it = running.find(pid);
-      if (it == running.end()) continue;
-      std::string how = WIFEXITED(st) ? "exit " + std::to_string(WEXITSTATUS(st))
-                                      : "signal " + std::to_string(WTERMSIG(st));
-      say("node " + std::to_string(it->second) + ": door ended, " + how);
-      running.erase(it);
-    }
+    std::erase_if(relays, [](auto& r) { return !r->Running(); });
+    std::erase_if(running, [](Door& d) {
+      if (d.proc->Running()) return false;
+      std::string how = d.proc->Signal() != 0 ? "signal " + std::to_string(d.proc->Signal())
+                                              : "exit " + std::to_string(d.proc->Wait());
+      say("node " + std::to_string(d.node) + ": door ended, " + how);
+      return true;
+    });
   }
 
   void stopAll() {
-    for (const auto& [pid, node] : running) ::kill(pid, SIGTERM);
-    for (const auto& [pid, node] : running) ::waitpid(pid, nullptr, 0);
+    for (Door& d : running) d.proc->Stop(SIGTERM, std::chrono::seconds(10));
     running.clear();
-    for (pid_t pid : relays) ::kill(pid, SIGTERM);
-    for (pid_t pid : relays) ::waitpid(pid, nullptr, 0);
+    for (auto& r : relays) r->Stop(SIGTERM, std::chrono::seconds(10));
     relays.clear();
   }
 };

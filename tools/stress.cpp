@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "support/doorproc.h"
 #include "support/fixture.h"
 #include "support/fixture_users.h"
+#include "support/random.h"
 
 namespace {
 
@@ -70,8 +70,8 @@ struct Script {
 // Only keys whose effect does not depend on timing: no lone ESC (leaving a
 // listing is "q"), no prompt answer that the door refuses with a message.
 Script makeScript(int door, int keys) {
-  std::mt19937 rng(static_cast<uint32_t>(door) * 7919u + 1);
-  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+  testsupport::Rand rng(static_cast<uint64_t>(door) * 7919u + 1);
+  auto pick = [&](int n) { return rng.Int(0, n - 1); };
   Script s;
   while (s.keys < keys) {
     std::string b;
@@ -215,8 +215,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  fixture::TempDir tmp;
-  fixture::Install bbs(tmp.Path("bbs"));
+  testsupport::TempDir tmp;
+  fixture::Install bbs(tmp.Join("bbs"));
   bbs.AddGroup({.num = 1, .name = "DOS"});
   bbs.AddArea({.num = 3, .name = "Utilities", .group = 1});
   bbs.AddArea({.num = 4, .name = "Games", .group = 1});
@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> nodes;
   std::vector<Script> scripts;
   for (int i = 0; i < doors; ++i) {
-    nodes.push_back(tmp.Path("bbs/node" + std::to_string(i + 1)));
+    nodes.push_back(tmp.Join("bbs/node" + std::to_string(i + 1)));
     testsupport::UserFields u;
     u.name = doorproc::Door32{}.realName;
     u.handle = doorproc::Door32{}.alias;

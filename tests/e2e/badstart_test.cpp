@@ -94,12 +94,12 @@ TEST(BadStart, DamagedFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fixture::TempDir tmp;
-    fixture::Install in(tmp.Path("bbs"));
+    testsupport::TempDir tmp;
+    fixture::Install in(tmp.Join("bbs"));
     in.AddArea({.num = 3, .name = "Utilities"});
     in.AddFile(3, {.name = "FILE.ZIP", .size = 10, .description = "A file"});
     ASSERT_TRUE(in.Write());
-    const std::string node = tmp.Path("bbs/node1");
+    const std::string node = tmp.Join("bbs/node1");
     testsupport::UserFields u{.name = "Jane Doe", .fileArea = 3};
     ASSERT_TRUE(fixture::WriteBytes(node + "/EXITINFO.BBS", testsupport::ExitInfo(u)));
     ASSERT_TRUE(fixture::WriteBytes(

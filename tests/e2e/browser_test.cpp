@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "support/dates.h"
 #include "support/doorscreen.h"
 #include "support/tempdir.h"
 

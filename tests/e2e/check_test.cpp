@@ -36,10 +36,10 @@ std::map<std::string, uintmax_t> Snapshot(const std::string& dir) {
 // An installation with the caller in area 3 of group 1; node1 below the
 // system directory holds door32.sys and EXITINFO.BBS.
 struct Node {
-  fixture::TempDir tmp;
-  fixture::Install bbs{tmp.Path("bbs")};
-  std::string node = tmp.Path("bbs/node1");
-  std::string bin = tmp.Path("bin");
+  testsupport::TempDir tmp;
+  fixture::Install bbs{tmp.Join("bbs")};
+  std::string node = tmp.Join("bbs/node1");
+  std::string bin = tmp.Join("bin");
   std::string exe = bin + "/brovex";
   doorproc::Door32 drop;
 
@@ -81,7 +81,7 @@ TEST(Check, ReportsAWorkingSetup) {
   auto r = s.Check();
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
-  const std::string sys = s.tmp.Path("bbs");
+  const std::string sys = s.tmp.Join("bbs");
   for (const std::string& line : {
            "  brovex.ini     " + s.bin + "/brovex.ini",
            std::string("  viewer         view.sh *N @"),
@@ -157,8 +157,8 @@ TEST(Check, NamesWhatKeepsTheDoorFromStarting) {
        {"  door32.sys     not found in @NODE@"}},
       {"system directory nowhere",
        [](Node& s) {
-         fs::remove(s.tmp.Path("bbs/config.ra"));
-         fs::remove(s.tmp.Path("bbs/files.ra"));
+         fs::remove(s.tmp.Join("bbs/config.ra"));
+         fs::remove(s.tmp.Join("bbs/files.ra"));
        },
        {"-sys=/nonexistent/ele"},
        1,
@@ -175,7 +175,7 @@ TEST(Check, NamesWhatKeepsTheDoorFromStarting) {
     auto r = s.Check(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
     for (std::string line : c.lines) {
-      for (const auto& [mark, path] : {std::pair{std::string("@SYS@"), s.tmp.Path("bbs")},
+      for (const auto& [mark, path] : {std::pair{std::string("@SYS@"), s.tmp.Join("bbs")},
                                        std::pair{std::string("@NODE@"), s.node}}) {
         for (size_t at; (at = line.find(mark)) != std::string::npos;) {
           line.replace(at, mark.size(), path);
@@ -244,7 +244,7 @@ TEST(Check, ADropFileThatIsNotOneStopsTheDoor) {
 }
 
 TEST(Check, ListedInTheUsage) {
-  fixture::TempDir t;
+  testsupport::TempDir t;
   auto r = RunProgram(BROVEX_EXE, {"-h"}, t.path(), kCleanEnv);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.err.find("  -check\n"), std::string::npos) << r.err;

@@ -2,41 +2,24 @@
 // loopback TCP as a telnet client would, the screen read back through the
 // terminal emulator.
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <regex>
-
-#include "support/proc.h"
+#include "support/demohost.h"
+#include "support/doorproc.h"
 #include "support/tempdir.h"
 #include "support/vtscreen.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
-
-const std::string kBuildDir = fs::path(BROVEX_EXE).parent_path().string();
 
 // A telnet client's end of one connection.
 class Client {
  public:
-  explicit Client(int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
+  explicit Client(int port) : fd_(doorproc::ConnectLoopback(port)) {}
   ~Client() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -85,19 +68,11 @@ class Client {
 
 TEST(NodeHost, CallersOverTelnetGetANodeEach) {
   testsupport::TempDir t;
-  std::string demo = t.Join("demo");
-  auto made = testsupport::RunProgram(kBuildDir + "/mkdemo", {demo}, t.path());
-  ASSERT_EQ(made.exitCode, 0) << made.err;
-
-  auto host = testsupport::Background::Start(kBuildDir + "/nodehost",
-                                             {"-port", "0", "-demo", demo}, t.path());
-  ASSERT_TRUE(host) << host.error().Text();
-  auto& h = **host;
-  ASSERT_TRUE(h.WaitOut("\n", 5s)) << h.Err();
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(h.Out(), m, std::regex("^nodehost: listening on 127\\.0\\.0\\.1:(\\d+)\n")))
-      << h.Out();
-  int port = std::stoi(m[1]);
+  auto started = testsupport::StartDemoHost(t);
+  ASSERT_TRUE(started) << started.error().Text();
+  const std::string& demo = started->demo;
+  const int port = started->port;
+  auto& h = *started->host;
 
   Client first(port);
   ASSERT_TRUE(first.Connected());
@@ -139,20 +114,13 @@ TEST(NodeHost, CallersOverTelnetGetANodeEach) {
 // the connection on the door's standard input and output.
 TEST(NodeHost, TheLinuxHostsWay) {
   testsupport::TempDir t;
-  std::string demo = t.Join("demo");
-  auto made = testsupport::RunProgram(kBuildDir + "/mkdemo", {demo}, t.path());
-  ASSERT_EQ(made.exitCode, 0) << made.err;
-  auto host = testsupport::Background::Start(
-      kBuildDir + "/nodehost", {"-port", "0", "-demo", demo, "-stdio"}, t.path());
-  ASSERT_TRUE(host) << host.error().Text();
-  auto& h = **host;
-  ASSERT_TRUE(h.WaitOut("\n", 5s)) << h.Err();
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(h.Out(), m, std::regex("listening on 127\\.0\\.0\\.1:(\\d+)\n")));
-  Client c(std::stoi(m[1]));
+  auto started = testsupport::StartDemoHost(t, {"-stdio"});
+  ASSERT_TRUE(started) << started.error().Text();
+  auto& h = *started->host;
+  Client c(started->port);
   ASSERT_TRUE(c.Connected());
   ASSERT_TRUE(c.WaitText("Description")) << c.screen.Dump() << h.Out() << h.Err();
-  std::string drop = testsupport::ReadAll(demo + "/node1/door32.sys");
+  std::string drop = testsupport::ReadAll(started->demo + "/node1/door32.sys");
   EXPECT_TRUE(drop.starts_with("2\r\n-1\r\n")) << drop;
   c.Send("q");
   EXPECT_TRUE(c.WaitClosed()) << c.screen.Dump();

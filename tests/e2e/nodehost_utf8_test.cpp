@@ -1,42 +1,23 @@
 // The telnet demo for a plain telnet in a UTF-8 terminal: nodehost -utf8
 // relays the door's CP437 as UTF-8, and the caller's keys and hang-up reach
 // the door through the relay.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <regex>
-
 #include "base/cp437.h"
-#include "support/proc.h"
+#include "support/demohost.h"
+#include "support/doorproc.h"
 #include "support/tempdir.h"
 #include "support/vtscreen.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
-const std::string kBuildDir = fs::path(BROVEX_EXE).parent_path().string();
 constexpr std::string_view kCharacterMode = "\xff\xfb\x01\xff\xfb\x03";
-
-int Connect(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 // Reads into got until it holds text or the other end closes; false on
 // timeout or close without text.
@@ -63,19 +44,12 @@ bool ValidUTF8(std::string_view s) {
 
 TEST(NodeHostUtf8, PlainTelnetInAUtf8Terminal) {
   testsupport::TempDir t;
-  std::string demo = t.Join("demo");
-  auto made = testsupport::RunProgram(kBuildDir + "/mkdemo", {demo}, t.path());
-  ASSERT_EQ(made.exitCode, 0) << made.err;
-  auto host = testsupport::Background::Start(kBuildDir + "/nodehost",
-                                             {"-port", "0", "-demo", demo, "-utf8"}, t.path());
-  ASSERT_TRUE(host) << host.error().Text();
-  auto& h = **host;
-  ASSERT_TRUE(h.WaitOut("\n", 5s)) << h.Err();
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(h.Out(), m, std::regex("listening on 127\\.0\\.0\\.1:(\\d+)\n")));
-  int port = std::stoi(m[1]);
+  auto started = testsupport::StartDemoHost(t, {"-utf8"});
+  ASSERT_TRUE(started) << started.error().Text();
+  const int port = started->port;
+  auto& h = *started->host;
 
-  int fd = Connect(port);
+  int fd = doorproc::ConnectLoopback(port);
   ASSERT_GE(fd, 0);
   std::string got;
   ASSERT_TRUE(ReadUntil(fd, got, "Description", 10s)) << got << h.Out() << h.Err();
@@ -104,7 +78,7 @@ TEST(NodeHostUtf8, PlainTelnetInAUtf8Terminal) {
   ::close(fd);
 
   // A caller hanging up ends the door behind the relay.
-  fd = Connect(port);
+  fd = doorproc::ConnectLoopback(port);
   got.clear();
   ASSERT_TRUE(ReadUntil(fd, got, "Description", 10s)) << h.Out() << h.Err();
   ::close(fd);

@@ -8,9 +8,10 @@
 // screen the second door's whole frame draws on a fresh terminal.
 #include <gtest/gtest.h>
 
-#include <random>
 
+#include "support/dates.h"
 #include "support/doorscreen.h"
+#include "support/random.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ constexpr const char* kWords[] = {"archive", "utility", "game",  "demo",   "mode
 // Two areas of one group, with names of every length, descriptions of no
 // line to more than fit, and a few files marked missing.
 void install(DoorScreen& d) {
-  std::mt19937 rnd(4711);
-  auto pick = [&rnd](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
+  testsupport::Rand rnd(4711);
+  auto pick = [&rnd](int lo, int hi) { return rnd.Int(lo, hi); };
   d.bbs.AddGroup({.num = 1, .name = "DOS"});
   d.bbs.AddArea({.num = 3, .name = "Utilities", .group = 1});
   d.bbs.AddArea({.num = 4, .name = "Games", .group = 1});
@@ -62,8 +63,8 @@ TEST(Painting, DifferencesShowWhatAWholeFrameShows) {
   ASSERT_TRUE(a.Start());
   ASSERT_TRUE(b.Start());
 
-  std::mt19937 rnd(20261215);
-  auto pick = [&rnd](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
+  testsupport::Rand rnd(20261215);
+  auto pick = [&rnd](int lo, int hi) { return rnd.Int(lo, hi); };
   const char* moves[] = {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D",  "\x1b[5~", "\x1b[6~",
                          "\x1b[H", "\x1b[F", "\x1bOA", "\x1b[1~", "\x1b[4~", "\x1b[6;5~"};
   const char* scopes = "AGL";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "support/proc.h"
 
 namespace doorproc {
 
@@ -25,6 +26,9 @@ struct SocketPair {
 // before connecting so that the window it advertises is small from the
 // start: a backlog then stays in the door's send queue, as on a slow line.
 Result<SocketPair> LoopbackPair(int rcvbuf = 0);
+// A telnet client's connection to 127.0.0.1:port (close-on-exec); -1 when
+// none could be made.
+int ConnectLoopback(int port);
 
 // door32.sys as the BBS writes it, one value per line, CR LF line ends.
 struct Door32 {
@@ -91,23 +95,19 @@ class Door {
   // The caller's end: the socket, or the pseudo-terminal's master.
   int CallerFd() const { return caller_; }
   // The door's process id, for reading its figures under /proc.
-  int Pid() const { return pid_; }
+  int Pid() const { return proc_->Pid(); }
   // The moment just before the door's process was forked.
-  std::chrono::steady_clock::time_point Forked() const { return forked_; }
+  std::chrono::steady_clock::time_point Forked() const { return proc_->Started(); }
 
  private:
   Door() = default;
   void drain(int timeoutMs);
 
-  int pid_ = -1;
-  std::chrono::steady_clock::time_point forked_{};
-  int status_ = -1;
-  bool exited_ = false;
+  std::unique_ptr<testsupport::Process> proc_;
+  bool outIsErr_ = false;  // the door's standard output goes where its errors go
   int caller_ = -1;
-  int errPipe_ = -1;
   bool callerEnded_ = false;
   std::string received_;
-  std::string stderr_;
 };
 
 }  // namespace doorproc

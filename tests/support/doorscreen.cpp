@@ -3,12 +3,10 @@
 #include "support/doorscreen.h"
 #include "support/fixture_users.h"
 
-#include <ctime>
-
 namespace testsupport {
 
-DoorScreen::DoorScreen() : bbs(tmp.Path("bbs")) {
-  node = tmp.Path("bbs/node1");
+DoorScreen::DoorScreen() : bbs(tmp.Join("bbs")) {
+  node = tmp.Join("bbs/node1");
   (void)fixture::MakeDirs(node);
   opt.nodeDir = node;
 }
@@ -103,10 +101,6 @@ std::string DoorScreen::TakeNew() {
   std::string out = all.substr(taken_);
   taken_ = all.size();
   return out;
-}
-
-uint32_t DaysAgo(int days) {
-  return static_cast<uint32_t>(std::time(nullptr) - static_cast<time_t>(days) * 86400);
 }
 
 }  // namespace testsupport

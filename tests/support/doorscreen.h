@@ -22,7 +22,7 @@ class DoorScreen {
   DoorScreen();
   ~DoorScreen();
 
-  fixture::TempDir tmp;
+  TempDir tmp;
   fixture::Install bbs;  // the system directory is <tmp>/bbs
   std::string node;      // <tmp>/bbs/node1, so the door finds the BBS above it
   VtScreen screen;
@@ -54,8 +54,5 @@ class DoorScreen {
   size_t taken_ = 0;
   bool iac_ = false;  // a 255 fed whose telnet pair may follow
 };
-
-// Unix seconds of a moment some days before now, as a header date.
-uint32_t DaysAgo(int days);
 
 }  // namespace testsupport

@@ -1,14 +1,12 @@
 #include "support/fixture.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "elebbs/codec.h"
 #include "base/cp437.h"
-#include "support/tempdir.h"
 
 namespace fixture {
 
@@ -16,19 +14,6 @@ namespace fs = std::filesystem;
 using elebbs::putPascal;
 using elebbs::putU16;
 using elebbs::putU32;
-
-TempDir::TempDir() {
-  // Short: area paths in FILES.RA hold 40 bytes.
-  path_ = testsupport::MakeUniqueDir("/tmp", "bv");
-  if (path_.empty()) std::abort();
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
-std::string TempDir::Path(std::string_view rel) const { return path_ + "/" + std::string(rel); }
 
 Status MakeDirs(const std::string& path) {
   std::error_code ec;

@@ -11,8 +11,8 @@
 //     FGROUPS.RA, the file database fdbN.hdr/fdbN.txt (standard or flat
 //     layout) and each area's directory with its files.
 //
-//   fixture::TempDir tmp;
-//   fixture::Install in(tmp.Path("bbs"));
+//   testsupport::TempDir tmp;
+//   fixture::Install in(tmp.Join("bbs"));
 //   in.AddGroup({.num = 1, .name = "Utilities"});
 //   in.AddArea({.num = 3, .name = "DOS tools", .group = 1});
 //   in.AddFile(3, {.name = "PKZ204G.EXE", .size = 202574,
@@ -35,24 +35,12 @@
 #include <vector>
 
 #include "base/error.h"
+#include "support/tempdir.h"
 
 namespace fixture {
 
-// A fresh directory under /tmp with a short name (record path fields hold
-// 40 bytes), removed with everything in it when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  // path()/rel
-  std::string Path(std::string_view rel) const;
-
- private:
-  std::string path_{};
-};
+// The builder's name for the one scratch directory of the tests.
+using TempDir = testsupport::TempDir;
 
 // Writes bytes to path, creating the parent directories.
 Status WriteBytes(const std::string& path, std::string_view bytes);

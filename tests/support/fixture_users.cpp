@@ -2,16 +2,12 @@
 
 #include <algorithm>
 
+#include "elebbs/codec.h"
+
 namespace testsupport {
 
-void PutLE16(std::string& buf, size_t off, uint16_t v) {
-  buf[off] = static_cast<char>(v & 0xFF);
-  buf[off + 1] = static_cast<char>(v >> 8);
-}
-
-void PutLE32(std::string& buf, size_t off, uint32_t v) {
-  for (size_t k = 0; k < 4; ++k) buf[off + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
-}
+using elebbs::putU16;
+using elebbs::putU32;
 
 void PutPascalBytes(std::string& buf, size_t off, size_t capacity, const std::string& cp437) {
   size_t n = std::min(cp437.size(), capacity);
@@ -27,15 +23,15 @@ std::string UserRecord(const UserFields& u) {
   PutPascalBytes(rec, 200, 15, "555-0100");
   PutPascalBytes(rec, 266, 35, u.handle);
   // Counters, flags and dates the door does not read.
-  PutLE32(rec, 320, 0x1A2B3C4D);
-  PutLE16(rec, 400, 1234);
-  PutLE16(rec, 402, 0xFFFF);
+  putU32(rec, 320, 0x1A2B3C4D);
+  putU16(rec, 400, 1234);
+  putU16(rec, 402, 0xFFFF);
   for (size_t k = 500; k < 540; ++k) rec[k] = static_cast<char>(0x30 + k % 10);
-  PutLE32(rec, 436, u.flags);
+  putU32(rec, 436, u.flags);
   PutPascalBytes(rec, 896, 8, u.birthDate);
-  PutLE16(rec, 955, u.fileArea);
-  PutLE16(rec, 958, u.fileGroup);
-  PutLE32(rec, 980, 0xDEADBEEF);
+  putU16(rec, 955, u.fileArea);
+  putU16(rec, 958, u.fileGroup);
+  putU32(rec, 980, 0xDEADBEEF);
   return rec;
 }
 
@@ -47,8 +43,8 @@ std::string UsersBBS(const std::vector<UserFields>& users) {
 
 std::string ExitInfo(const UserFields& u, size_t size) {
   std::string out(std::max(size, kExitInfoUserOffset), '\0');
-  PutLE16(out, 0, 19200);               // baud rate
-  PutLE32(out, 2, 4711);                // calls to the system
+  putU16(out, 0, 19200);               // baud rate
+  putU32(out, 2, 4711);                // calls to the system
   PutPascalBytes(out, 6, 35, "SysOp");  // last caller
   PutPascalBytes(out, 100, 8, "12-05-26");
   std::string rec = UserRecord(u);
@@ -105,14 +101,14 @@ std::string TagListRecord(const TagFields& t) {
   }
   PutPascalBytes(rec, 13, 15, t.password);
   rec[29] = static_cast<char>(t.attrib);
-  PutLE16(rec, 30, t.area);
-  PutLE16(rec, 32, t.record);
-  PutLE32(rec, 34, t.size);
-  PutLE32(rec, 38, t.fileDate);
-  PutLE32(rec, 42, t.cost);
+  putU16(rec, 30, t.area);
+  putU16(rec, 32, t.record);
+  putU32(rec, 34, t.size);
+  putU32(rec, 38, t.fileDate);
+  putU32(rec, 42, t.cost);
   rec[46] = static_cast<char>(t.cdrom);
   rec[47] = static_cast<char>(t.foundFirst);
-  PutLE16(rec, 48, t.xferTime);
+  putU16(rec, 48, t.xferTime);
   return rec;
 }
 

@@ -60,10 +60,9 @@ struct TagFields {
 // One 50-byte taglist.ra record.
 std::string TagListRecord(const TagFields& t);
 
-// Little-endian stores and Pascal fields, for tests that damage a record.
-void PutLE16(std::string& buf, size_t off, uint16_t v);
-void PutLE32(std::string& buf, size_t off, uint32_t v);
-// Length byte, the bytes, zero fill to 1 + capacity; longer text is cut.
+// A Pascal field of bytes already in CP437 (elebbs::putPascal takes UTF-8),
+// for tests that damage a record: length byte, the bytes, zero fill to
+// 1 + capacity; longer text is cut.
 void PutPascalBytes(std::string& buf, size_t off, size_t capacity, const std::string& cp437);
 
 }  // namespace testsupport

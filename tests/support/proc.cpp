@@ -3,195 +3,293 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 extern char** environ;
 
 namespace testsupport {
 
-ProcResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
-                      const std::string& cwd, const std::vector<std::string>& env,
-                      std::chrono::milliseconds timeout) {
-  ProcResult r;
-  int outp[2], errp[2];
-  if (pipe2(outp, O_CLOEXEC) != 0 || pipe2(errp, O_CLOEXEC) != 0) return r;
+namespace {
 
-  std::vector<std::string> envs;
+Error errnoErr(const std::string& what) {
+  int e = errno;
+  return Wrap(what, SysError(std::strerror(e), e));
+}
+
+std::string nameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+// This process's environment with changes applied: every name the changes
+// mention is removed, then the "NAME=value" entries are added.
+std::vector<std::string> changedEnv(const std::vector<std::string>& changes) {
+  std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
-    std::string kv = *e;
-    bool replaced = false;
-    for (const auto& add : env) {
-      if (kv.substr(0, kv.find('=') + 1) == add.substr(0, add.find('=') + 1)) replaced = true;
-    }
-    if (!replaced) envs.push_back(kv);
+    std::string s(*e);
+    bool removed = false;
+    for (const auto& c : changes) removed = removed || nameOf(c) == nameOf(s);
+    if (!removed) env.push_back(s);
   }
-  for (const auto& add : env) envs.push_back(add);
+  for (const auto& c : changes) {
+    if (c.find('=') != std::string::npos) env.push_back(c);
+  }
+  return env;
+}
 
-  pid_t pid = fork();
+std::vector<char*> cstrs(std::vector<std::string>& v) {
+  std::vector<char*> out;
+  for (auto& s : v) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// In the child: from a copy of fd onto target, which it then keeps across
+// exec (dup2 onto itself would leave close-on-exec set).
+void place(int fd, int target) {
+  if (fd == target) {
+    ::fcntl(fd, F_SETFD, 0);
+  } else {
+    ::dup2(fd, target);
+  }
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Process>> Process::Start(const Command& c) { return spawn(c, nullptr); }
+
+Result<std::unique_ptr<Process>> Process::Fork(const Command& c, const std::function<int()>& body) {
+  return spawn(c, &body);
+}
+
+Result<std::unique_ptr<Process>> Process::spawn(const Command& c,
+                                                const std::function<int()>* body) {
+  int outp[2] = {-1, -1}, errp[2] = {-1, -1};
+  auto closeAll = [&] {
+    for (int fd : {outp[0], outp[1], errp[0], errp[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
+  };
+  if (c.out == kCapture && c.terminal.empty() && ::pipe2(outp, O_CLOEXEC) != 0) {
+    return Fail(errnoErr("pipe"));
+  }
+  if (c.err == kCapture && ::pipe2(errp, O_CLOEXEC) != 0) {
+    Error e = errnoErr("pipe");
+    closeAll();
+    return Fail(e);
+  }
+  int devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+
+  // Everything the child needs is made before the fork: after it, a child
+  // that is to exec makes only calls that are safe there.
+  std::vector<std::string> argvS = {c.exe};
+  argvS.insert(argvS.end(), c.args.begin(), c.args.end());
+  std::vector<std::string> envS = changedEnv(c.env);
+  std::vector<char*> argv = cstrs(argvS), envp = cstrs(envS);
+  // Output still buffered here would be written twice.
+  std::fflush(nullptr);
+
+  std::unique_ptr<Process> p(new Process());
+  p->started_ = Clock::now();
+  pid_t pid = ::fork();
   if (pid == 0) {
-    int devnull = open("/dev/null", O_RDONLY);
-    dup2(devnull, 0);
-    dup2(outp[1], 1);
-    dup2(errp[1], 2);
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : envs) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    execve(exe.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  close(outp[1]);
-  close(errp[1]);
-
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  pollfd fds[2] = {{outp[0], POLLIN, 0}, {errp[0], POLLIN, 0}};
-  int open = 2;
-  while (open > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    if (poll(fds, 2, static_cast<int>(left.count())) <= 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-      char buf[4096];
-      ssize_t n = read(fds[i].fd, buf, sizeof buf);
-      if (n <= 0) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      } else {
-        (i == 0 ? r.out : r.err).append(buf, static_cast<size_t>(n));
-      }
-    }
-  }
-  for (auto& f : fds) {
-    if (f.fd >= 0) close(f.fd);
-  }
-  int status = 0;
-  for (;;) {
-    pid_t w = waitpid(pid, &status, WNOHANG);
-    if (w == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return r;
-    }
-    usleep(2000);
-  }
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return r;
-}
-
-Result<std::unique_ptr<Background>> Background::Start(const std::string& exe,
-                                                      const std::vector<std::string>& args,
-                                                      const std::string& cwd) {
-  int outp[2], errp[2];
-  if (pipe2(outp, O_CLOEXEC) != 0) return Fail(std::string("pipe: ") + std::strerror(errno));
-  if (pipe2(errp, O_CLOEXEC) != 0) {
-    close(outp[0]);
-    close(outp[1]);
-    return Fail(std::string("pipe: ") + std::strerror(errno));
-  }
-  std::vector<std::string> argvS = {exe};
-  argvS.insert(argvS.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argvS) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int devnull = open("/dev/null", O_RDONLY);
-    dup2(devnull, 0);
-    dup2(outp[1], 1);
-    dup2(errp[1], 2);
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(outp[1]);
-  close(errp[1]);
-  if (pid < 0) {
-    close(outp[0]);
-    close(errp[0]);
-    return Fail(std::string("fork: ") + std::strerror(errno));
-  }
-  std::unique_ptr<Background> b(new Background());
-  b->pid_ = pid;
-  b->outFd_ = outp[0];
-  b->errFd_ = errp[0];
-  return b;
-}
-
-Background::~Background() {
-  if (pid_ > 0 && !exited_) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  if (outFd_ >= 0) close(outFd_);
-  if (errFd_ >= 0) close(errFd_);
-}
-
-void Background::drain(int timeoutMs) {
-  pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
-  if (outFd_ < 0 && errFd_ < 0) {
-    usleep(static_cast<useconds_t>(timeoutMs) * 1000);
-    return;
-  }
-  if (poll(fds, 2, timeoutMs) <= 0) return;
-  for (int i = 0; i < 2; ++i) {
-    if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-    char buf[4096];
-    ssize_t n = read(fds[i].fd, buf, sizeof buf);
-    int& fd = i == 0 ? outFd_ : errFd_;
-    if (n <= 0) {
-      close(fd);
-      fd = -1;
+    auto stream = [&](int how, int target, int pipeEnd) {
+      int from = how == kCapture ? pipeEnd : how == kNull ? devnull : how == kToOut ? 1 : how;
+      if (how != kInherit) place(from, target);
+    };
+    if (!c.terminal.empty()) {
+      ::setsid();
+      int tty = ::open(c.terminal.c_str(), O_RDWR);
+      if (tty < 0) ::_exit(126);
+      (void)::ioctl(tty, TIOCSCTTY, 0);
+      ::dup2(tty, 0);
+      ::dup2(tty, 1);
+      if (tty > 2) ::close(tty);
     } else {
-      (i == 0 ? out_ : err_).append(buf, static_cast<size_t>(n));
+      stream(c.in == kCapture || c.in == kToOut ? kNull : c.in, 0, -1);
+      stream(c.out == kToOut ? kNull : c.out, 1, outp[1]);
     }
+    stream(c.err, 2, errp[1]);
+    for (int fd : c.inherit) ::fcntl(fd, F_SETFD, 0);
+    if (!c.cwd.empty() && ::chdir(c.cwd.c_str()) != 0) ::_exit(126);
+    if (body != nullptr) {
+      for (const auto& e : c.env) {
+        size_t eq = e.find('=');
+        if (eq == std::string::npos) {
+          ::unsetenv(e.c_str());
+        } else {
+          ::setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
+        }
+      }
+      ::_exit((*body)());
+    }
+    ::execvpe(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  Error forkErr = errnoErr("fork");
+  if (devnull >= 0) ::close(devnull);
+  if (outp[1] >= 0) ::close(outp[1]);
+  if (errp[1] >= 0) ::close(errp[1]);
+  outp[1] = errp[1] = -1;
+  if (pid < 0) {
+    closeAll();
+    return Fail(forkErr);
+  }
+  p->pid_ = pid;
+  p->outFd_ = outp[0];
+  p->errFd_ = errp[0];
+  return p;
+}
+
+Process::~Process() {
+  Kill();
+  if (outFd_ >= 0) ::close(outFd_);
+  if (errFd_ >= 0) ::close(errFd_);
+}
+
+void Process::ended(int status) {
+  ended_ = true;
+  if (WIFEXITED(status)) {
+    code_ = WEXITSTATUS(status);
+  } else {
+    code_ = -1;
+    signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
 }
 
-bool Background::WaitOut(std::string_view text, std::chrono::milliseconds timeout) {
-  auto end = std::chrono::steady_clock::now() + timeout;
+bool Process::Running() {
+  if (ended_ || pid_ <= 0) return false;
+  int status = 0;
+  if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
+  ended(status);
+  return false;
+}
+
+void Process::Kill() {
+  if (!Running()) return;
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+  ended_ = killed_ = true;
+  code_ = -1;
+}
+
+bool Process::Drain(int timeoutMs, int also) {
+  pollfd fds[3];
+  int* owner[3] = {nullptr, nullptr, nullptr};
+  std::string* into[3] = {nullptr, nullptr, nullptr};
+  nfds_t n = 0;
+  int alsoAt = -1;
+  if (outFd_ >= 0) {
+    owner[n] = &outFd_;
+    into[n] = &out_;
+    fds[n++] = {outFd_, POLLIN, 0};
+  }
+  if (errFd_ >= 0) {
+    owner[n] = &errFd_;
+    into[n] = &err_;
+    fds[n++] = {errFd_, POLLIN, 0};
+  }
+  if (also >= 0) {
+    alsoAt = static_cast<int>(n);
+    fds[n++] = {also, POLLIN, 0};
+  }
+  if (::poll(n == 0 ? nullptr : fds, n, timeoutMs) <= 0) return false;
+  for (nfds_t i = 0; i < n; ++i) {
+    if (static_cast<int>(i) == alsoAt || fds[i].revents == 0) continue;
+    char buf[65536];
+    ssize_t r = ::read(fds[i].fd, buf, sizeof buf);
+    if (r > 0) {
+      into[i]->append(buf, static_cast<size_t>(r));
+    } else if (r == 0 || errno != EINTR) {
+      ::close(*owner[i]);
+      *owner[i] = -1;
+    }
+  }
+  return alsoAt >= 0 && fds[alsoAt].revents != 0;
+}
+
+void Process::drainRest() {
+  auto end = Clock::now() + std::chrono::seconds(1);
+  while ((outFd_ >= 0 || errFd_ >= 0) && Clock::now() < end) Drain(20);
+}
+
+int Process::Wait(std::chrono::milliseconds timeout) {
+  auto end = Clock::now() + timeout;
+  while (Running()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) {
+      Kill();
+      return -1;
+    }
+    Drain(static_cast<int>(std::min<int64_t>(left.count(), 20)));
+  }
+  drainRest();
+  return code_;
+}
+
+int Process::Wait() {
+  while (outFd_ >= 0 || errFd_ >= 0) Drain(-1);
+  if (!ended_ && pid_ > 0) {
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    ended(status);
+  }
+  return code_;
+}
+
+int Process::Stop(int sig, std::chrono::milliseconds timeout) {
+  if (Running()) ::kill(pid_, sig);
+  return Wait(timeout);
+}
+
+bool Process::WaitOut(std::string_view text, std::chrono::milliseconds timeout) {
+  auto end = Clock::now() + timeout;
   while (out_.find(text) == std::string::npos) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    if (outFd_ < 0 && errFd_ < 0) return false;
-    drain(static_cast<int>(std::min<int64_t>(left.count(), 50)));
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0 || (outFd_ < 0 && errFd_ < 0)) return false;
+    Drain(static_cast<int>(std::min<int64_t>(left.count(), 50)));
   }
   return true;
 }
 
-int Background::Stop(int sig, std::chrono::milliseconds timeout) {
-  if (exited_) return -1;
-  kill(pid_, sig);
-  auto end = std::chrono::steady_clock::now() + timeout;
-  int status = 0;
-  for (;;) {
-    if (waitpid(pid_, &status, WNOHANG) == pid_) break;
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      exited_ = true;
-      return -1;
-    }
-    drain(10);
+ProcResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
+                      const std::string& cwd, const std::vector<std::string>& env,
+                      std::chrono::milliseconds timeout) {
+  ProcResult r;
+  auto p = Process::Start({.exe = exe, .args = args, .cwd = cwd, .env = env});
+  if (!p) return r;
+  int code = (*p)->Wait(timeout);
+  r.exitCode = (*p)->Signal() != 0 ? 128 + (*p)->Signal() : code;
+  r.out = (*p)->Out();
+  r.err = (*p)->Err();
+  return r;
+}
+
+Result<Terminal> OpenTerminal(int rows, int cols) {
+  Terminal t;
+  t.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (t.master < 0) return Fail(errnoErr("posix_openpt"));
+  if (::grantpt(t.master) != 0 || ::unlockpt(t.master) != 0) {
+    Error e = errnoErr("unlockpt");
+    ::close(t.master);
+    return Fail(e);
   }
-  exited_ = true;
-  // What it wrote last is still in the pipes (bounded: a child it left
-  // running may hold them open).
-  for (int i = 0; i < 50 && (outFd_ >= 0 || errFd_ >= 0); ++i) drain(20);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  t.slave = ::ptsname(t.master);
+  if (rows > 0 && cols > 0) {
+    struct winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    (void)::ioctl(t.master, TIOCSWINSZ, &ws);
+  }
+  return t;
 }
 
 bool ProcessGone(int pid) {
