@@ -10,7 +10,7 @@
 
 #include "elebbs/filedb.h"
 #include "elebbs/taglist.h"
-#include "support/fixture.h"
+#include "support/tempdir.h"
 #include "ui/browser.h"
 
 namespace {
@@ -41,7 +41,7 @@ std::string recomputed(const ui::Browser& b) {
 }
 
 TEST(BrowserState, ToggleMarksAsAFullRecountWould) {
-  fixture::TempDir tmp;
+  testsupport::TempDir tmp;
   elebbs::AreaContext ctx;
   ctx.Area.AreaNum = 1;
   // Tags loaded from the BBS may name a file only (no area, no record), and
@@ -139,7 +139,7 @@ TEST(BrowserState, TheBarWrapsAroundTheList) {
 // A refused toggle changes neither the tags nor the tag list on disk, and
 // says why in the caller's words.
 TEST(BrowserState, RefusedTogglesChangeNothing) {
-  fixture::TempDir tmp;
+  testsupport::TempDir tmp;
   elebbs::AreaContext ctx;
   ctx.Area.AreaNum = 1;
   ctx.Entries = {entry("OFF.ZIP", 1, 1), entry("NODL.ZIP", 1, 2), entry("OK.ZIP", 1, 3)};

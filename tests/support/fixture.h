@@ -39,9 +39,6 @@
 
 namespace fixture {
 
-// The builder's name for the one scratch directory of the tests.
-using TempDir = testsupport::TempDir;
-
 // Writes bytes to path, creating the parent directories.
 Status WriteBytes(const std::string& path, std::string_view bytes);
 // Creates path (and its parents) as a file of the given size; the content
