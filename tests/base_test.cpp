@@ -95,16 +95,28 @@ TEST(Text, FoldedSearchesAgreeWithLowerCasing) {
   }
 }
 
-// Pieces of every size, small ones filling blocks and large ones alone,
-// read back unchanged after many more were added.
+// Pieces of every size, small ones filling blocks and the largest alone,
+// read back unchanged after many more were added, and from a copy.
 TEST(Arena, PiecesStayWhereTheyWere) {
   text::Arena a;
   std::vector<std::string> want;
-  std::vector<std::string_view> got;
+  std::vector<text::Arena::Pos> at;
   for (size_t i = 0; i < 5000; ++i) {
-    size_t len = i % 997 == 0 ? 40000 + i : i % 61;
-    want.push_back(std::string(len, static_cast<char>('a' + i % 26)));
-    got.push_back(a.Copy(want.back()));
+    size_t len = i % 997 == 0 ? text::Arena::kMaxPiece : i % 61;
+    std::string s(len, static_cast<char>('a' + i % 26));
+    // Parts go side by side: the piece is read back as one.
+    at.push_back(a.Add({std::string_view(s).substr(0, len / 2), std::string_view(s).substr(len / 2)}));
+    want.push_back(std::move(s));
   }
-  for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << i;
+  const text::Arena copy(a);
+  for (size_t i = 0; i < want.size(); ++i) {
+    ASSERT_EQ(a.View(at[i], want[i].size()), want[i]) << i;
+    ASSERT_EQ(copy.View(at[i], want[i].size()), want[i]) << i;
+  }
+  // More than a piece may hold is cut, not spilled into the next one.
+  const std::string big(text::Arena::kMaxPiece + 10, 'x');
+  text::Arena::Pos p = a.Add({big});
+  text::Arena::Pos q = a.Add({"after"});
+  EXPECT_EQ(a.View(p, text::Arena::kMaxPiece), big.substr(0, text::Arena::kMaxPiece));
+  EXPECT_EQ(a.View(q, 5), "after");
 }

@@ -1,11 +1,15 @@
 // Storage for many small pieces of text that live and die together, such as
-// the names in a directory of tens of thousands of files. Pieces are copied
-// into large blocks: adding one never moves the others, so views of them
-// stay valid, and the memory used is about what the pieces take. (A string
-// grown piece by piece would copy itself into new memory over and over.)
+// the names in a directory or a file area of tens of thousands of files.
+// Pieces are copied into blocks of up to 64 KiB that never move, so the
+// store grows without copying what it holds (a string grown piece by piece
+// would copy itself into new memory over and over) and the memory used is
+// about what the pieces take. A piece is named by a 32-bit position, which
+// keeps the records that point into an arena small.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -14,21 +18,36 @@ namespace text {
 
 class Arena {
  public:
+  // A piece's block in the high 16 bits, its place in the block in the low.
+  // A place inside a piece is the piece's position plus the offset.
+  using Pos = uint32_t;
+  // The most one Add stores; more is cut.
+  static constexpr size_t kMaxPiece = size_t{64} << 10;
+
   Arena() = default;
-  Arena(const Arena&) = delete;
+  Arena(const Arena& o);
   Arena& operator=(const Arena&) = delete;
 
-  // Room for n bytes, not initialised, kept until the arena goes.
-  char* Allocate(size_t n);
-  // A copy of s kept in the arena.
-  std::string_view Copy(std::string_view s);
+  // Copies the parts side by side into one block; where they start (0 for
+  // nothing). An arena holds up to 4 GiB.
+  Pos Add(std::initializer_list<std::string_view> parts);
+  std::string_view View(Pos at, size_t len) const {
+    if (len == 0) return {};
+    return {blocks_[at >> 16].bytes.get() + (at & 0xFFFF), len};
+  }
+  // The next block holds n bytes (at most kMaxPiece) rather than the
+  // usual: for pieces whose total is known, which then take no more.
+  void Reserve(size_t n);
+  // Every piece gone; the blocks are given back.
+  void Clear();
 
  private:
-  static constexpr size_t kBlockSize = 64 * 1024;
-
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  char* next_ = nullptr;
-  size_t left_ = 0;
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0, used = 0;
+  };
+  std::vector<Block> blocks_;
+  size_t nextBlock_ = kMaxPiece;
 };
 
 }  // namespace text

@@ -210,7 +210,7 @@ class fdbReader {
     out.AreaAttr = area.Attrib;
     out.AreaName = area.Name;
     out.Dir = dir_;
-    out.names.clear();
+    out.names.Clear();
   }
 
   // Finds and reads the two files.
@@ -279,7 +279,7 @@ class fdbReader {
   std::string& records_;
   AreaText& out_;
   std::string& text_;
-  std::string shortName_, longName_;
+  std::string shortName_, longName_, password_;
   EntryPeek::Scratch peekScratch_;
   size_t descBudget_ = limits::kDescriptionBudget;
 };
@@ -329,22 +329,16 @@ FileEntry fdbReader::make(size_t i, size_t first) {
   e.Hdr.RecordNum = static_cast<uint16_t>(first + i + 1);
   e.Hdr.Attrib = static_cast<uint8_t>(rec[hdrrec::Attrib]);
 
-  std::string& names = out_.names;
-  const auto shortAt = static_cast<uint32_t>(names.size());
   const nameView shortName = shortNameView(rec, shortName_);
-  names.append(shortName.text);
-  const size_t shortLen = names.size() - shortAt;
-  assignPascal(longName_, rec.substr(hdrrec::Password, 16));
-  names.append(longName_);
-  entryBuilder::Names(e, out_, shortAt, shortLen, names.size() - shortAt - shortLen);
-
+  assignPascal(password_, rec.substr(hdrrec::Password, 16));
   // The name lies in the record, the text file, the directory listing or
   // scratch storage, never in names itself.
   std::string_view name =
       displayNameView(shortName.trimmed(), longNameView(i32(rec, hdrrec::LfnPtr), text_, longName_),
                       disk_, e.Hdr.Size);
+  const text::Arena::Pos at = out_.names.Add({shortName.text, password_, name});
+  entryBuilder::Names(e, out_, at, shortName.text.size(), password_.size());
   entryBuilder::Name(e, name.size());
-  names.append(name);
   const std::string_view desc = storedDescription(rec);
   if (!desc.empty()) {
     entryBuilder::Description(e, static_cast<uint32_t>(desc.data() - text_.data()), desc.size(),
@@ -498,17 +492,14 @@ void keepCopies(const AreaText& area, const std::vector<FileEntry>& kept, FileLi
     names += entryBuilder::ShortAndPassword(e).size() + entryBuilder::DisplayView(e).size();
   }
   copy->text.reserve(text);
-  copy->names.reserve(names);
+  copy->names.Reserve(names);
   std::deque<FileEntry>& entries = entryBuilder::Entries(out);
   for (FileEntry e : kept) {
     const std::string_view both = entryBuilder::ShortAndPassword(e);
     const size_t shortLen = e.ShortName().size();
     const std::string_view name = entryBuilder::DisplayView(e);
     const std::string_view desc = entryBuilder::StoredDescription(e);
-    entryBuilder::Names(e, *copy, static_cast<uint32_t>(copy->names.size()), shortLen,
-                        both.size() - shortLen);
-    copy->names.append(both);
-    copy->names.append(name);
+    entryBuilder::Names(e, *copy, copy->names.Add({both, name}), shortLen, both.size() - shortLen);
     const size_t at = copy->text.size();
     for (size_t from = 0; from < desc.size();) {
       const size_t cr = std::min(desc.find('\r', from), desc.size());
@@ -632,12 +623,12 @@ void FileList::push_back(const EntryFields& f) {
   area->AreaAttr = f.AreaAttr;
   area->AreaName = f.AreaName;
   area->Dir = f.Dir;
-  area->names = f.ShortName + f.Password + f.DisplayName;
+  const text::Arena::Pos at = area->names.Add({f.ShortName, f.Password, f.DisplayName});
   area->text = f.Description;
   FileEntry e;
   e.Hdr = f.Hdr;
   e.Tagged = f.Tagged;
-  entryBuilder::Names(e, *area, 0, f.ShortName.size(), f.Password.size());
+  entryBuilder::Names(e, *area, at, f.ShortName.size(), f.Password.size());
   entryBuilder::Name(e, f.DisplayName.size());
   entryBuilder::Description(e, 0, f.Description.size(), true);
   entries_.push_back(e);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/arena.h"
 #include "base/error.h"
 #include "elebbs/areas.h"
 #include "elebbs/codec.h"
@@ -76,7 +77,7 @@ struct AreaText {
   std::string AreaName;
   std::string Dir;  // the area's directory, with its separator
   std::string text;
-  std::string names;
+  text::Arena names;
 };
 
 // A listed file: the header's numbers, whether it is tagged, and where its
@@ -86,7 +87,7 @@ class FileEntry {
   // In names: the short name, the password, the display name, in a row.
   // (First, so that the fields fill 48 bytes without a gap.)
   const AreaText* area_ = nullptr;
-  uint32_t shortAt_ = 0;
+  text::Arena::Pos shortAt_ = 0;
   uint32_t descAt_ = 0;  // in text
   uint16_t nameLen_ = 0, descLen_ = 0;
   uint8_t shortLen_ = 0, pwLen_ = 0;
@@ -128,7 +129,7 @@ class FileEntry {
   static constexpr uint16_t kDescUTF8 = 0x8000;
   std::string_view piece(uint32_t at, size_t len, bool inText) const {
     if (area_ == nullptr || len == 0) return {};
-    return std::string_view(inText ? area_->text : area_->names).substr(at, len);
+    return inText ? std::string_view(area_->text).substr(at, len) : area_->names.View(at, len);
   }
   std::string_view displayView() const {
     return piece(shortAt_ + shortLen_ + pwLen_, nameLen_, false);

@@ -25,7 +25,7 @@ namespace {
 constexpr size_t kMaxCounted = 33;
 
 struct File {
-  const char* name = nullptr;  // the name, then its folded form
+  text::Arena::Pos name = 0;  // the name, then its folded form
   uint16_t nameLen = 0, foldedLen = 0;
   uint32_t size = 0;
   enum : uint8_t { kUnknown, kKnown, kFailed } sized = kUnknown;  // stat'ed on first need
@@ -41,9 +41,10 @@ struct DirLongNames::Impl {
   std::vector<uint32_t> byFolded;  // indices of files sorted by folded name
   std::vector<uint32_t> hits;      // Find's scratch, kept to spare allocations
 
-  static std::string_view nameOf(const File& f) { return {f.name, f.nameLen}; }
+  std::string_view nameOf(const File& f) const { return names.View(f.name, f.nameLen); }
   std::string_view foldedOf(uint32_t i) const {
-    return {files[i].name + files[i].nameLen, files[i].foldedLen};
+    const File& f = files[i];
+    return names.View(f.name, size_t{f.nameLen} + f.foldedLen).substr(f.nameLen);
   }
 
   void load() {
@@ -55,11 +56,8 @@ struct DirLongNames::Impl {
       fold.clear();
       text::AppendFold(fold, name);
       // Names longer than any file system allows are not files to offer.
-      if (name.size() > 0xFFFF || fold.size() > 0xFFFF) return;
-      char* p = names.Allocate(name.size() + fold.size());
-      std::copy(name.begin(), name.end(), p);
-      std::copy(fold.begin(), fold.end(), p + name.size());
-      files.push_back({.name = p,
+      if (name.size() + fold.size() > text::Arena::kMaxPiece) return;
+      files.push_back({.name = names.Add({name, fold}),
                        .nameLen = static_cast<uint16_t>(name.size()),
                        .foldedLen = static_cast<uint16_t>(fold.size())});
     });
