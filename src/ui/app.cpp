@@ -1,8 +1,7 @@
 // The browser's one loop: a key in, the state changed, the screen painted
-// again. Painting waits while keys are already waiting and
-// while the caller's line is still carrying earlier frames, so a caller
-// holding a key on a slow line sees the latest state, not a queue of old
-// ones.
+// again. Painting waits while keys are already waiting and while the
+// caller's line is still carrying earlier frames, so a caller holding a key
+// on a slow line sees the latest state, not a queue of old ones.
 #include <algorithm>
 #include <optional>
 
