@@ -1,7 +1,7 @@
 // The one random generator of the tests, tools and benchmarks: the same
-// seed gives the same numbers on every platform and compiler (the standard
-// library's distributions do not promise that), so a failing run of a
-// randomised test, or a benchmark's data, can be had again.
+// starting value gives the same numbers on every platform and compiler
+// (the standard library's distributions do not promise that), so a failing
+// run of a randomised test, or a benchmark's data, can be had again.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +12,7 @@ namespace testsupport {
 // SplitMix64: small, fast and good enough for test data.
 class Rand {
  public:
-  explicit Rand(uint64_t seed) : s_(seed) {}
+  explicit Rand(uint64_t start) : s_(start) {}
   uint64_t Next() {
     uint64_t z = (s_ += 0x9E3779B97F4A7C15ULL);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
