@@ -1,12 +1,15 @@
 #include "check.h"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "base/cp437.h"
 #include "comm/link.h"
 #include "door.h"
 #include "elebbs/access.h"
 #include "elebbs/areas.h"
-#include "base/cp437.h"
 #include "elebbs/filedb.h"
 #include "elebbs/paths.h"
 #include "elebbs/search.h"
@@ -206,42 +209,43 @@ std::string flagText(const elebbs::FlagSets& f) {
 
 bool anyFlag(const elebbs::FlagSets& f) { return (f[0] | f[1] | f[2] | f[3]) != 0; }
 
-std::string whyNotListed(const elebbs::FilesArea& a, const elebbs::Access& c) {
+// Why a caller fails one of an area's two gates ("list" or "download"):
+// its security level and its flags, each reason on its own.
+std::vector<std::string> gateReasons(std::string_view gate, int security,
+                                     const elebbs::FlagSets& flags,
+                                     const elebbs::FlagSets& notFlags, const elebbs::Access& c) {
   std::vector<std::string> why;
-  if (c.Security < a.ListSecurity) {
-    why.push_back("list security " + std::to_string(a.ListSecurity) + ", above this caller's " +
-                  std::to_string(c.Security));
+  if (c.Security < security) {
+    why.push_back(std::string(gate) + " security " + std::to_string(security) +
+                  ", above this caller's " + std::to_string(c.Security));
   }
-  if (!elebbs::FlagsAllow(c.Flags, a.ListFlags, a.ListNotFlags)) {
-    std::string f = "list flags";
-    if (anyFlag(a.ListFlags)) f += " " + flagText(a.ListFlags);
-    if (anyFlag(a.ListNotFlags)) f += ", not " + flagText(a.ListNotFlags);
+  if (!elebbs::FlagsAllow(c.Flags, flags, notFlags)) {
+    std::string f = std::string(gate) + " flags";
+    if (anyFlag(flags)) f += " " + flagText(flags);
+    if (anyFlag(notFlags)) f += ", not " + flagText(notFlags);
     why.push_back(f + "; the caller has " + flagText(c.Flags));
   }
-  if (a.Age != 0 && c.Age < a.Age) {
-    why.push_back("minimum age " + std::to_string(a.Age) + "; the caller's age is " +
-                  (c.Age < 0 ? std::string("unknown") : std::to_string(c.Age)));
-  }
+  return why;
+}
+
+std::string joinReasons(const std::vector<std::string>& why) {
   std::string out;
   for (const auto& w : why) out += (out.empty() ? "" : "; ") + w;
   return out;
 }
 
+std::string whyNotListed(const elebbs::FilesArea& a, const elebbs::Access& c) {
+  std::vector<std::string> why =
+      gateReasons("list", a.ListSecurity, a.ListFlags, a.ListNotFlags, c);
+  if (a.Age != 0 && c.Age < a.Age) {
+    why.push_back("minimum age " + std::to_string(a.Age) + "; the caller's age is " +
+                  (c.Age < 0 ? std::string("unknown") : std::to_string(c.Age)));
+  }
+  return joinReasons(why);
+}
+
 std::string whyNoDownload(const elebbs::FilesArea& a, const elebbs::Access& c) {
-  std::vector<std::string> why;
-  if (c.Security < a.Security) {
-    why.push_back("download security " + std::to_string(a.Security) + ", above this caller's " +
-                  std::to_string(c.Security));
-  }
-  if (!elebbs::FlagsAllow(c.Flags, a.Flags, a.NotFlags)) {
-    std::string f = "download flags";
-    if (anyFlag(a.Flags)) f += " " + flagText(a.Flags);
-    if (anyFlag(a.NotFlags)) f += ", not " + flagText(a.NotFlags);
-    why.push_back(f + "; the caller has " + flagText(c.Flags));
-  }
-  std::string out;
-  for (const auto& w : why) out += (out.empty() ? "" : "; ") + w;
-  return out;
+  return joinReasons(gateReasons("download", a.Security, a.Flags, a.NotFlags, c));
 }
 
 void accessLines(Report& r, const elebbs::Session& s, const elebbs::Access& a) {

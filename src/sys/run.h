@@ -69,6 +69,8 @@ std::unique_ptr<CapturedRun> StartCaptured(const std::string& commandLine, const
                                            TimeSource& waits = WallClock());
 
 // Starts commandLine and waits for it to end.
-Captured RunCaptured(const std::string& commandLine, const std::string& dir);
+inline Captured RunCaptured(const std::string& commandLine, const std::string& dir) {
+  return StartCaptured(commandLine, dir)->Finish();
+}
 
 }  // namespace sys

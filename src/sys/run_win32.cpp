@@ -296,8 +296,4 @@ std::unique_ptr<CapturedRun> StartCaptured(const std::string& commandLine, const
   return run;
 }
 
-Captured RunCaptured(const std::string& commandLine, const std::string& dir) {
-  return StartCaptured(commandLine, dir)->Finish();
-}
-
 }  // namespace sys
