@@ -254,7 +254,9 @@ int run(const std::vector<std::string>& args) {
   app.log = &log;
   log.End(ui::Run(app));
   opened->close();
-  return 0;
+  // Told to stop, the door exits as the signal would have ended it; after
+  // a hang-up, as after any caller who left.
+  return sys::StopExitCode();
 }
 
 }  // namespace door

@@ -43,7 +43,7 @@ TEST(Access, AreasByCaller) {
   } callers[] = {
       {"level 10, no flags, age 30", caller(10, 0, 30), "+---++"},
       {"level 0, no record", caller(0), "+---+-"},
-      {"level -5", caller(-5), "------"},
+      {"level -5: the lowest level, as 0", caller(-5), "+---+-"},
       {"level 50, A1 B3, age unknown", caller(50, 0x0401), "+++---"},
       {"level 99, A1 D8, age 17", caller(99, 0x80000001, 17), "+++++-"},
       {"level 99, age 18", caller(99, 0, 18), "++--++"},
@@ -95,7 +95,7 @@ TEST(Access, AgeOn) {
       {"12-31-99", 26},    // 1999
       {"02-29-04", 22},    // a leap day
       {"06-15-26", 0},     // born today
-      {"07-01-26", -1},    // later this year: not a birth date yet
+      {"07-01-26", 99},    // later this year: 1926, a hundred years short of a birth yet
       {" 03/04/85 ", 41},  // slashes, spaces around
       {"03.04.85", 41},    // dots
       {"", -1},            // none

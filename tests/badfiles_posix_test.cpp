@@ -3,6 +3,7 @@
 // without crashing and without reading more than it can use; each case here
 // would hang or exhaust memory if a reader trusted a file's size.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -47,10 +48,15 @@ struct BBS {
     EXPECT_TRUE(fixture::MakeDirs(node));
   }
 
-  // Makes path a link to a file that never ends.
-  void endless(const std::string& path) const {
+  // Makes path a link to a device that never ends, or a FIFO that no one
+  // writes to: either would hold a reader that opened it as a file.
+  void notAFile(const std::string& path, bool fifo) const {
     std::filesystem::remove(path);
-    std::filesystem::create_symlink("/dev/zero", path);
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
+    } else {
+      std::filesystem::create_symlink("/dev/zero", path);
+    }
   }
 };
 
@@ -61,7 +67,7 @@ void writeAt(const std::string& path, uint64_t offset, const std::string& bytes)
   ASSERT_TRUE(f.good()) << path;
 }
 
-TEST(BadFiles, FilesThatNeverEnd) {
+TEST(BadFiles, FilesThatAreNotFiles) {
   struct Case {
     const char* file;
     std::function<std::string(BBS&)> path;
@@ -72,7 +78,7 @@ TEST(BadFiles, FilesThatNeverEnd) {
        [](BBS& b) {
          auto d = door32::Parse(b.node + "/door32.sys");
          ASSERT_FALSE(d.has_value());
-         EXPECT_EQ(d.error().Text(), "read " + b.node + "/door32.sys: file too large");
+         EXPECT_EQ(d.error().Text(), "read " + b.node + "/door32.sys: not a regular file");
        }},
       {"brovex.ini", [](BBS& b) { return b.node + "/brovex.ini"; },
        [](BBS& b) {
@@ -90,7 +96,7 @@ TEST(BadFiles, FilesThatNeverEnd) {
        [](BBS& b) {
          auto a = elebbs::readFilesRA(b.in.sysDir, 3);
          ASSERT_FALSE(a.has_value());
-         EXPECT_EQ(a.error().Text(), "file area 3 not found in FILES.RA");
+         EXPECT_EQ(a.error().Text(), "read " + b.in.sysDir + "/files.ra: not a regular file");
          EXPECT_TRUE(elebbs::ListFileAreas(b.in.sysDir).empty());
        }},
       {"FGROUPS.RA", [](BBS& b) { return b.in.sysDir + "/fgroups.ra"; },
@@ -102,8 +108,10 @@ TEST(BadFiles, FilesThatNeverEnd) {
       {"fdb3.hdr", [](BBS& b) { return b.in.HdrPath(3); },
        [](BBS& b) {
          auto ctx = elebbs::LoadArea(b.in.sysDir, b.node, 3);
-         ASSERT_TRUE(ctx.has_value()) << ctx.error().Text();
-         EXPECT_TRUE((*ctx)->Entries.empty());  // zero bytes: every record a comment
+         ASSERT_FALSE(ctx.has_value());
+         const std::string hdr = b.in.HdrPath(3);
+         EXPECT_EQ(ctx.error().Text(),
+                   "open FDB header " + hdr + ": read " + hdr + ": not a regular file");
        }},
       {"fdb3.txt", [](BBS& b) { return b.in.TxtPath(3); },
        [](BBS& b) {
@@ -123,15 +131,17 @@ TEST(BadFiles, FilesThatNeverEnd) {
       {"taglist.ra", [](BBS& b) { return b.node + "/taglist.ra"; },
        [](BBS& b) {
          auto tags = elebbs::LoadTagList(b.node);
-         ASSERT_TRUE(tags.has_value());
-         EXPECT_TRUE(tags->empty());
+         ASSERT_FALSE(tags.has_value());
+         EXPECT_EQ(tags.error().Text(), "read " + b.node + "/taglist.ra: not a regular file");
        }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    BBS b;
-    b.endless(c.path(b));
-    c.check(b);
+    for (bool fifo : {false, true}) {
+      SCOPED_TRACE(std::string(c.file) + (fifo ? " as a FIFO" : " as /dev/zero"));
+      BBS b;
+      b.notAFile(c.path(b), fifo);
+      c.check(b);
+    }
   }
 }
 
@@ -274,8 +284,8 @@ TEST(BadFiles, UserRecordPastTheSearchedPart) {
 
 TEST(BadFiles, ReadAtStopsAtItsLimit) {
   auto zero = sys::ReadAt("/dev/zero", 1 << 20, 1000);
-  ASSERT_TRUE(zero.has_value());
-  EXPECT_EQ(*zero, std::string(1000, '\0'));
+  ASSERT_FALSE(zero.has_value());
+  EXPECT_EQ(zero.error().Text(), "read /dev/zero: not a regular file");
 
   TempDir t;
   const std::string p = t.Join("f");

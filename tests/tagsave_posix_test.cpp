@@ -33,14 +33,14 @@ TEST(TagSave, RefusedByTheDiskKeepsTheOldList) {
          struct rlimit lim = {60, 60};
          ::setrlimit(RLIMIT_FSIZE, &lim);
        },
-       "File too large"},
+       "file too large"},
       {"no permission",
        [](const std::string& node) {
          ::chmod(node.c_str(), 0555);
          // Permission bits do not stop root; a caller's door never runs as it.
          if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
        },
-       "Permission denied"},
+       "permission denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

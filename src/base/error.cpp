@@ -14,6 +14,13 @@ Error NewError(std::string text) {
 }
 
 Error SysError(std::string text, int code) {
+  // The system's sentences start with a capital ("Is a directory"); inside
+  // the door's "context: cause" chains, beside its own lower-case causes
+  // ("no such file or directory"), they read the same way. "I/O error"
+  // keeps its capital.
+  if (text.size() > 1 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z') {
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  }
   return Error(std::make_shared<const Error::Node>(Error::Node{std::move(text), nullptr, code}));
 }
 
@@ -46,5 +53,10 @@ const Error& ErrEOF() {
 
 const Error& ErrDeadline() {
   static const Error e = NewError("i/o timeout");
+  return e;
+}
+
+const Error& ErrStopped() {
+  static const Error e = NewError("stopped");
   return e;
 }

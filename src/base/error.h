@@ -66,3 +66,4 @@ inline std::unexpected<Error> Fail(std::string text) {
 // Sentinels shared by every layer.
 const Error& ErrEOF();       // "EOF": the caller's side of the stream is gone
 const Error& ErrDeadline();  // "i/o timeout": a read or write deadline passed
+const Error& ErrStopped();   // "stopped": the door was told to stop (a signal)

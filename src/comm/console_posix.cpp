@@ -4,8 +4,11 @@
 // them (Ctrl-C as byte 3, Enter as CR, no echo), and put back as it was
 // found when the stream closes. Reads honour deadlines, so a lone ESC is a
 // key after 150 ms here too.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@
 #include "comm/link.h"
 #include "base/cp437.h"
 #include "sys/env.h"
+#include "sys/signals.h"
 
 namespace comm {
 
@@ -42,6 +46,36 @@ bool utf8Locale() {
   return false;
 }
 
+// How writes reach standard output without ever blocking past their
+// deadline. The descriptor itself is shared with the BBS, so its own mode
+// must stay blocking: a terminal or a pipe is opened a second time, for the
+// door alone, without blocking; a socket is sent to without waiting, call
+// by call; anything else (a file) never blocks anyway.
+struct outputPath {
+  int fd = -1;
+  bool socket = false;
+  bool own = false;  // fd was opened here
+};
+
+outputPath nonBlockingOutput(int out) {
+  struct stat st;
+  if (::fstat(out, &st) != 0) return {out, false, false};
+  if (S_ISSOCK(st.st_mode)) return {out, true, false};
+  if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+    std::string self = "/proc/self/fd/" + std::to_string(out);
+    int fd = ::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) return {fd, false, true};
+  }
+  return {out, false, false};
+}
+
+// The far end of standard output is gone: a hung-up terminal, a closed
+// pipe or socket.
+bool isGone(int e) {
+  return e == EPIPE || e == EIO || e == ECONNRESET || e == ENOTCONN || e == ESHUTDOWN ||
+         e == ENXIO;
+}
+
 class stdioStream final : public Stream {
  public:
   // convert: the sysop's console, which gets CP437 as UTF-8 on a UTF-8
@@ -50,7 +84,11 @@ class stdioStream final : public Stream {
       : in_(in),
         out_(out),
         utf8In_(convert && ::isatty(in) && utf8Locale()),
-        utf8Out_(convert && ::isatty(out) && utf8Locale()) {}
+        utf8Out_(convert && ::isatty(out) && utf8Locale()),
+        path_(nonBlockingOutput(out)) {}
+  ~stdioStream() override {
+    if (path_.own) ::close(path_.fd);
+  }
 
   Status Close() override {
     RestoreConsole();
@@ -61,6 +99,7 @@ class stdioStream final : public Stream {
     if (len == 0) return size_t{0};
     const sys::Time deadline = rdeadline_;
     for (;;) {
+      if (sys::StopSignal() != 0) return Fail(ErrStopped());
       if (!ready_.empty()) {
         size_t n = std::min(len, ready_.size());
         std::memcpy(buf, ready_.data(), n);
@@ -94,7 +133,10 @@ class stdioStream final : public Stream {
     return {};
   }
 
-  Status SetWriteDeadline(sys::Time) override { return {}; }
+  Status SetWriteDeadline(sys::Time deadline) override {
+    wdeadline_ = deadline;
+    return {};
+  }
 
   Status Write(std::string_view data, size_t* written = nullptr) override {
     std::string conv;
@@ -103,9 +145,17 @@ class stdioStream final : public Stream {
       conv = text::cp437ToString(data);
       out = conv;
     }
+    const sys::Time deadline = wdeadline_;
     size_t done = 0;
+    auto fail = [&](Error err) -> Status {
+      if (written) *written = utf8Out_ ? cp437PrefixFor(data, done) : done;
+      return Fail(std::move(err));
+    };
     while (done < out.size()) {
-      ssize_t n = ::write(out_, out.data() + done, out.size() - done);
+      const char* p = out.data() + done;
+      const size_t len = out.size() - done;
+      ssize_t n = path_.socket ? ::send(path_.fd, p, len, MSG_NOSIGNAL | MSG_DONTWAIT)
+                               : ::write(path_.fd, p, len);
       if (n > 0) {
         done += static_cast<size_t>(n);
         continue;
@@ -113,11 +163,15 @@ class stdioStream final : public Stream {
       int e = n < 0 ? errno : EIO;
       if (e == EINTR) continue;
       if (e == EAGAIN || e == EWOULDBLOCK) {
-        (void)pollUntil(out_, POLLOUT, sys::Time{});
+        // The caller is not reading: wait for room, but not past the
+        // deadline, so a stalled caller cannot hold the node.
+        if (sys::StopSignal() != 0) return fail(ErrStopped());
+        if (timedOut(deadline, sys::Now())) return fail(ErrDeadline());
+        (void)pollUntil(path_.fd, POLLOUT, deadline);
         continue;
       }
-      if (written) *written = utf8Out_ ? cp437PrefixFor(data, done) : done;
-      return Fail(Wrap("write console", sysErr(e)));
+      if (isGone(e)) return fail(ErrEOF());
+      return fail(Wrap("write console", sysErr(e)));
     }
     if (written) *written = data.size();
     return {};
@@ -132,6 +186,8 @@ class stdioStream final : public Stream {
   bool utf8In_;
   bool utf8Out_;
   sys::Time rdeadline_{};
+  sys::Time wdeadline_{};
+  outputPath path_;
   std::string ready_;  // converted input not yet handed out
   UTF8Input dec_;
 };

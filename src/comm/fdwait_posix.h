@@ -10,17 +10,21 @@
 #include <chrono>
 
 #include "sys/clock.h"
+#include "sys/signals.h"
+#include "sys/signals_posix.h"
 
 namespace comm {
 
 // Waits until fd reports one of events or the deadline (zero: none)
 // passes. Returns poll's revents, 0 when the time ran out or a signal
 // interrupted the wait (callers look at the clock again), -1 when poll
-// itself failed (errno says why).
+// itself failed (errno says why). A stop of the door ends the wait at
+// once; callers ask sys::StopSignal() when it gives 0.
 inline int pollUntil(int fd, short events, sys::Time deadline) {
-  struct pollfd p = {fd, events, 0};
+  struct pollfd p[2] = {{fd, events, 0}, {sys::StopWakeFd(), POLLIN, 0}};
   struct timespec ts = {0, 0};
   struct timespec* tsp = nullptr;
+  if (sys::StopSignal() != 0) return 0;
   if (deadline != sys::Time{}) {
     auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - sys::Now());
     if (left.count() <= 0) return 0;
@@ -28,9 +32,9 @@ inline int pollUntil(int fd, short events, sys::Time deadline) {
     ts.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
     tsp = &ts;
   }
-  int n = ::ppoll(&p, 1, tsp, nullptr);
+  int n = ::ppoll(p, p[1].fd >= 0 ? 2 : 1, tsp, nullptr);
   if (n < 0) return errno == EINTR ? 0 : -1;
-  return n == 0 ? 0 : p.revents;
+  return n == 0 ? 0 : p[0].revents;
 }
 
 }  // namespace comm

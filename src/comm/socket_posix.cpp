@@ -78,6 +78,7 @@ class doorSock final : public Stream {
     if (len == 0) return size_t{0};
     const sys::Time deadline = rdeadline_;
     for (;;) {
+      if (sys::StopSignal() != 0) return Fail(ErrStopped());
       if (timedOut(deadline, sys::Now())) return Fail(ErrDeadline());
       int ev = pollUntil(h_, POLLIN, deadline);
       if (ev == 0) continue;
@@ -135,7 +136,10 @@ class doorSock final : public Stream {
       }
       int e = n < 0 ? errno : 0;
       if (n == 0 || isWait(e)) {
-        // The send buffer is full: wait for room rather than spin.
+        // The send buffer is full: wait for room rather than spin, but not
+        // past the deadline: a caller who stops reading must not hold the
+        // door, and with it the node.
+        if (sys::StopSignal() != 0) return done(Fail(ErrStopped()));
         if (pollUntil(h_, POLLOUT, deadline) < 0) {
           sleepUntil(deadline, std::chrono::milliseconds(15));
         }

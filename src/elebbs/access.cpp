@@ -12,9 +12,17 @@ bool FlagsAllow(const FlagSets& have, const FlagSets& need, const FlagSets& forb
   return true;
 }
 
+namespace {
+
+// A drop file's level below 0 is the lowest level there is, not one below
+// every area's.
+int32_t level(const Access& caller) { return caller.Security < 0 ? 0 : caller.Security; }
+
+}  // namespace
+
 bool MayList(const FilesArea& a, const Access& caller) {
   if (caller.Unrestricted) return true;
-  if (caller.Security < static_cast<int32_t>(a.ListSecurity)) return false;
+  if (level(caller) < static_cast<int32_t>(a.ListSecurity)) return false;
   if (!FlagsAllow(caller.Flags, a.ListFlags, a.ListNotFlags)) return false;
   // An unknown age meets no minimum.
   return a.Age == 0 || caller.Age >= a.Age;
@@ -22,7 +30,7 @@ bool MayList(const FilesArea& a, const Access& caller) {
 
 bool MayDownload(const FilesArea& a, const Access& caller) {
   if (caller.Unrestricted) return true;
-  return caller.Security >= static_cast<int32_t>(a.Security) &&
+  return level(caller) >= static_cast<int32_t>(a.Security) &&
          FlagsAllow(caller.Flags, a.Flags, a.NotFlags);
 }
 
@@ -54,8 +62,10 @@ int AgeOn(std::string_view birthDate, int year, int month, int day) {
     return -1;
   }
   if (m < 1 || m > 12) return -1;
+  // Two digits name the latest year that puts the birthday on or before
+  // today: "12-20-26" on 2026-12-15 is 1926, not five days ahead.
   int y = year - year % 100 + yy;
-  if (y > year) y -= 100;
+  if (y > year || (y == year && (m > month || (m == month && d > day)))) y -= 100;
   if (d < 1 || d > daysIn(y, m)) return -1;
   int age = year - y;
   if (month < m || (month == m && day < d)) --age;

@@ -4,6 +4,7 @@
 
 #include "sys/append.h"
 #include "sys/localtime.h"
+#include "sys/signals.h"
 #include "sys/winpath.h"
 
 namespace elebbs {
@@ -43,6 +44,9 @@ bool absolute(std::string_view p) {
 }  // namespace
 
 EndReason ReasonForNoInput(const Error& readError) {
+  if (Is(readError, ErrStopped())) {
+    return sys::StopWasHangUp() ? EndReason::HangUp : EndReason::Signal;
+  }
   if (Is(readError, ErrDeadline())) return EndReason::IdleLimit;
   if (Is(readError, ErrEOF())) return EndReason::HangUp;
   return EndReason::Error;
@@ -114,7 +118,9 @@ void DoorLog::Ending(EndReason reason, std::string_view message) {
 
 void DoorLog::NoInput(const Error& readError) {
   EndReason r = ReasonForNoInput(readError);
-  Ending(r, r == EndReason::Error ? readError.Text() : "");
+  Ending(r, r == EndReason::Error    ? readError.Text()
+            : r == EndReason::Signal ? std::string(sys::StopSignalName())
+                                     : std::string());
 }
 
 void DoorLog::End(const Status& browser) {
@@ -136,6 +142,9 @@ void DoorLog::End(const Status& browser) {
       break;
     case EndReason::HangUp:
       write("end: hang-up");
+      break;
+    case EndReason::Signal:
+      write("end: signal " + plain(message_));
       break;
     case EndReason::Error:
       write("end: error: " + plain(message_));

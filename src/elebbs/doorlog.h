@@ -26,11 +26,12 @@
 
 namespace elebbs {
 
-enum class EndReason { Quit, IdleLimit, TimeLimit, HangUp, Error };
+// Signal: told to stop from outside (SIGTERM, SIGINT); the message names it.
+enum class EndReason { Quit, IdleLimit, TimeLimit, HangUp, Signal, Error };
 
 // The reason a failed read of the caller's keys ends the door: its deadline
-// passing is the idle limit, the end of the stream a hang-up, anything else
-// an error.
+// passing is the idle limit, the end of the stream a hang-up, a stop signal
+// a hang-up (SIGHUP) or that signal, anything else an error.
 EndReason ReasonForNoInput(const Error& readError);
 
 // How the door reaches its caller, as the log names it.

@@ -1,6 +1,7 @@
 // O_APPEND moves to the end and writes in one step, so writers on other
 // nodes cannot slip in between.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,8 +23,16 @@ Error appendError(const char* op, const std::string& path, int err) {
 Status AppendLine(const std::string& path, std::string_view line) {
   std::string data(line);
   data += "\n";
-  int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  // A FIFO in the log's place would hold the door at the open until a
+  // reader came, and a device would take lines meant for a file.
+  int fd = ::open(Native(path).c_str(),
+                  O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) return Fail(appendError("open", path, errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Fail(Wrap("open " + Native(path), NewError("not a regular file")));
+  }
   Status s;
   size_t done = 0;
   while (done < data.size()) {

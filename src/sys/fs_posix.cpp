@@ -34,6 +34,35 @@ Error osError(const char* op, const std::string& path, int err) {
   return Wrap(ctx, SysError(std::strerror(err), err));
 }
 
+// A FIFO, a terminal or a device in place of one of the BBS's files would
+// block the door on open or read, deaf to the caller hanging up. Opening
+// without blocking and looking at what was opened keeps them out; a regular
+// file reads the same either way.
+const Error& errNotRegular() {
+  static const Error e = NewError("not a regular file");
+  return e;
+}
+
+// The descriptor of the regular file at path, open for reading, or the
+// error ("open X: ...", "read X: not a regular file").
+Result<int> openRegular(const std::string& path, struct stat& st) {
+  std::string p = Native(path);
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return Fail(osError("open", path, errno));
+  int bad = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (bad != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (bad != 0) return Fail(osError("read", path, bad));
+    return Fail(Wrap("read " + Native(path), errNotRegular()));
+  }
+  return fd;
+}
+
+const Error& errNoLink() {
+  static const Error e = NewError("no /proc to name an unnamed file by");
+  return e;
+}
+
 Status writeAll(int fd, std::string_view data, const std::string& path) {
   size_t done = 0;
   while (done < data.size()) {
@@ -72,22 +101,16 @@ class PosixFS : public FileSystem {
 
   Status ReadFileInto(const std::string& path, std::string& out, size_t limit) override {
     out.clear();
-    std::string p = Native(path);
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Fail(osError("open", path, errno));
     struct stat st;
-    int bad = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-    if (bad != 0) {
-      ::close(fd);
-      return Fail(osError("read", path, bad));
-    }
+    auto opened = openRegular(path, st);
+    if (!opened) return Fail(opened.error());
+    const int fd = *opened;
     // Straight into out, sized for the file as it is now (one byte more,
     // to meet its end without another round) and never filled with zeros
     // first: a search reads a hundred megabytes this way. A file that
-    // grows meanwhile, or has no size to tell (a pipe), is read on to its
-    // end or to the limit.
-    size_t step = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1
-                                                          : size_t{65536};
+    // grows meanwhile, or has no size to tell, is read on to its end or to
+    // the limit.
+    size_t step = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : size_t{65536};
     int err = 0;
     while (out.size() < limit) {
       const size_t before = out.size();
@@ -115,26 +138,19 @@ class PosixFS : public FileSystem {
   }
 
   Result<std::string> ReadAt(const std::string& path, uint64_t offset, size_t limit) override {
-    std::string p = Native(path);
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Fail(osError("open", path, errno));
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-      int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-      ::close(fd);
-      return Fail(osError("read", path, err));
-    }
+    auto opened = openRegular(path, st);
+    if (!opened) return Fail(opened.error());
+    const int fd = *opened;
     std::string out;
-    if (S_ISREG(st.st_mode)) {
-      const uint64_t size = static_cast<uint64_t>(st.st_size);
-      if (offset >= size) {
-        ::close(fd);
-        return out;
-      }
-      out.reserve(static_cast<size_t>(std::min<uint64_t>(limit, size - offset)));
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (offset >= size) {
+      ::close(fd);
+      return out;
     }
-    // Not every file can seek (a pipe, a terminal); those are read from the
-    // start and the bytes before offset dropped as they come.
+    out.reserve(static_cast<size_t>(std::min<uint64_t>(limit, size - offset)));
+    // A file that cannot seek is read from the start and the bytes before
+    // offset dropped as they come.
     uint64_t skip = 0;
     if (offset > 0 && ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) skip = offset;
     char buf[65536];
@@ -173,26 +189,49 @@ class PosixFS : public FileSystem {
   Status WriteFileAtomic(const std::string& path, std::string_view data) override {
     std::string p = Native(path);
     std::string tmp = p + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return Fail(osError("create", tmp, errno));
-    Status s = writeAll(fd, data, tmp);
-    if (s && ::fsync(fd) != 0) s = Fail(osError("sync", tmp, errno));
-    if (::close(fd) != 0 && s) s = Fail(osError("close", tmp, errno));
+    size_t slash = p.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+    // The content is written into a file without a name and given the
+    // temporary name only once it is whole and on disk, just before the
+    // rename: a door killed while writing (SIGKILL from a BBS that lost
+    // patience) leaves nothing behind. File systems without unnamed files
+    // get a named one from the start.
+    Status s = writeTemp(dir, tmp, data, true);
+    // Without /proc an unnamed file cannot be given its name.
+    if (!s && Is(s.error(), errNoLink())) s = writeTemp(dir, tmp, data, false);
     if (s && ::rename(tmp.c_str(), p.c_str()) != 0) s = Fail(osError("rename", path, errno));
     if (!s) {
       ::unlink(tmp.c_str());
       return s;
     }
     // The rename is durable only once the directory itself is on disk.
-    std::string dir = p;
-    size_t slash = dir.find_last_of('/');
-    dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : dir.substr(0, slash));
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
       ::fsync(dfd);
       ::close(dfd);
     }
     return {};
+  }
+
+  // The content whole and on disk under the name tmp.
+  static Status writeTemp(const std::string& dir, const std::string& tmp, std::string_view data,
+                          bool unnamedFirst) {
+    int fd = unnamedFirst ? ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
+    const bool unnamed = fd >= 0;
+    if (!unnamed) fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail(osError("create", tmp, errno));
+    Status s = writeAll(fd, data, tmp);
+    if (s && ::fsync(fd) != 0) s = Fail(osError("sync", tmp, errno));
+    if (s && unnamed) {
+      std::string self = "/proc/self/fd/" + std::to_string(fd);
+      // A temporary of an earlier door of the same number is in the way.
+      (void)::unlink(tmp.c_str());
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        s = Fail(errno == ENOENT ? errNoLink() : osError("create", tmp, errno));
+      }
+    }
+    if (::close(fd) != 0 && s) s = Fail(osError("close", tmp, errno));
+    return s;
   }
 
   Status Remove(const std::string& path) override {

@@ -1,16 +1,21 @@
 // The viewer on POSIX: /bin/sh -c in a process group of its own, its
 // standard output and standard error into one pipe that the door drains a
 // little at a time, so that it can watch the caller between reads.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "sys/fs.h"
 #include "sys/run.h"
@@ -28,12 +33,60 @@ namespace {
 constexpr Duration kSettleStep = std::chrono::milliseconds(5);
 
 Error errnoError(const std::string& what, int e) {
-  return SysError(what + ": " + std::strerror(e), e);
+  return Wrap(what, SysError(std::strerror(e), e));
 }
 
 int pollMillis(Duration d) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
   return static_cast<int>(std::clamp<decltype(ms)>(ms, 0, 60'000));
+}
+
+// The door's own children, from /proc: after the viewer's group has gone,
+// these can only be what the viewer started and cut loose with setsid,
+// handed to the door as the subreaper.
+std::vector<pid_t> ownChildren() {
+  std::vector<pid_t> kids;
+  DIR* d = ::opendir("/proc");
+  if (!d) return kids;
+  const pid_t self = ::getpid();
+  char path[64];
+  char buf[512];
+  while (struct dirent* de = ::readdir(d)) {
+    char* end = nullptr;
+    long pid = std::strtol(de->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0' || pid == self) continue;
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0) continue;
+    buf[n] = '\0';
+    // "pid (name) state ppid ...": the name may hold anything, even ")".
+    const char* close = std::strrchr(buf, ')');
+    char state = 0;
+    long ppid = 0;
+    if (close && std::sscanf(close + 1, " %c %ld", &state, &ppid) == 2 && ppid == self) {
+      kids.push_back(static_cast<pid_t>(pid));
+    }
+  }
+  ::closedir(d);
+  return kids;
+}
+
+// Ends everything the viewer left running outside its group. Each round
+// ends the door's children; their own children then fall to the door, and
+// the next round ends those.
+void endStrays() {
+  for (int round = 0; round < 32; ++round) {
+    std::vector<pid_t> kids = ownChildren();
+    if (kids.empty()) return;
+    for (pid_t k : kids) ::kill(k, SIGKILL);
+    for (pid_t k : kids) {
+      while (::waitpid(k, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
 }
 
 class posixRun final : public CapturedRun {
@@ -89,6 +142,10 @@ void posixRun::start(const std::string& commandLine, const std::string& dir) {
     c_.err = errnoError("pipe", errno);
     return;
   }
+  // What the viewer starts and detaches from its group (setsid) comes to
+  // the door when its parent ends, instead of to init, so the door can end
+  // it with the viewer rather than leave it running after the call.
+  (void)::prctl(PR_SET_CHILD_SUBREAPER, 1);
   // A stop signal between the fork and the note of the new group would
   // leave the viewer running: the signals wait until the note is made.
   sigset_t stops, before;
@@ -207,6 +264,7 @@ void posixRun::finishGroup() {
   }
   SetViewerGroup(0);
   closeOutput();
+  if (pid_ > 0) endStrays();
   done_ = true;
 }
 

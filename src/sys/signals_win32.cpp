@@ -46,4 +46,10 @@ void CatchStopSignals(uintptr_t link, std::string_view farewell, void (*restore)
 
 void SetViewerGroup(intptr_t group) { g_job.store(group); }
 
+// Windows stops are handled whole in onControl; the key loop never sees one.
+int StopSignal() { return 0; }
+std::string_view StopSignalName() { return ""; }
+bool StopWasHangUp() { return false; }
+int StopExitCode() { return 0; }
+
 }  // namespace sys

@@ -35,7 +35,60 @@ const Error& errNoInput() {
   return e;
 }
 
+namespace {
+
+// Why output that failed means the caller is gone, as the log says it.
+void noteLost(App& app) {
+  const Error& why = app.lost;
+  if (Is(why, ErrDeadline())) {
+    // Stuck until the caller's time ran out, or for as long as the idle
+    // limit: either way nobody is reading.
+    bool timeUp = app.endAt != sys::Time{} && app.now() >= app.endAt;
+    app.log->Ending(timeUp ? elebbs::EndReason::TimeLimit : elebbs::EndReason::HangUp);
+  } else {
+    app.log->NoInput(why);
+  }
+}
+
+// The caller's link as the key loop writes to it: every failure that means
+// the caller is gone is kept in the App, so that whichever screen wrote
+// last, the next wait for a key ends the door.
+class watchedLink final : public comm::Stream {
+ public:
+  watchedLink(comm::Stream* inner, Error* lost) : inner_(inner), lost_(lost) {}
+  Status Close() override { return inner_->Close(); }
+  Result<size_t> Read(char* buf, size_t len) override { return inner_->Read(buf, len); }
+  Status SetReadDeadline(sys::Time d) override { return inner_->SetReadDeadline(d); }
+  Status SetWriteDeadline(sys::Time d) override { return inner_->SetWriteDeadline(d); }
+  Status Write(std::string_view data, size_t* written = nullptr) override {
+    Status s = inner_->Write(data, written);
+    if (!s && lost_->Empty() &&
+        (Is(s.error(), ErrDeadline()) || Is(s.error(), ErrEOF()) || Is(s.error(), ErrStopped()))) {
+      *lost_ = s.error();
+    }
+    return s;
+  }
+  size_t Unsent() override { return inner_->Unsent(); }
+  size_t Unread() override { return inner_->Unread(); }
+
+ private:
+  comm::Stream* inner_;
+  Error* lost_;
+};
+
+}  // namespace
+
+void App::boundWrites() {
+  sys::Time limit = sys::Now() + kIdle;
+  if (endAt != sys::Time{}) limit = std::min(limit, sys::Now() + (endAt - now()));
+  (void)out->SetWriteDeadline(limit);
+}
+
 Result<comm::Key> App::readKey(sys::Duration wait, bool idleWait) {
+  if (!lost.Empty()) {
+    noteLost(*this);
+    return Fail(Wrap(errNoInput().Text(), lost));
+  }
   if (pendingKey) {
     comm::Key k = *pendingKey;
     pendingKey.reset();
@@ -59,6 +112,7 @@ Result<comm::Key> App::readKey(sys::Duration wait, bool idleWait) {
     }
     return Fail(Wrap(errNoInput().Text(), why));
   }
+  boundWrites();
   return k;
 }
 
@@ -193,16 +247,50 @@ After act(App& app, const comm::Key& k) {
 
 }  // namespace
 
+namespace {
+
+// The key loop over a link that reports the caller gone into app.lost.
+Status loop(App& app);
+
+// Minutes left as far as the clock can count them: a figure it cannot add
+// to the time now (a drop file's "unlimited" of a hundred million minutes
+// and more) is no limit at all.
+sys::Time endOfTime(sys::Time now, int32_t minutes) {
+  if (minutes <= 0) return {};
+  const auto room = std::chrono::duration_cast<std::chrono::minutes>(sys::Time::max() - now);
+  if (room.count() <= minutes) return {};
+  return now + std::chrono::minutes(minutes);
+}
+
+}  // namespace
+
 Status Run(App& app) {
   if (!app.browser.ctx) return Fail("no file area loaded");
+  comm::Stream* link = app.out;
+  watchedLink watched(link, &app.lost);
+  app.out = &watched;
+  Status s = loop(app);
+  app.out = link;
+  return s;
+}
+
+namespace {
+
+Status loop(App& app) {
   app.browser.SyncTags();
   sys::Time lastKey = app.now();
   sys::Time warnAt{};
-  if (app.timeLeft > 0) {
-    app.endAt = lastKey + std::chrono::minutes(app.timeLeft);
-    warnAt = app.endAt - kWarnBefore;
-  }
-  if (Status s = app.draw(); !s) return s;
+  app.endAt = endOfTime(lastKey, app.timeLeft);
+  if (app.endAt != sys::Time{}) warnAt = app.endAt - kWarnBefore;
+  app.boundWrites();
+  // The caller gone under a frame ends the visit as a hang-up does.
+  auto drawn = [&app]() -> Status {
+    Status s = app.draw();
+    if (s || app.lost.Empty()) return s;
+    noteLost(app);
+    return {};
+  };
+  if (Status s = drawn(); !s || !app.lost.Empty()) return s;
 
   bool stale = false;  // the state has moved on since the last frame
   sys::Time heldSince{};
@@ -217,7 +305,7 @@ Status Run(App& app) {
     if (stale && !app.pendingKey && !app.kbd->HasInput()) {
       size_t slack = std::clamp(app.lastFrameBytes, kMinSlack, kMaxSlack);
       if (app.out->Unsent() <= slack || now - heldSince >= kMaxHold) {
-        if (Status s = app.draw(); !s) return s;
+        if (Status s = drawn(); !s || !app.lost.Empty()) return s;
         stale = false;
         continue;
       }
@@ -247,6 +335,10 @@ Status Run(App& app) {
     }
     auto key = app.readKey(wait, limit == Idle);
     if (!key) {
+      if (!app.lost.Empty()) {
+        noteLost(app);
+        return {};
+      }
       if (limit != Idle && Is(key.error(), ErrDeadline())) continue;
       app.shutdown();
       return {};
@@ -264,5 +356,7 @@ Status Run(App& app) {
     }
   }
 }
+
+}  // namespace
 
 }  // namespace ui

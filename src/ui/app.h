@@ -56,6 +56,10 @@ struct App {
   std::optional<comm::Key> pendingKey;
   // When the caller's time is up; zero for no limit.
   sys::Time endAt{};
+  // Why output could not reach the caller (a line that stopped taking it
+  // for as long as the idle limit, a closed one, a stop signal); empty
+  // while it can. Once set, no key is read again.
+  Error lost;
 
   // The loop (app.cpp). draw() sends the caller what differs between the
   // state's frame and the screen last sent.
@@ -97,6 +101,10 @@ struct App {
   // (a message on screen, a busy line) notes nothing.
   Result<comm::Key> readKey(sys::Duration wait, bool idleWait = true);
   Result<comm::Key> readKey(int seconds) { return readKey(std::chrono::seconds(seconds)); }
+  // Bounds every write from now on by the nearer of the caller's time and
+  // the idle limit: a caller whose terminal stops reading cannot hold the
+  // door (and the node) past either.
+  void boundWrites();
   sys::Time now() { return clock ? clock->Now() : sys::Now(); }
 };
 

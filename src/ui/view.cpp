@@ -147,7 +147,14 @@ Status App::runCaptured(const std::string& cmd) {
     auto k = kbd->Next(kKeyLook);
     if (!k && !Is(k.error(), ErrDeadline())) {
       run->Stop();
+      log->NoInput(k.error());
       return Fail(Wrap("view: " + k.error().Text(), errNoInput()));
+    }
+    // The caller's time holds while a viewer runs, whatever viewtime says.
+    if (endAt != sys::Time{} && now() >= endAt) {
+      run->Stop();
+      log->Ending(elebbs::EndReason::TimeLimit);
+      return Fail(Wrap("view: time limit", errNoInput()));
     }
     if (k && k->Kind == comm::KeyEsc) {
       run->Stop();

@@ -1,11 +1,14 @@
 // The real door started on installations with one damaged file each: a drop
 // file with a line of a megabyte, data files that are empty, endless (a
-// link to /dev/zero), a directory, or gigabytes long. The door must neither
+// link to /dev/zero), a FIFO nobody writes to, a directory, or gigabytes
+// long. The door must neither
 // crash nor hang: a file it cannot do without ends start-up with its
 // message and exit code 1; one it can do without is passed over and the
 // browser runs (here on a console whose input has already ended, so it
 // closes at once with 0).
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -33,6 +36,12 @@ void endless(const std::string& path) {
   fs::create_symlink("/dev/zero", path);
 }
 
+// Opened as a file, a FIFO with no writer holds the reader for ever.
+void fifo(const std::string& path) {
+  fs::remove(path);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
+}
+
 TEST(BadStart, DamagedFiles) {
   // Every case gets a fresh installation under a fresh directory; the node
   // path in a message is matched by its end.
@@ -46,7 +55,39 @@ TEST(BadStart, DamagedFiles) {
        1, cut},
       {"FILES.RA endless", true,
        [](const fixture::Install& in, const std::string&) { endless(in.sysDir + "/files.ra"); }, 1,
-       cut},
+       "file area 3: read " + std::string("<sys>") + "/files.ra: not a regular file\nsys="},
+      {"FILES.RA a FIFO", true,
+       [](const fixture::Install& in, const std::string&) { fifo(in.sysDir + "/files.ra"); }, 1,
+       "file area 3: read " + std::string("<sys>") + "/files.ra: not a regular file\nsys="},
+      {"FGROUPS.RA a FIFO", true,
+       [](const fixture::Install& in, const std::string&) { fifo(in.sysDir + "/fgroups.ra"); },
+       0, ""},
+      {"USERS.BBS a FIFO", true,
+       [](const fixture::Install& in, const std::string&) { fifo(in.sysDir + "/users.bbs"); }, 0,
+       ""},
+      {"EXITINFO.BBS a FIFO", true,
+       [](const fixture::Install&, const std::string& node) { fifo(node + "/EXITINFO.BBS"); }, 1,
+       "could not read current file area from EXITINFO.BBS or USERS.BBS\n"},
+      {"header file a FIFO", true,
+       [](const fixture::Install& in, const std::string&) { fifo(in.HdrPath(3)); }, 1,
+       "file area 3: open FDB header "},
+      {"text file a FIFO", true,
+       [](const fixture::Install& in, const std::string&) { fifo(in.TxtPath(3)); }, 0, ""},
+      {"taglist.ra a FIFO", true,
+       [](const fixture::Install&, const std::string& node) { fifo(node + "/taglist.ra"); }, 0,
+       ""},
+      {"brovex.ini a FIFO", true,
+       [](const fixture::Install&, const std::string& node) { fifo(node + "/brovex.ini"); }, 0,
+       ""},
+      {"the log a FIFO", true,
+       [](const fixture::Install&, const std::string& node) {
+         (void)fixture::WriteBytes(node + "/brovex.ini", "view @\nlog = door.log\n");
+         fifo(node + "/door.log");
+       },
+       0, ""},
+      {"door32.sys a FIFO", false,
+       [](const fixture::Install&, const std::string& node) { fifo(node + "/door32.sys"); }, 1,
+       "door32.sys: read " + node1 + "/door32.sys: not a regular file\n"},
       {"header file missing", true,
        [](const fixture::Install& in, const std::string&) { fs::remove(in.HdrPath(3)); }, 1,
        "file area 3: open FDB header "},
@@ -57,7 +98,8 @@ TEST(BadStart, DamagedFiles) {
        },
        1, "file area 3: open FDB header "},
       {"header file endless", true,
-       [](const fixture::Install& in, const std::string&) { endless(in.HdrPath(3)); }, 0, ""},
+       [](const fixture::Install& in, const std::string&) { endless(in.HdrPath(3)); }, 1,
+       "file area 3: open FDB header "},
       {"text file of 3 GiB", true,
        [](const fixture::Install& in, const std::string&) {
          (void)fixture::WriteSized(in.TxtPath(3), uint64_t{3} << 30);
@@ -79,7 +121,7 @@ TEST(BadStart, DamagedFiles) {
        1, "door32.sys: read " + node1 + "/door32.sys: file too large\n"},
       {"door32.sys endless", false,
        [](const fixture::Install&, const std::string& node) { endless(node + "/door32.sys"); }, 1,
-       "door32.sys: read " + node1 + "/door32.sys: file too large\n"},
+       "door32.sys: read " + node1 + "/door32.sys: not a regular file\n"},
       {"door32.sys not a drop file", false,
        [](const fixture::Install&, const std::string& node) {
          (void)fixture::WriteBytes(node + "/door32.sys", "COM1:\r\n7\r\n");
@@ -113,6 +155,7 @@ TEST(BadStart, DamagedFiles) {
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     std::string want = c.errStart;
     if (size_t at = want.find(node1); at != std::string::npos) want.replace(at, node1.size(), node);
+    if (size_t at = want.find("<sys>"); at != std::string::npos) want.replace(at, 5, in.sysDir);
     EXPECT_EQ(r.err.substr(0, want.size()), want) << r.err;
     if (c.exitCode == 0) {
       EXPECT_EQ(r.err, "");

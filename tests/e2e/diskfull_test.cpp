@@ -30,8 +30,8 @@ TEST(TagNotSaved, TheToggleIsUndoneAndTheReasonShown) {
     const char* name;
     const char* reason;
     const char* tagged;  // the list's own count, from the old file
-  } cases[] = {{"disk full", "File too large", "Files: 1"},
-               {"directory in its place", "Is a directory", "Files: 0"}};
+  } cases[] = {{"disk full", "file too large", "Files: 1"},
+               {"directory in its place", "is a directory", "Files: 0"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     DoorScreen d;

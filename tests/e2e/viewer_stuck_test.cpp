@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "support/doorscreen.h"
@@ -51,6 +52,15 @@ std::vector<int> startStuck(DoorScreen& d) {
   return pids;
 }
 
+// The log's last line without its date, time and node.
+std::string lastLogEvent(const DoorScreen& d) {
+  std::ifstream f(d.node + "/door.log");
+  std::string line, last;
+  while (std::getline(f, line)) last = line;
+  size_t at = last.find(" node 1 ");
+  return at == std::string::npos ? last : last.substr(at + 8);
+}
+
 ::testing::AssertionResult allGone(const std::vector<int>& pids) {
   auto end = std::chrono::steady_clock::now() + 5s;
   for (int p : pids) {
@@ -86,12 +96,13 @@ TEST(StuckViewer, HangUpEndsItAndTheDoor) {
   for (bool reset : {false, true}) {
     SCOPED_TRACE(reset ? "reset" : "orderly close");
     DoorScreen d;
-    setup(d, kStuck + "\n");
+    setup(d, kStuck + "\nlog = door.log\n");
     ASSERT_TRUE(d.Start());
     std::vector<int> pids = startStuck(d);
     d.door->HangUp(reset);
     EXPECT_EQ(d.door->Wait(10s), 0) << d.door->Stderr();
     EXPECT_TRUE(allGone(pids));
+    EXPECT_EQ(lastLogEvent(d), "end: hang-up");
   }
 }
 
@@ -114,17 +125,21 @@ TEST(StuckViewer, StopSignalEndsItFirst) {
   struct Case {
     int sig;
     int exitCode;
-  } cases[] = {{SIGTERM, 128 + SIGTERM}, {SIGINT, 128 + SIGINT}, {SIGHUP, 0}};
+    const char* logged;
+  } cases[] = {{SIGTERM, 128 + SIGTERM, "end: signal TERM"},
+               {SIGINT, 128 + SIGINT, "end: signal INT"},
+               {SIGHUP, 0, "end: hang-up"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(strsignal(c.sig));
     DoorScreen d;
-    setup(d, kStuck + "\n");
+    setup(d, kStuck + "\nlog = door.log\n");
     ASSERT_TRUE(d.Start());
     std::vector<int> pids = startStuck(d);
     d.TakeNew();
     ASSERT_EQ(::kill(d.door->Pid(), c.sig), 0);
     EXPECT_EQ(d.door->Wait(10s), c.exitCode) << d.door->Stderr();
     EXPECT_TRUE(allGone(pids));
+    EXPECT_EQ(lastLogEvent(d), c.logged);
     if (c.sig != SIGHUP) {
       d.Settle(50ms);
       EXPECT_NE(d.TakeNew().find("\x1b[?25h"), std::string::npos) << "cursor not given back";
@@ -149,6 +164,44 @@ TEST(StuckViewer, StopSignalGivesTheConsoleItsModeBack) {
   ASSERT_EQ(::tcgetattr(d.door->CallerFd(), &t), 0);
   EXPECT_NE(t.c_lflag & ICANON, 0u);
   EXPECT_NE(t.c_lflag & ECHO, 0u);
+}
+
+// A viewer that cuts a child loose from its group (setsid) still takes it
+// along when it ends, is cancelled, or is ended by a stop signal.
+TEST(StuckViewer, DetachedChildrenEndWithTheViewer) {
+  const std::string detach = "setsid sleep 600 >/dev/null 2>&1 & echo $! > loose.pid; ";
+  struct Case {
+    const char* name;
+    std::string viewer;
+    std::function<void(DoorScreen&)> end;
+  } cases[] = {
+      {"the viewer ends", detach + "echo started #@",
+       [](DoorScreen& d) { EXPECT_TRUE(d.WaitText("started")) << d.screen.Dump(); }},
+      {"the caller cancels", detach + "echo started; sleep 600 #@",
+       [](DoorScreen& d) {
+         EXPECT_TRUE(d.WaitText("Viewing... Esc cancels")) << d.screen.Dump();
+         d.Send("\x1b");
+         EXPECT_TRUE(d.WaitText("View cancelled")) << d.screen.Dump();
+       }},
+      {"the BBS stops the door", detach + "echo started; sleep 600 #@",
+       [](DoorScreen& d) {
+         EXPECT_TRUE(d.WaitText("Viewing... Esc cancels")) << d.screen.Dump();
+         (void)readPid(d.node + "/loose.pid");
+         ASSERT_EQ(::kill(d.door->Pid(), SIGTERM), 0);
+         EXPECT_EQ(d.door->Wait(10s), 128 + SIGTERM);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorScreen d;
+    setup(d, c.viewer + "\n");
+    ASSERT_TRUE(d.Start());
+    d.Send("v");
+    c.end(d);
+    int loose = readPid(d.node + "/loose.pid");
+    ASSERT_GT(loose, 0);
+    EXPECT_TRUE(allGone({loose}));
+  }
 }
 
 }  // namespace
