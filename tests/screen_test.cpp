@@ -2,6 +2,8 @@
 // whole door: title centring and cutting, the info bars, the description cut.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "support/scriptstream.h"
 #include "support/vtscreen.h"
 #include "ui/app.h"
@@ -241,6 +243,9 @@ TEST(Loop, CallersTimeEndsTheDoor) {
       {"no limit", 0, false, minutes(31)},  // the idle limit after the key at 1 min
       {"less than none", -5, false, minutes(31)},
       {"idle comes first", 45, false, minutes(31)},
+      // More minutes than the clock can add to today: no limit, not none left.
+      {"beyond the clock", 200'000'000, false, minutes(31)},
+      {"the most a drop file holds", INT32_MAX, false, minutes(31)},
   };
   for (const auto& c : cases) {
     Drawn f;

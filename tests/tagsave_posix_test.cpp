@@ -7,12 +7,15 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "elebbs/taglist.h"
 #include "support/fixture_users.h"
 #include "support/proc.h"
+#include "support/random.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -77,6 +80,38 @@ TEST(TagSave, RefusedByTheDiskKeepsTheOldList) {
     for (const auto& e : std::filesystem::directory_iterator(node))
       left.push_back(e.path().filename());
     EXPECT_EQ(left, std::vector<std::string>{"taglist.ra"});
+  }
+}
+
+// A door killed outright (SIGKILL: nothing of the door's runs) while it
+// saves leaves the old list or the new one, whole, and no temporary file.
+TEST(TagSave, KilledMidSaveLeavesNoLitter) {
+  TempDir t;
+  const std::string node = t.Mkdir("node");
+  const std::string one = TagListRecord({.name = "ONE.ZIP", .area = 1, .record = 1});
+  const std::string two = one + TagListRecord({.name = "TWO.ZIP", .area = 1, .record = 2});
+  t.Write("node/taglist.ra", one);
+  testsupport::Rand rnd(25);
+  for (int kill = 0; kill < 30; ++kill) {
+    auto child = testsupport::Process::Fork({}, [&] {
+      auto tags = elebbs::LoadTagList(node);
+      if (!tags) return 2;
+      for (unsigned i = 0;; ++i) {
+        std::vector<elebbs::TagRecord> list = *tags;
+        if (i % 2 == 0) list.resize(1);
+        (void)elebbs::SaveTagList(node, list);
+      }
+    });
+    ASSERT_TRUE(child) << child.error().Text();
+    std::this_thread::sleep_for(std::chrono::microseconds(rnd.Between(0, 20000)));
+    (*child)->Kill();
+    std::string now = testsupport::ReadAll(node + "/taglist.ra");
+    EXPECT_TRUE(now == one || now == two) << "kill " << kill << ": " << now.size() << " bytes";
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(node))
+      left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"taglist.ra"}) << "kill " << kill;
+    t.Write("node/taglist.ra", two);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -119,6 +120,24 @@ TEST(StuckViewer, ViewTimeStopsItAndPagesWhatCame) {
   EXPECT_FALSE(d.screen.Contains("View failed"));
   d.Send("q");
   ASSERT_TRUE(d.WaitText("Description"));
+}
+
+// viewtime = 0 lets a viewer run as long as it likes, but not past the
+// caller's time. The door runs on a clock a thousand times as fast, so the
+// caller's two minutes pass in a fraction of a second.
+TEST(StuckViewer, TheCallersTimeEndsIt) {
+  const char* fake = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+  ASSERT_TRUE(std::filesystem::exists(fake)) << "scripts/install-deps.sh installs faketime";
+  DoorScreen d;
+  setup(d, kStuck + "\nviewtime = 0\nlog = door.log\n");
+  d.opt.drop.timeLeft = 2;
+  d.opt.env = {std::string("LD_PRELOAD=") + fake, "FAKETIME=+0 x1000",
+               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"};
+  ASSERT_TRUE(d.Start());
+  std::vector<int> pids = startStuck(d);
+  EXPECT_EQ(d.door->Wait(20s), 0) << d.door->Stderr();
+  EXPECT_TRUE(allGone(pids));
+  EXPECT_EQ(lastLogEvent(d), "end: time limit");
 }
 
 TEST(StuckViewer, StopSignalEndsItFirst) {

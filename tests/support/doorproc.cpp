@@ -92,6 +92,9 @@ Result<std::unique_ptr<Door>> Door::Start(Options opt) {
     if (!p) return Fail(p.error());
     doorSock = p->door;
     d->caller_ = p->caller;
+    if (opt.doorSndBuf > 0) {
+      (void)::setsockopt(doorSock, SOL_SOCKET, SO_SNDBUF, &opt.doorSndBuf, sizeof opt.doorSndBuf);
+    }
     if (opt.link == Link::Socket) {
       opt.drop.handle = static_cast<int64_t>(doorSock);
       // The one descriptor the BBS lets the door inherit.

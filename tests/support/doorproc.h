@@ -66,6 +66,7 @@ struct Options {
   Link link = Link::Socket;
   bool writeDrop = true;  // write drop into nodeDir/door32.sys
   int callerRcvBuf = 0;   // Link::Socket: the caller's receive buffer, 0 the default
+  int doorSndBuf = 0;     // the door's send buffer on a socket link (SO_SNDBUF), 0 the default
   Door32 drop;
 };
 
