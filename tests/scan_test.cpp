@@ -75,7 +75,7 @@ TEST_F(Scan, Scopes) {
       {"group at level 10", 1, 0, ScopeGroup, 10, "1:NEW.ZIP 1:OLD.ZIP 3:TEN.ZIP"},
       {"group at level 0, the lowest", 1, 0, ScopeGroup, 0, "1:NEW.ZIP 1:OLD.ZIP"},
       {"group at level 11", 1, 0, ScopeGroup, 11, "1:NEW.ZIP 1:OLD.ZIP 2:SECRET.ZIP 3:TEN.ZIP"},
-      {"group at a negative level", 1, 0, ScopeGroup, -1, ""},
+      {"group at a negative level: the lowest", 1, 0, ScopeGroup, -1, "1:NEW.ZIP 1:OLD.ZIP"},
       {"group from a hidden current area", 4, 0, ScopeGroup, 10, "1:NEW.ZIP 1:OLD.ZIP 3:TEN.ZIP"},
       {"group taken from the context", 6, 3, ScopeGroup, 10, "1:NEW.ZIP 1:OLD.ZIP 3:TEN.ZIP"},
       {"area's own group comes first", 5, 3, ScopeGroup, 10, "5:ALT.ZIP"},
@@ -193,4 +193,33 @@ TEST(ScanScopeLabel, Names) {
   EXPECT_EQ(Label(ScopeGroup), "Group");
   EXPECT_EQ(Label(ScopeAll), "All");
   EXPECT_EQ(Label(static_cast<ScanScope>(-1)), "Area");
+}
+
+// A listing holds at most 65,535 entries, the first found: exactly that
+// many is no cut; one more is, and the one past the bound is the one left
+// out.
+TEST(ScanBound, AtMost65535Entries) {
+  testsupport::TempDir tmp;
+  fixture::Install in{tmp.Join("bbs")};
+  in.AddGroup({.num = 1, .name = "Big"});
+  in.AddGroup({.num = 2, .name = "Small"});
+  const std::vector<std::pair<uint16_t, int>> areas = {{1, 30000}, {2, 30000}, {3, 5535}};
+  for (auto [num, files] : areas) {
+    in.AddArea({.num = num, .name = "Area " + std::to_string(num), .group = 1});
+    for (int i = 0; i < files; ++i) in.AddFile(num, {.name = "F" + std::to_string(i), .size = 1});
+  }
+  in.AddArea({.num = 4, .name = "One more", .group = 2});
+  in.AddFile(4, {.name = "LAST.ZIP", .size = 1});
+  ASSERT_TRUE(in.Write());
+  auto ctx = LoadArea(in.sysDir, "node", 1);
+  ASSERT_TRUE(ctx) << ctx.error().Text();
+  (*ctx)->Group.AreaNum = 1;
+  for (auto [scope, cutWanted] : {std::pair{ScopeGroup, false}, std::pair{ScopeAll, true}}) {
+    bool cut = !cutWanted;
+    FileList got = ScanFiles(ctx->get(), scope, Access(100), any, nullptr, &cut);
+    EXPECT_EQ(got.size(), kMaxListing) << Label(scope);
+    EXPECT_EQ(cut, cutWanted) << Label(scope);
+    EXPECT_EQ(got.back().AreaNum(), 3) << Label(scope);
+    EXPECT_EQ(got.back().ShortName(), "F5534") << Label(scope);
+  }
 }

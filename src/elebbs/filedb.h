@@ -183,6 +183,8 @@ class FileList {
 
   // Adds an entry of an area of its own.
   void push_back(const EntryFields& f);
+  // Drops the last entry; its area's text stays until the list goes.
+  void pop_back() { entries_.pop_back(); }
 
  private:
   friend class entryBuilder;

@@ -65,9 +65,15 @@ FileList ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
 }
 
 FileList ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
-                   const MatchTest& match, Prefilter* mayMatch) {
+                   const MatchTest& match, Prefilter* mayMatch, bool* cut) {
   FileList found;
+  if (cut) *cut = false;
   if (ctx == nullptr || !match) return found;
+  // One match past the bound tells that there were more; none after it is
+  // decoded or kept.
+  const MatchTest bounded = [&found, &match](const FileEntry& e) {
+    return found.size() <= kMaxListing && match(e);
+  };
   AreaRestorer restore(*ctx);
   // One set of buffers for every area, so each area's files are read into
   // memory the one before has used already.
@@ -78,8 +84,13 @@ FileList ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
     const size_t from = found.size();
     ctx->Area = std::move(a);
     // An unreadable area is skipped without a word.
-    (void)appendFDBEntries(*ctx, mayMatch, match, found, buffers);
+    (void)appendFDBEntries(*ctx, mayMatch, bounded, found, buffers);
     for (size_t i = from; closed && i < found.size(); ++i) found[i].NoDownload = true;
+    if (found.size() > kMaxListing) break;
+  }
+  if (found.size() > kMaxListing) {
+    while (found.size() > kMaxListing) found.pop_back();
+    if (cut) *cut = true;
   }
   return found;
 }

@@ -36,9 +36,16 @@ FileList ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
                    const MatchTest& match);
 // The same, with a prefilter that rules entries out before they are
 // decoded; the result is the same as without it, so long as the prefilter
-// never refuses an entry that match would accept.
+// never refuses an entry that match would accept. Either way a result
+// holds at most kMaxListing entries, the first found; cut, when given,
+// tells whether more matched.
 FileList ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
-                   const MatchTest& match, Prefilter* mayMatch);
+                   const MatchTest& match, Prefilter* mayMatch, bool* cut = nullptr);
+
+// The most entries a listing holds: the status line counts in 16 bits, as
+// the BBS's own file lists do. Areas sharing one database could otherwise
+// list millions of entries and hundreds of megabytes.
+inline constexpr size_t kMaxListing = 65535;
 // Prefilters for the three searches: exactly the match test where it
 // needs only the record's dates or names (days, wildcards), and for a
 // keyword a test on the names and the stored description bytes that lets

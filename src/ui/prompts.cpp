@@ -136,10 +136,16 @@ Status App::searchWild() {
 Status App::runScan(const std::string& title, elebbs::ScanScope scope,
                     const elebbs::MatchTest& match, elebbs::Prefilter* mayMatch) {
   (void)out->Write(row24("\x1b[?25l", "Scanning..."));
-  elebbs::FileList found = elebbs::ScanFiles(browser.ctx, scope, access, match, mayMatch);
+  bool cut = false;
+  elebbs::FileList found = elebbs::ScanFiles(browser.ctx, scope, access, match, mayMatch, &cut);
   std::string full = title + " (" + std::to_string(found.size()) + ")";
   log->Search(title, found.size());
   browser.ShowListing(full, std::move(found));
+  if (cut) {
+    // The listing's first frame under the message, not the prompt's row.
+    (void)draw();
+    flash("Showing the first 65,535 matches");
+  }
   return {};
 }
 
