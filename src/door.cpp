@@ -150,6 +150,18 @@ int run(const std::vector<std::string>& args) {
     errLine(fs.Usage());
     return 0;
   }
+  // Flags stop at the first word that is not one: flags after it would be
+  // ignored without a word, and "brovex 1 -check" would start the door for
+  // a caller instead of checking.
+  if (pr.outcome == flags::Outcome::Ok) {
+    for (const std::string& a : pr.rest) {
+      if (a.size() > 1 && a[0] == '-') {
+        pr.outcome = flags::Outcome::Error;
+        pr.error = "flag after an argument: " + a + " follows " + pr.rest.front();
+        break;
+      }
+    }
+  }
   if (pr.outcome == flags::Outcome::Error) {
     errLine(pr.error + "\n" + fs.Usage());
     return 2;

@@ -28,6 +28,12 @@ TEST(Startup, CommandLine) {
   }
   auto bogus = RunProgram(BROVEX_EXE, {"-bogus"}, t.path(), kCleanEnv);
   EXPECT_EQ(bogus.err.substr(0, bogus.err.find('\n')), "flag provided but not defined: -bogus");
+  // A word before the flags would leave them unread: the sysop's check
+  // would start a session instead.
+  auto late = RunProgram(BROVEX_EXE, {"1", "-check"}, t.path(), kCleanEnv);
+  EXPECT_EQ(late.exitCode, 2);
+  EXPECT_EQ(late.err.substr(0, late.err.find('\n')), "flag after an argument: -check follows 1");
+  EXPECT_NE(late.err.find("Usage of"), std::string::npos) << late.err;
 
   for (const char* help : {"-h", "-help", "--help"}) {
     auto r = RunProgram(BROVEX_EXE, {help}, t.path(), kCleanEnv);
