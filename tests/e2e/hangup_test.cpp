@@ -4,7 +4,9 @@
 // orderly close and by a reset. Every time the door must end by itself with
 // exit code 0, and taglist.ra must hold a whole list: the one before the
 // last toggle or the one after it, never a torn one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "elebbs/taglist.h"
 #include "support/doorscreen.h"
 #include "support/fixture_users.h"
+#include "support/proc.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -170,6 +173,40 @@ TEST(HangUp, AtEveryPointOfASession) {
         EXPECT_EQ(e.path().filename().string().find("taglist.ra.tmp"), std::string::npos);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// On the Linux host the caller is the door's standard input and output. An
+// output whose reader has gone (a pipe closed at the far end) is the caller
+// hanging up, not an error of the door's.
+TEST(HangUp, ClosedStandardOutput) {
+  DoorScreen d;
+  d.bbs.AddArea({.num = 1, .name = "Docs"});
+  d.bbs.AddFile(1, {.name = "README.TXT", .size = 5, .description = "Read me"});
+  d.CallerIn(1);
+  ASSERT_TRUE(d.bbs.Write());
+  ASSERT_TRUE(fixture::WriteBytes(d.node + "/brovex.ini", "view @\nlog = door.log\n"));
+  ASSERT_TRUE(fixture::WriteBytes(d.node + "/door32.sys",
+                                  doorproc::Door32Text({.commType = 2, .handle = -1})));
+  int keys[2], screen[2];
+  ASSERT_EQ(::pipe2(keys, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(screen, O_CLOEXEC), 0);
+  ::close(screen[0]);  // nobody reads the screen
+  auto door = testsupport::Process::Start({.exe = BROVEX_EXE,
+                                           .cwd = d.node,
+                                           .env = {"RA", "RABBS", "ELE", "ELEBBS"},
+                                           .in = keys[0],
+                                           .out = screen[1]});
+  ::close(keys[0]);
+  ::close(screen[1]);
+  ASSERT_TRUE(door) << door.error().Text();
+  EXPECT_EQ((*door)->Wait(10s), 0) << (*door)->Err();
+  ::close(keys[1]);
+  std::string log = testsupport::ReadAll(d.node + "/door.log");
+  EXPECT_TRUE(log.ends_with(" end: hang-up\n")) << log;
 }
 
 }  // namespace
