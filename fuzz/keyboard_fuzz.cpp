@@ -63,10 +63,9 @@ class PiecesStream : public comm::Stream {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t mode = data[0];
-  PiecesStream s;
-  s.zeroAtEnd = (mode & 0x80) != 0;
   // Mode 0: waits without limit; else a limit of 10 ms steps.
   const sys::Duration wait = std::chrono::milliseconds(10 * (mode & 0x7f));
+  std::deque<PiecesStream::Piece> pieces;
   size_t bytes = 0;
   sys::Duration pauses{};
   for (size_t i = 1; i + 1 < size;) {
@@ -77,29 +76,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     i += 2 + len;
     bytes += len;
     pauses += p.pause;
-    if (len > 0) s.pieces.push_back(std::move(p));
+    if (len > 0) pieces.push_back(std::move(p));
   }
 
-  comm::Keyboard kbd(&s);
-  // Every call takes a byte, or a wait of at least a millisecond off a
-  // pause, or ends: far more calls than that is a hang.
-  const size_t bound =
-      bytes + static_cast<size_t>(pauses / std::chrono::milliseconds(1)) + s.pieces.size() + 16;
-  size_t keys = 0;
-  for (size_t calls = 0;; ++calls) {
-    FUZZ_CHECK(calls <= bound);
-    auto next = kbd.Next(wait);
-    if (!next) {
-      FUZZ_CHECK(!next.error().Text().empty());
-      if (Is(next.error(), ErrEOF())) break;
-      FUZZ_CHECK(Is(next.error(), ErrDeadline()));
-      continue;
+  // The same input on a telnet link (the socket) and off it.
+  for (comm::Telnet telnet : {comm::Telnet::Yes, comm::Telnet::No}) {
+    PiecesStream s;
+    s.zeroAtEnd = (mode & 0x80) != 0;
+    s.pieces = pieces;
+    comm::Keyboard kbd(&s, telnet);
+    // Every call takes a byte, or a wait of at least a millisecond off a
+    // pause, or ends: far more calls than that is a hang.
+    const size_t bound =
+        bytes + static_cast<size_t>(pauses / std::chrono::milliseconds(1)) + pieces.size() + 16;
+    size_t keys = 0;
+    for (size_t calls = 0;; ++calls) {
+      FUZZ_CHECK(calls <= bound);
+      auto next = kbd.Next(wait);
+      if (!next) {
+        FUZZ_CHECK(!next.error().Text().empty());
+        if (Is(next.error(), ErrEOF())) break;
+        FUZZ_CHECK(Is(next.error(), ErrDeadline()));
+        continue;
+      }
+      const comm::Key& k = *next;
+      FUZZ_CHECK(k.Kind <= comm::KeyFn);
+      if (k.Kind == comm::KeyChar) FUZZ_CHECK(k.Ch >= 0x20 && k.Ch <= 0xff);
+      if (k.Kind == comm::KeyFn) FUZZ_CHECK(k.Ch >= 1 && k.Ch <= 12);
+      // Alt comes only with a printable key.
+      if (k.Alt) FUZZ_CHECK(k.Kind == comm::KeySpace || (k.Kind == comm::KeyChar && k.Ch < 0x7f));
+      // Off telnet every byte 255 is a key of its own.
+      if (telnet == comm::Telnet::No && k.Raw == 0xff) FUZZ_CHECK(k.Kind == comm::KeyChar);
+      ++keys;
     }
-    const comm::Key& k = *next;
-    FUZZ_CHECK(k.Kind <= comm::KeyRedraw);
-    if (k.Kind == comm::KeyChar) FUZZ_CHECK(k.Ch >= 0x20 && k.Ch <= 0xff);
-    ++keys;
+    FUZZ_CHECK(keys <= bytes);
   }
-  FUZZ_CHECK(keys <= bytes);
   return 0;
 }

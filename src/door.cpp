@@ -113,6 +113,7 @@ Result<OpenedStream> openStream(const door32::Drop& drop, bool local, bool /*ws*
   o.stream = std::move(*s);
   // The socket belongs to the BBS, which takes the caller back: never close it.
   o.close = [] {};
+  o.telnet = comm::Telnet::Yes;
   return o;
 }
 
@@ -124,7 +125,7 @@ int doorError(const door32::Drop& drop, bool ws, bool local, const std::string& 
   }
   (void)o->stream->Write("\r\n" + message + "\r\nPress a key to return...\r\n");
   // Any event ends the wait: a key, an error, or the caller hanging up.
-  comm::Keyboard kbd = comm::NewKeyboard(o->stream.get());
+  comm::Keyboard kbd = comm::NewKeyboard(o->stream.get(), o->telnet);
   (void)kbd.Next(sys::Duration::zero());
   o->close();
   return 1;
@@ -250,7 +251,7 @@ int run(const std::vector<std::string>& args) {
   log.Start(drop.RealName.empty() ? drop.HandleName : drop.RealName, ctx->Area.AreaNum,
             ctx->Area.Name,
             elebbs::LinkText(link == door32::Link::Console, onSocket ? drop.Handle : UINTPTR_MAX));
-  comm::Keyboard kbd = comm::NewKeyboard(opened->stream.get());
+  comm::Keyboard kbd = comm::NewKeyboard(opened->stream.get(), opened->telnet);
   ui::App app;
   app.out = opened->stream.get();
   app.kbd = &kbd;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "comm/keyboard.h"
 #include "comm/stream.h"
 #include "door32/door32.h"
 #include "elebbs/access.h"
@@ -41,6 +42,9 @@ int32_t userRecord(const door32::Drop& drop);
 struct OpenedStream {
   std::unique_ptr<comm::Stream> stream;
   std::function<void()> close;
+  // Only the socket carries telnet commands (and doubles 255 on output);
+  // the caller on standard input and output and the console do not.
+  comm::Telnet telnet = comm::Telnet::No;
 };
 
 // The console under -local, else the link the drop names.

@@ -23,6 +23,8 @@ namespace {
 
 Key K(comm::KeyKind kind, uint8_t raw = 0) { return Key{kind, 0, raw}; }
 Key C(uint8_t ch) { return Key{comm::KeyChar, ch, ch}; }
+Key F(int n) { return Key{comm::KeyFn, static_cast<char32_t>(n), 0}; }
+Key Alt(uint8_t ch) { return Key{comm::KeyChar, ch, ch, true}; }
 
 // The key read, or a kind no decoder makes (with the error as a failure)
 // when the read failed.
@@ -36,12 +38,16 @@ Key key(comm::Keyboard& kb, sys::Duration wait) {
 const Key kUp = K(comm::KeyUp), kDown = K(comm::KeyDown), kHome = K(comm::KeyHome),
           kEnd = K(comm::KeyEnd), kPgUp = K(comm::KeyPgUp), kPgDn = K(comm::KeyPgDn),
           kEsc = K(comm::KeyEsc, 27), kUnknown = K(comm::KeyNone, 27),
-          kEnter = K(comm::KeyEnter, 13);
+          kEnter = K(comm::KeyEnter, 13), kDelete = K(comm::KeyDelete),
+          kInsert = K(comm::KeyInsert), kLeft = K(comm::KeyLeft), kRight = K(comm::KeyRight);
 
 struct Case {
   const char* name;
   std::string in;
   std::vector<Key> want;
+  // The socket link reads telnet commands; standard input and output and
+  // the local console do not.
+  comm::Telnet telnet = comm::Telnet::Yes;
 };
 
 const std::vector<Case>& cases() {
@@ -54,14 +60,52 @@ const std::vector<Case>& cases() {
       {"tilde 1 7", "\x1b[1~\x1b[7~", {kHome, kHome}},
       {"tilde 4 8", "\x1b[4~\x1b[8~", {kEnd, kEnd}},
       {"tilde 5 6", "\x1b[5~\x1b[6~", {kPgUp, kPgDn}},
-      {"f5 f6 f12 are no keys", "\x1b[15~\x1b[17~\x1b[24~", {kUnknown, kUnknown, kUnknown}},
-      {"modifiers give the base key", "\x1b[6;5~\x1b[5;2~\x1b[1;5A\x1b[1;3H\x1b[4;5~",
+      {"f5 f6 f12", "\x1b[15~\x1b[17~\x1b[24~", {F(5), F(6), F(12)}},
+      {"modifiers give the base key",
+       "\x1b[6;5~\x1b[5;2~\x1b[1;5A\x1b[1;3H\x1b[4;5~",
        {kPgDn, kPgUp, kUp, kHome, kEnd}},
       {"no number", "\x1b[~\x1b[;5~", {kUnknown, kUnknown}},
       {"ctrl-l", "\x0c", {K(comm::KeyRedraw, 12)}},
-      {"insert delete f1", "\x1b[3~\x1b[2~\x1bOP", {kUnknown, kUnknown, kUnknown}},
+      {"insert delete", "\x1b[3~\x1b[2~\x1b[@", {kDelete, kInsert, kInsert}},
+      {"delete with a modifier", "\x1b[3;5~", {kDelete}},
+      // Issue 29's table, one terminal family a row; the forms the
+      // families share are repeated on purpose.
+      {"ansi-bbs: syncterm fterm qodem icyterm netrunner",
+       "\x1b[H\x1b[K\x1b[V\x1b[U\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[15~",
+       {kHome, kEnd, kPgUp, kPgDn, F(1), F(2), F(3), F(4), F(5)}},
+      {"vt220 xterm putty: home end",
+       "\x1b[1~\x1b[7~\x1bOH\x1b[4~\x1b[8~\x1bOF",
+       {kHome, kHome, kHome, kEnd, kEnd, kEnd}},
+      {"vt220 xterm putty: paging and f1-f5",
+       "\x1b[5~\x1b[6~\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
+       {kPgUp, kPgDn, F(1), F(2), F(3), F(4), F(5)}},
+      {"sco (putty)",
+       "\x1b[H\x1b[F\x1b[I\x1b[G\x1b[M\x1b[N\x1b[O\x1b[P\x1b[Q",
+       {kHome, kEnd, kPgUp, kPgDn, F(1), F(2), F(3), F(4), F(5)}},
+      {"linux console",
+       "\x1b[1~\x1b[4~\x1b[5~\x1b[6~\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+       {kHome, kEnd, kPgUp, kPgDn, F(1), F(2), F(3), F(4), F(5)}},
+      {"linux console: no other keys after [[", "\x1b[[F\x1b[[1A", {kUnknown, kUnknown}},
+      {"xterm f1-f4 with a modifier", "\x1b[1;5P\x1b[1;2S\x1bO5P", {F(1), F(4), F(1)}},
+      {"f6-f11", "\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~", {F(7), F(8), F(9), F(10), F(11)}},
+      {"no such function keys",
+       "\x1b[16~\x1b[22~\x1b[25~\x1b[R\x1bOT",
+       {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown}},
+      {"ansi-bbs and sco letters take no parameters",
+       "\x1b[2K\x1b[1V\x1b[3M",
+       {kUnknown, kUnknown, kUnknown}},
       {"overlong sequence", "\x1b[12345678x", {kUnknown, C('x')}},
-      {"esc then letter", "\x1bx", {kEsc, C('x')}},
+      {"a control byte cuts a sequence short",
+       "\x1b[5\r\x1b[\x1b[A",
+       {kUnknown, kEnter, kUnknown, kUp}},
+      // Alt with a key: the plain key, marked.
+      {"alt+letter", "\x1bx\x1bQ", {Alt('x'), Alt('Q')}},
+      {"alt+digit and punctuation", "\0331\x1b?\x1b~", {Alt('1'), Alt('?'), Alt('~')}},
+      {"alt+space", "\x1b ", {Key{comm::KeySpace, 0, ' ', true}}},
+      {"esc then a control key is two keys",
+       "\x1b\r\x1b\x7f",
+       {kEsc, kEnter, kEsc, K(comm::KeyBackspace, 127)}},
+      {"esc then a byte above 126 is two keys", "\x1b\x82", {kEsc, C(0x82)}},
       {"esc esc", std::string("\x1b\x1b[A"), {kEsc, kUp}},
       {"cr lf", "\r\n", {kEnter}},
       {"cr nul", std::string("\r\0", 2), {kEnter, K(comm::KeyNone, 0)}},
@@ -76,18 +120,33 @@ const std::vector<Case>& cases() {
       {"iac will", "\xff\xfb\x01q", {K(comm::KeyNone, 0), C('q')}},
       {"iac dont", "\xff\xfe\x18q", {K(comm::KeyNone, 0), C('q')}},
       {"iac ayt", "\xff\xf6q", {K(comm::KeyNone, 246), C('q')}},
-      {"window size", std::string("\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0q", 10),
+      {"window size",
+       std::string("\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0q", 10),
        {K(comm::KeyNone, 0), C('q')}},
       {"escaped 255 inside subnegotiation",
-       std::string("\xff\xfa\x1f\x00\xff\xff\x00\x18\xff\xf0q", 11), {K(comm::KeyNone, 0), C('q')}},
+       std::string("\xff\xfa\x1f\x00\xff\xff\x00\x18\xff\xf0q", 11),
+       {K(comm::KeyNone, 0), C('q')}},
       {"mixed burst", "ab\x1b[Bc\r\nd", {C('a'), C('b'), kDown, C('c'), kEnter, C('d')}},
+      // Off telnet, 255 is a byte: it neither swallows the next key nor
+      // starts a command.
+      {"no telnet: 255 between letters", "x\xffy", {C('x'), C(0xff), C('y')}, comm::Telnet::No},
+      {"no telnet: 255 then enter", "\xff\r", {C(0xff), kEnter}, comm::Telnet::No},
+      {"no telnet: 255 255", "\xff\xff", {C(0xff), C(0xff)}, comm::Telnet::No},
+      {"no telnet: will is three bytes",
+       "\xff\xfb\x01q",
+       {C(0xff), C(0xfb), K(comm::KeyNone, 1), C('q')},
+       comm::Telnet::No},
+      {"no telnet: escape sequences as on telnet",
+       "\x1b[U\x1bq\x1b[[A",
+       {kPgDn, Alt('q'), F(1)},
+       comm::Telnet::No},
   };
   return c;
 }
 
 // Decodes every key of c, then expects the end of the stream.
 void expectKeys(ScriptStream& s, const Case& c) {
-  comm::Keyboard kb(&s);
+  comm::Keyboard kb(&s, c.telnet);
   for (size_t i = 0; i < c.want.size(); ++i) {
     auto k = kb.Next(0s);
     ASSERT_TRUE(k) << c.name << ": key " << i << " " << k.error().Text();
@@ -119,6 +178,19 @@ TEST(Keyboard, DecodesBytesArrivingOneAtATime) {
   }
 }
 
+TEST(Keyboard, DecodesInputSplitAnywhereInTwoReads) {
+  // A sequence cut between two reads (a packet boundary) at every place.
+  for (const auto& c : cases()) {
+    for (size_t cut = 1; cut < c.in.size(); ++cut) {
+      ScriptStream s;
+      s.Then(c.in.substr(0, cut)).Then(c.in.substr(cut), 5ms);
+      SCOPED_TRACE("cut after byte " + std::to_string(cut));
+      expectKeys(s, c);
+      EXPECT_EQ(s.Reads().front().got, cut) << c.name;
+    }
+  }
+}
+
 TEST(Keyboard, ReadsAtMost64BytesAtOnce) {
   ScriptStream s;
   s.Then(std::string(100, 'z'));
@@ -138,6 +210,7 @@ TEST(Keyboard, WaitsInsideAKey) {
     Key key1, key2;
     std::chrono::milliseconds limit;
   } waitCases[] = {
+      // A letter later than the wait is no Alt key but a key of its own.
       {"lone esc", "\x1b", "x", kEsc, C('x'), comm::kEscWait},
       {"introducer then silence", "\x1b[", "A", kUnknown, C('A'), comm::kSeqWait},
       {"parameter then silence", "\x1b[5", "~", kUnknown, C('~'), comm::kSeqWait},
@@ -160,11 +233,11 @@ TEST(Keyboard, WaitsInsideAKey) {
 
 TEST(Keyboard, PutBackByteNeedsNoRead) {
   ScriptStream s;
-  s.Then("\x1bq").Then("r", 1s);
+  s.Then("\x1b\x7f").Then("r", 1s);
   comm::Keyboard kb(&s);
   EXPECT_EQ(key(kb, 0s), kEsc);
   size_t reads = s.Reads().size();
-  EXPECT_EQ(key(kb, 30min), C('q'));
+  EXPECT_EQ(key(kb, 30min), K(comm::KeyBackspace, 127));
   EXPECT_EQ(s.Reads().size(), reads);
 }
 
@@ -205,11 +278,13 @@ TEST(Keyboard, ErrorsInsideTelnetCommands) {
 }
 
 TEST(Keyboard, SourceIgnoringDeadlinesWaitsForTheNextByte) {
+  // (Such a source cannot tell a lone ESC and a later letter from Alt with
+  // the letter; every real link honours deadlines.)
   ScriptStream s(/*honourDeadlines=*/false);
-  s.Then("\x1b").Then("x", 2s).Then("\r").Then("y", 2s);
+  s.Then("\x1b").Then("\t", 2s).Then("\r").Then("y", 2s);
   comm::Keyboard kb(&s);
   EXPECT_EQ(key(kb, 0s), kEsc);
-  EXPECT_EQ(key(kb, 0s), C('x'));
+  EXPECT_EQ(key(kb, 0s), K(comm::KeyTab, 9));
   EXPECT_EQ(key(kb, 0s), kEnter);
   EXPECT_EQ(key(kb, 0s), C('y'));
   for (const auto& r : s.Reads()) EXPECT_FALSE(r.timedOut);

@@ -7,6 +7,7 @@ namespace {
 constexpr uint8_t kIAC = 255, kSB = 250, kSE = 240, kWILL = 251, kDONT = 254;
 
 Key key(KeyKind kind, uint8_t raw = 0) { return Key{kind, 0, raw}; }
+Key fn(int number) { return Key{KeyFn, static_cast<char32_t>(number), 0}; }
 
 char32_t foldAZ(char32_t c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
 
@@ -38,6 +39,8 @@ Result<Key> Keyboard::Next(sys::Duration wait) {
   auto rb = readByte(wait);
   if (!rb) return Fail(rb.error());
   uint8_t b = *rb;
+  // Elsewhere 255 is a byte like any other (a KeyChar below).
+  if (b == kIAC && telnet_) return eatIAC(wait);
   switch (b) {
     case 3:
       return key(KeyEsc, 3);
@@ -57,8 +60,6 @@ Result<Key> Keyboard::Next(sys::Duration wait) {
       return escape();
     case 32:
       return key(KeySpace, 32);
-    case kIAC:
-      return eatIAC(wait);
     default:
       break;
   }
@@ -70,7 +71,11 @@ Key Keyboard::escape() {
   auto b = readByte(kEscWait);
   if (!b) return key(KeyEsc, 27);
   if (*b != '[' && *b != 'O') {
-    // ESC then an ordinary key: both are keys, the second decoded next.
+    // Alt with a key: terminals send ESC and the key's byte together. The
+    // key is acted on as if pressed alone (Alt+Q quits as Q does).
+    if (*b == ' ') return Key{KeySpace, 0, ' ', true};
+    if (*b > ' ' && *b < 127) return Key{KeyChar, *b, *b, true};
+    // ESC then a control key: both are keys, the second decoded next.
     buf_.insert(buf_.begin(), static_cast<char>(*b));
     return key(KeyEsc, 27);
   }
@@ -78,8 +83,17 @@ Key Keyboard::escape() {
   for (size_t i = 0; i < kMaxSeqBytes; ++i) {
     auto c = readByte(kSeqWait);
     if (!c) break;
+    if (*c < ' ' || *c > '~') {
+      // No sequence holds a control byte or one above 126: the sequence
+      // was cut short, and the byte (a key, or the next ESC) is kept.
+      buf_.insert(buf_.begin(), static_cast<char>(*c));
+      break;
+    }
     seq += static_cast<char>(*c);
-    if ((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || *c == '~') break;
+    // The Linux console's F1-F5 have a second '[': ESC [ [ A.
+    if (seq == "[[") continue;
+    // A final byte ('@' to '~') ends the sequence; digits and ';' go on.
+    if (*c >= '@' && *c <= '~') break;
   }
   return decodeCSI(seq);
 }
@@ -113,6 +127,13 @@ bool containsNum(std::string_view sequence, char digit) {
 
 Key decodeCSI(std::string_view sequence) {
   if (sequence.empty()) return key(KeyNone, 27);
+  const char intro = sequence.front();
+  const char last = sequence.back();
+  // The Linux console: F1-F5 as ESC [ [ A to ESC [ [ E, never arrows.
+  if (sequence.size() >= 2 && sequence.substr(0, 2) == "[[") {
+    if (sequence.size() == 3 && last >= 'A' && last <= 'E') return fn(last - 'A' + 1);
+    return key(KeyNone, 27);
+  }
   // The first parameter names the key; whatever follows a ';' is a
   // modifier (Ctrl, Shift, Alt), which the door reads as the plain key.
   // Reading digits anywhere instead made F5 (ESC[15~) a Home key and
@@ -124,7 +145,10 @@ Key decodeCSI(std::string_view sequence) {
     first = (first < 0 ? 0 : first * 10) + (c - '0');
     if (first > 9999) break;  // no key has a number this long
   }
-  switch (sequence.back()) {
+  const bool params = sequence.size() > 2;  // anything between introducer and final
+  // Keys whose sequence is the same after either introducer: VT100 and
+  // xterm send the cursor keys, Home and End after ESC [ or ESC O.
+  switch (last) {
     case 'A':
       return key(KeyUp);
     case 'B':
@@ -137,12 +161,51 @@ Key decodeCSI(std::string_view sequence) {
       return key(KeyEnd);
     case 'H':
       return key(KeyHome);
+    default:
+      break;
+  }
+  if (intro == 'O') {
+    // VT100 and xterm F1-F4 (with a modifier digit on old xterms).
+    if (last >= 'P' && last <= 'S') return fn(last - 'P' + 1);
+    return key(KeyNone, 27);
+  }
+  switch (last) {
+    // ANSI-BBS terminals (SyncTERM, fTelnet, qodem, IcyTerm, NetRunner).
+    case 'K':
+      return params ? key(KeyNone, 27) : key(KeyEnd);
+    case 'V':
+      return params ? key(KeyNone, 27) : key(KeyPgUp);
+    case 'U':
+      return params ? key(KeyNone, 27) : key(KeyPgDn);
+    // SCO (PuTTY's SCO mode): PgUp, PgDn, F1-F5.
+    case 'I':
+      return params ? key(KeyNone, 27) : key(KeyPgUp);
+    case 'G':
+      return params ? key(KeyNone, 27) : key(KeyPgDn);
+    case 'M':
+    case 'N':
+    case 'O':
+      return params ? key(KeyNone, 27) : fn(last - 'M' + 1);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      // xterm's F1-F4 with a modifier (ESC[1;5P); bare, SCO's F4 and F5.
+      if (params) return fn(last - 'P' + 1);
+      if (last <= 'Q') return fn(last - 'M' + 1);
+      return key(KeyNone, 27);
+    case '@':
+      return params ? key(KeyNone, 27) : key(KeyInsert);
     case '~':
       // Terminals disagree on the numbers for Home and End (1/7, 4/8).
       switch (first) {
         case 1:
         case 7:
           return key(KeyHome);
+        case 2:
+          return key(KeyInsert);
+        case 3:
+          return key(KeyDelete);
         case 4:
         case 8:
           return key(KeyEnd);
@@ -151,8 +214,14 @@ Key decodeCSI(std::string_view sequence) {
         case 6:
           return key(KeyPgDn);
         default:
-          return key(KeyNone, 27);
+          break;
       }
+      // VT220 and xterm function keys: 11-15 F1-F5, 17-21 F6-F10,
+      // 23-24 F11-F12.
+      if (first >= 11 && first <= 15) return fn(first - 10);
+      if (first >= 17 && first <= 21) return fn(first - 11);
+      if (first >= 23 && first <= 24) return fn(first - 12);
+      return key(KeyNone, 27);
     default:
       return key(KeyNone, 27);
   }

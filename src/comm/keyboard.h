@@ -1,9 +1,11 @@
 // The keyboard decoder: turns the bytes a caller's terminal sends (typed
-// characters, control codes, ANSI escape sequences for the cursor and
-// paging keys, telnet commands) into one key event at a time. It reads the
-// stream in chunks of up to 64 bytes and keeps what it has not decoded yet;
-// short waits tell a lone ESC from the start of a sequence and swallow the
-// LF that many terminals send after CR.
+// characters, control codes, the escape sequences BBS, VT220/xterm, SCO and
+// Linux-console terminals send for the cursor, paging, editing and function
+// keys, Alt with a key, and on a telnet link telnet commands) into one key
+// event at a time. It reads the stream in chunks of up to 64 bytes and
+// keeps what it has not decoded yet; short waits tell a lone ESC from the
+// start of a sequence or an Alt key and swallow the LF that many terminals
+// send after CR.
 #pragma once
 
 #include <chrono>
@@ -37,18 +39,34 @@ enum KeyKind : uint8_t {
   // Ctrl-L: the caller asks for the whole screen again, as terminal
   // programs redraw on it.
   KeyRedraw = 15,
+  KeyDelete = 16,  // the editing key (ESC[3~); byte 127 is Backspace
+  KeyInsert = 17,
+  // A function key; Key::Ch holds its number (1 for F1).
+  KeyFn = 18,
 };
 
 struct Key {
   KeyKind Kind = KeyNone;
-  // The byte value for KeyChar (no character-set conversion), else 0.
+  // The byte value for KeyChar (no character-set conversion), the number
+  // for KeyFn, else 0.
   char32_t Ch = 0;
   // The byte that produced the key, where one did.
   uint8_t Raw = 0;
+  // Pressed with Alt: the terminal sent ESC and then the key's byte. The
+  // door acts on it as on the key alone.
+  bool Alt = false;
   friend bool operator==(const Key&, const Key&) = default;
 };
 
+// Whether the link carries telnet commands (IAC ...). Only the socket does:
+// the caller on standard input and output comes through a telnet daemon
+// that has taken them out already, so there a byte 255 is a typed byte.
+enum class Telnet : uint8_t { No, Yes };
+
 // How long the decoder waits inside one key.
+// A printable byte within kEscWait of an ESC makes an Alt key with it (a
+// terminal sends the two together; a caller does not type Esc and a letter
+// that fast); nothing within it makes the ESC the Esc key.
 inline constexpr std::chrono::milliseconds kEscWait{150};   // the byte after ESC
 inline constexpr std::chrono::milliseconds kSeqWait{80};    // each further sequence byte
 inline constexpr std::chrono::milliseconds kCRLFWait{20};   // an LF after CR
@@ -57,7 +75,8 @@ inline constexpr size_t kMaxSeqBytes = 8;  // after the introducer
 
 class Keyboard {
  public:
-  explicit Keyboard(Stream* source) : r_(source) {}
+  explicit Keyboard(Stream* source, Telnet telnet = Telnet::Yes)
+      : r_(source), telnet_(telnet == Telnet::Yes) {}
 
   // One key event. wait bounds the wait for its first byte; zero or less
   // waits without limit. A failed read is the stream's own error
@@ -75,12 +94,16 @@ class Keyboard {
   Result<Key> eatIAC(sys::Duration wait);
 
   Stream* r_;
+  bool telnet_;
   std::string buf_;  // read and not yet decoded, oldest first
 };
 
-inline Keyboard NewKeyboard(Stream* source) { return Keyboard(source); }
+inline Keyboard NewKeyboard(Stream* source, Telnet telnet = Telnet::Yes) {
+  return Keyboard(source, telnet);
+}
 
-// The key for a collected escape sequence (introducer and what followed).
+// The key for a collected escape sequence (introducer and what followed):
+// "[A", "OP", "[15~", "[[A".
 Key decodeCSI(std::string_view sequence);
 bool containsNum(std::string_view sequence, char digit);
 // A KeyChar whose character is letter, ignoring ASCII case.

@@ -216,6 +216,14 @@ After act(App& app, const comm::Key& k) {
     case comm::KeyTab:
       if (!app.peekName()) return end();
       break;
+    case comm::KeyFn:
+      // F1 is the help, as on most BBS doors; the other function keys do nothing.
+      if (k.Ch != 1) return After::Nothing;
+      if (!app.help()) return end();
+      break;
+    case comm::KeyInsert:
+    case comm::KeyDelete:
+      return After::Nothing;
     case comm::KeyChar:
       if (comm::KeyCharEquals(k, 'Q')) {
         if (!inListing) return end();

@@ -2,6 +2,7 @@
 // closes on the next key, which is used up; the browser repaints after,
 // the whole screen after the help, the peeked row after the peek.
 #include <cstdio>
+#include <iterator>
 
 #include "elebbs/codec.h"
 #include "ui/clean.h"
@@ -13,23 +14,30 @@ namespace {
 
 constexpr int kIdleSeconds = 1800;
 
+// The box holds 22 lines of 77 characters.
 constexpr const char* kHelp[] = {
-    " SPACE   Tag file (moves to next) / untag (stays)",
-    " TAB     Show up to 75 characters of the filename",
-    "         Any key after TAB restores the list",
-    " V       View the selected file",
-    " N       List files from the last n days",
-    " K       Scan name and description for a keyword",
-    " W       Search filenames with wildcards * ?",
-    "         After N/K/W: A=Area  G=Group  L=All groups",
-    " UP/DN   Previous / next file",
-    " L/R     Previous / next page",
-    " HOME    First file     END  Last file",
-    " Q / ESC Quit, or return from a listing to this area",
-    " ?       This help",
+    " Up / Down         Previous / next file",
+    " Left / Right      Previous / next page; so do PgUp / PgDn",
+    " Home / End        First / last file",
+    " Space             Tag file (moves to next) / untag (stays)",
+    " Tab               Show up to 75 characters of the filename",
+    "                   (any key after Tab restores the list)",
+    " V                 View the selected file",
+    " N                 List files from the last n days",
+    " K                 Scan name and description for a keyword",
+    " W                 Search filenames with wildcards * ?",
+    "                   After N, K or W: A=Area  G=Group  L=All groups",
+    " Typing at N/K/W   Left / Right, Home / End move in the text; Backspace",
+    "                   erases before the cursor, Delete under it; Esc cancels",
+    " In the viewer     Up / Down, PgUp / PgDn, Home / End page; Q / Esc back",
+    " Ctrl-L            Draw the whole screen again",
+    " Q / Esc           Quit, or return from a listing to this area",
+    " ? / F1            This help",
     "",
     " Press any key to return",
 };
+constexpr int kHelpLines = static_cast<int>(std::size(kHelp));
+static_assert(kHelpLines <= 22, "the help is one screen");
 
 }  // namespace
 
@@ -49,7 +57,7 @@ Status App::help() {
   top.replace(36, 6, " Help ");
   f += "\x1b[0;36m" + top + "\x1b[0m\r\n";
   for (int k = 0; k < 22; ++k) {
-    const char* line = k < 15 ? kHelp[k] : "";
+    const char* line = k < kHelpLines ? kHelp[k] : "";
     f += "\x1b[0;36m\xB3\x1b[0;37m";
     f += elebbs::PadCP437(line, 77);
     f += "\x1b[0;36m\xB3\x1b[0m\r\n";

@@ -79,6 +79,12 @@ void App::pager(const std::string& commandLine, std::string_view output, const E
       case comm::KeySpace:
         if (pg < pages - 1) ++pg;
         break;
+      case comm::KeyHome:
+        pg = 0;
+        break;
+      case comm::KeyEnd:
+        pg = pages - 1;
+        break;
       case comm::KeyEsc:
         return;
       case comm::KeyChar:

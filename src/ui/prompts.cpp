@@ -1,6 +1,9 @@
 // The N, K and W searches: a question on the bottom row, the reach of the
 // search, the scan, and the result shown as a listing.
+#include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "base/cp437.h"
 #include "base/text.h"
@@ -17,11 +20,43 @@ std::string row24(std::string_view cursor, std::string_view text) {
   return "\x1b[24;1H" + std::string(cursor) + "\x1b[0;30;47m" + statusBytes(text) + "\x1b[0m";
 }
 
+// The bottom row with text, and the terminal's cursor shown at column
+// (from 1): the one cursor a prompt has. Hidden while the row is written,
+// so it does not run along it.
+std::string row24At(std::string_view text, size_t column) {
+  return row24("\x1b[?25l", text) + "\x1b[24;" + std::to_string(column) + "H\x1b[?25h";
+}
+
 size_t charCount(std::string_view utf8) {
   size_t n = 0;
   for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
   return n;
 }
+
+// The text typed at a prompt, one character (its UTF-8) an element, and
+// the insertion point: the index of the character the cursor is on.
+struct Line {
+  std::vector<std::string> chars;
+  size_t at = 0;
+
+  std::string Text() const {
+    std::string t;
+    for (const auto& c : chars) t += c;
+    return t;
+  }
+  void Insert(std::string c) {
+    if (chars.size() >= kMaxInput) return;
+    chars.insert(chars.begin() + static_cast<std::ptrdiff_t>(at), std::move(c));
+    ++at;
+  }
+  void Backspace() {
+    if (at == 0) return;
+    chars.erase(chars.begin() + static_cast<std::ptrdiff_t>(--at));
+  }
+  void Delete() {
+    if (at < chars.size()) chars.erase(chars.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+};
 
 // "+7" and "007" are 7; anything but an optional sign and digits is not a
 // number.
@@ -35,35 +70,48 @@ bool parseDays(const std::string& s, int& days) {
 }  // namespace
 
 Result<std::string> App::prompt(std::string_view question) {
-  std::string input;
+  Line line;
+  const size_t start = charCount(question) + 1;
   for (;;) {
-    if (Status s = out->Write(row24("\x1b[?25h", std::string(question) + input + "_")); !s) {
+    if (Status s = out->Write(row24At(std::string(question) + line.Text(), start + line.at)); !s) {
       return Fail(s.error());
     }
     auto key = readKey(kPromptSeconds);
     if (!key) return Fail(key.error());
-    const size_t typed = charCount(input);
     switch (key->Kind) {
       case comm::KeyEsc:
         return Fail(errCancel());
       case comm::KeyEnter:
-        return std::string(text::TrimSpace(input));
+        return std::string(text::TrimSpace(line.Text()));
       case comm::KeySpace:
-        if (typed < kMaxInput) input += ' ';
+        line.Insert(" ");
         break;
       case comm::KeyBackspace:
-        // A whole character: UTF-8 continuation bytes go with their lead.
-        while (!input.empty() && (static_cast<unsigned char>(input.back()) & 0xC0) == 0x80) {
-          input.pop_back();
-        }
-        if (!input.empty()) input.pop_back();
+        line.Backspace();
+        break;
+      case comm::KeyDelete:
+        line.Delete();
+        break;
+      case comm::KeyLeft:
+        if (line.at > 0) --line.at;
+        break;
+      case comm::KeyRight:
+        if (line.at < line.chars.size()) ++line.at;
+        break;
+      case comm::KeyHome:
+        line.at = 0;
+        break;
+      case comm::KeyEnd:
+        line.at = line.chars.size();
         break;
       case comm::KeyChar:
         // Callers type CP437 (a local console's UTF-8 reaches the door as
         // CP437 too); inside, text is UTF-8, as the names searched are.
-        // 255 is left out: on a telnet line it is the command byte.
-        if (key->Raw >= 32 && key->Raw != 127 && key->Raw != 255 && typed < kMaxInput) {
-          input += text::cp437ToString(std::string(1, static_cast<char>(key->Raw)));
+        // 255 (a no-break space) is refused as the controls are: on a
+        // telnet line it is the command byte, and off one it is no letter
+        // a name holds.
+        if (key->Raw >= 32 && key->Raw != 127 && key->Raw != 255) {
+          line.Insert(text::cp437ToString(std::string(1, static_cast<char>(key->Raw))));
         }
         break;
       default:
@@ -74,9 +122,8 @@ Result<std::string> App::prompt(std::string_view question) {
 
 Result<elebbs::ScanScope> App::promptScope() {
   for (;;) {
-    if (Status s =
-            out->Write(row24("\x1b[?25h", "Scope: A=Area  G=Group  L=All groups  ESC=Cancel"));
-        !s) {
+    constexpr std::string_view kScope = "Scope: A=Area  G=Group  L=All groups  ESC=Cancel";
+    if (Status s = out->Write(row24At(kScope, kScope.size() + 2)); !s) {
       return Fail(s.error());
     }
     auto key = readKey(kPromptSeconds);

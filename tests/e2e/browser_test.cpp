@@ -152,7 +152,7 @@ TEST(Browser, Searches) {
   ASSERT_TRUE(d.Start());
 
   d.Send("n");
-  ASSERT_TRUE(d.WaitText("New files, days: _"));
+  ASSERT_TRUE(d.WaitText("New files, days:"));
   d.Send("7\r");
   ASSERT_TRUE(d.WaitText("Scope: A=Area  G=Group  L=All groups  ESC=Cancel"));
   d.Send("g");
@@ -164,7 +164,7 @@ TEST(Browser, Searches) {
   EXPECT_EQ(d.Counters(), "1/4 P1/1 T:0");
 
   d.Send("K");
-  ASSERT_TRUE(d.WaitText("Keyword (name/desc): _"));
+  ASSERT_TRUE(d.WaitText("Keyword (name/desc):"));
   d.Send("unzip\r1");
   ASSERT_TRUE(d.WaitText(" Key unzip / Area (1) "));
   EXPECT_EQ(d.screen.Text(2, 4, 13), "FILE02.ZIP");
@@ -172,7 +172,7 @@ TEST(Browser, Searches) {
   ASSERT_TRUE(d.WaitText(" DOS / Utilities "));
 
   d.Send("w");
-  ASSERT_TRUE(d.WaitText("Filename (wildcards * ?): _"));
+  ASSERT_TRUE(d.WaitText("Filename (wildcards * ?):"));
   d.Send("*.zip\rL");
   ASSERT_TRUE(d.WaitText(" Wild *.zip / All (5) "));
   d.Send("w*.exe\r3");
@@ -192,9 +192,13 @@ TEST(Browser, PromptsCancelAndRefuse) {
   ASSERT_TRUE(d.WaitFor([&](const VtScreen&) { return d.Counters() == "1/2 P1/1 T:0"; }));
 
   d.Send("k");
-  ASSERT_TRUE(d.WaitText("Keyword (name/desc): _"));
+  ASSERT_TRUE(d.WaitText("Keyword (name/desc):"));
   d.Send("ab\x7f" "\x82x");  // backspace; a CP437 letter is taken
-  ASSERT_TRUE(d.WaitText("Keyword (name/desc): a\u00e9x_"));
+  // The terminal's cursor is the prompt's one, at the insertion point.
+  ASSERT_TRUE(d.WaitFor([](const VtScreen& s) {
+    return s.Row(24).starts_with("Keyword (name/desc): a\u00e9x ") && s.CursorRow() == 24 &&
+           s.CursorCol() == 25 && s.CursorVisible();
+  })) << d.screen.Dump();
   d.Send("\x1b");
   ASSERT_TRUE(d.WaitFor([&](const VtScreen&) { return d.Counters() == "1/2 P1/1 T:0"; }));
   d.Send("w   \r");  // only spaces: cancelled without a message

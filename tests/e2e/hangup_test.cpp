@@ -92,14 +92,14 @@ TEST(HangUp, AtEveryPointOfASession) {
       {"at the days prompt",
        [](DoorScreen& d) {
          d.Send("n");
-         ASSERT_TRUE(d.WaitText("New files, days: _"));
+         ASSERT_TRUE(d.WaitText("New files, days:"));
          d.Send("12");
        },
        untouched},
       {"at the scope prompt",
        [](DoorScreen& d) {
          d.Send("k");
-         ASSERT_TRUE(d.WaitText("Keyword (name/desc): _"));
+         ASSERT_TRUE(d.WaitText("Keyword (name/desc):"));
          d.Send("number\r");
          ASSERT_TRUE(d.WaitText("Scope:"));
        },
@@ -127,7 +127,7 @@ TEST(HangUp, AtEveryPointOfASession) {
       {"in a search result, tagging",
        [](DoorScreen& d) {
          d.Send("k");
-         ASSERT_TRUE(d.WaitText("Keyword (name/desc): _"));
+         ASSERT_TRUE(d.WaitText("Keyword (name/desc):"));
          d.Send("number 17\r");
          ASSERT_TRUE(d.WaitText("Scope:"));
          d.Send("a");

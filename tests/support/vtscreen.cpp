@@ -72,6 +72,18 @@ std::string VtScreen::Text(int row, int from, int to) const {
   return s;
 }
 
+int VtScreen::CursorRow() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row + 1;
+}
+
+int VtScreen::CursorCol() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col + 1;
+}
+
 std::string VtScreen::Row(int row) const { return Text(row, 1, cols_); }
 
 std::string VtScreen::Dump() const {

@@ -36,6 +36,9 @@ class VtScreen {
   std::string Text(int row, int from, int to) const;
   Cell At(int row, int col) const;
   bool CursorVisible() const { return cursorVisible_; }
+  // Where the terminal's cursor is, row and column from 1.
+  int CursorRow() const;
+  int CursorCol() const;
   // Every row joined with "\n", trailing blanks of each row removed.
   std::string Dump() const;
   bool Contains(std::string_view utf8) const;
