@@ -402,6 +402,13 @@ int64_t longNameAt(std::string_view rec, std::string_view text) {
 
 int64_t EntryPeek::LongNameAt() const { return longNameAt(rec_, text_); }
 
+std::string_view EntryPeek::StoredDescription() const {
+  const int32_t desc = i32(rec_, hdrrec::LongDescPtr);
+  if (desc < 0 || static_cast<size_t>(desc) >= text_.size()) return {};
+  std::string_view raw = text_.substr(static_cast<size_t>(desc), limits::kDescription);
+  return raw.substr(0, raw.find('\0'));
+}
+
 size_t AreaPeek::Count() const { return records_.size() / kFilesHdrSize; }
 
 bool AreaPeek::Listable(size_t i) const {

@@ -241,6 +241,9 @@ class EntryPeek {
   // Where the long name starts in the text file, when it has one there,
   // else -1.
   int64_t LongNameAt() const;
+  // The description's bytes as stored (CP437, CRs in it), as far as an
+  // entry's description reaches.
+  std::string_view StoredDescription() const;
 
  private:
   size_t index_;

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <tuple>
 
 #include "base/text.h"
 #include "base/cp437.h"
 #include "elebbs/dates.h"
 #include "elebbs/limits.h"
-#include "elebbs/textscan.h"
 #include "sys/localtime.h"
 
 namespace elebbs {
@@ -97,20 +95,106 @@ FileList ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
 
 namespace {
 
-// Characters outside ASCII whose lower case is ASCII (U+0130 and U+212A,
-// as UTF-8): where one may occur, lower-casing the whole text is the only
-// sure test.
-bool mayLowerToASCII(std::string_view s) {
-  if (text::IsASCII(s)) return false;
-  return s.find("\xC4\xB0") != std::string_view::npos ||
-         s.find("\xE2\x84\xAA") != std::string_view::npos;
-}
+// The keyword search's one test: the keyword, lower-cased, in text as a
+// caller reads it. A keyword of printable ASCII is looked for byte by byte
+// with ASCII case folded, from its rarest byte (found with memchr, which
+// the C library runs over many bytes at a time); only where a text may
+// lower-case into ASCII from outside it is the whole text lower-cased.
+//
+// The same test reads a description as the file database stores it, CP437
+// with CRs in it: no CP437 character other than ASCII lower-cases into
+// ASCII, and decoding drops the CRs, so the keyword is in the decoded
+// description exactly where it is in the stored bytes with CRs skipped.
+class keywordMatcher {
+ public:
+  explicit keywordMatcher(std::string_view keyword)
+      : k_(text::ToLower(text::TrimSpace(keyword))) {
+    plain_ = std::ranges::all_of(k_, [](char c) { return c >= 0x20 && c <= 0x7E; });
+    for (size_t i = 1; i < k_.size(); ++i) {
+      if (commonness(k_[i]) < commonness(k_[rare_])) rare_ = i;
+    }
+  }
 
-// ToLower(hay) contains k, k being lower case already.
-bool containsLower(std::string_view hay, std::string_view k) {
-  if (text::IsASCII(k) && !mayLowerToASCII(hay)) return text::ContainsFoldASCII(hay, k);
-  return text::ToLower(hay).find(k) != std::string::npos;
-}
+  bool Empty() const { return k_.empty(); }
+  // Whether stored CP437 bytes can be searched as they are.
+  bool Plain() const { return plain_; }
+
+  // In decoded (UTF-8) text.
+  bool InText(std::string_view hay) const {
+    if (Empty()) return false;
+    if (plain_ && !mayLowerToASCII(hay)) return scan(hay, false);
+    return text::ToLower(hay).find(k_) != std::string::npos;
+  }
+  // In a stored description (CP437, CRs still in it); Plain() only.
+  bool InStored(std::string_view stored) const { return !Empty() && scan(stored, true); }
+
+ private:
+  // Characters outside ASCII whose lower case is ASCII (U+0130 and U+212A,
+  // as UTF-8).
+  static bool mayLowerToASCII(std::string_view s) {
+    if (text::IsASCII(s)) return false;
+    return s.find("\xC4\xB0") != std::string_view::npos ||
+           s.find("\xE2\x84\xAA") != std::string_view::npos;
+  }
+
+  static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+  // How often a byte turns up in file descriptions, roughly: the rarest of
+  // a keyword's bytes stops memchr least often.
+  static int commonness(char c) {
+    static constexpr std::string_view kByFrequency = " etaoinsrhldcumfpgwybvkxjqz";
+    size_t at = kByFrequency.find(c);
+    if (at != std::string_view::npos) return 100 - static_cast<int>(at);
+    if (c >= '0' && c <= '9') return 60;
+    return 30;  // punctuation
+  }
+
+  // The next place of the keyword's rare byte, either case, from p on.
+  const char* nextRare(const char* p, const char* end) const {
+    const char lo = k_[rare_];
+    const char up = lo >= 'a' && lo <= 'z' ? static_cast<char>(lo - 'a' + 'A') : lo;
+    const auto n = static_cast<size_t>(end - p);
+    const char* a = static_cast<const char*>(std::memchr(p, lo, n));
+    if (up == lo) return a;
+    const char* b = static_cast<const char*>(std::memchr(p, up, a ? static_cast<size_t>(a - p) : n));
+    return b ? b : a;
+  }
+
+  bool scan(std::string_view hay, bool skipCR) const {
+    const char* const begin = hay.data();
+    const char* const end = begin + hay.size();
+    if (!skipCR && hay.size() < k_.size()) return false;
+    for (const char* at = nextRare(begin, end); at; at = nextRare(at + 1, end)) {
+      if (matchesAround(at, begin, end, skipCR)) return true;
+    }
+    return false;
+  }
+
+  // The keyword with its rare byte at at: the bytes before it and after it,
+  // CRs passed over where they are skipped.
+  bool matchesAround(const char* at, const char* begin, const char* end, bool skipCR) const {
+    const char* p = at;
+    for (size_t i = rare_; i > 0; --i) {
+      do {
+        if (p == begin) return false;
+        --p;
+      } while (skipCR && *p == '\r');
+      if (lower(*p) != k_[i - 1]) return false;
+    }
+    p = at;
+    for (size_t i = rare_ + 1; i < k_.size(); ++i) {
+      do {
+        if (++p == end) return false;
+      } while (skipCR && *p == '\r');
+      if (lower(*p) != k_[i]) return false;
+    }
+    return true;
+  }
+
+  std::string k_;
+  bool plain_ = true;
+  size_t rare_ = 0;
+};
 
 class daysFilter final : public Prefilter {
  public:
@@ -144,176 +228,21 @@ class refuseAll final : public Prefilter {
   Verdict Judge(EntryPeek&) override { return No; }
 };
 
-// Sorted places in a text file, asked about ranges that mostly move
-// forward (entries tend to follow each other in the text file): a cursor
-// walks on from the last answer, and a range behind it starts a binary
-// search instead.
-class places {
- public:
-  void clear() {
-    at_.clear();
-    next_ = 0;
-  }
-  void add(size_t p) { at_.push_back(static_cast<uint32_t>(p)); }
-  bool empty() const { return at_.empty(); }
-  const std::vector<uint32_t>& all() const { return at_; }
-  // Some place in [lo, hi).
-  bool anyIn(size_t lo, size_t hi) {
-    if (next_ > 0 && at_[next_ - 1] >= lo) {
-      next_ = static_cast<size_t>(std::lower_bound(at_.begin(), at_.end(), lo) - at_.begin());
-    } else {
-      while (next_ < at_.size() && at_[next_] < lo) ++next_;
-    }
-    return next_ < at_.size() && at_[next_] < hi;
-  }
-
- private:
-  std::vector<uint32_t> at_;
-  size_t next_ = 0;
-};
-
-// The keyword filter works area by area from the text file: one pass over
-// it finds the keyword's places and those of the CRs whose dropping joins
-// text, and each place is traced back to the descriptions and long names
-// it lies in. An entry then costs a look at its short name and at a few
-// bytes of its long name. The stored bytes hold a description's or long
-// name's ASCII characters as they are, and no CP437 character lower-cases
-// into ASCII, so the keyword (printable ASCII) is in the decoded text
-// exactly where it is in the stored bytes, except where dropping CRs joins
-// two pieces of text.
+// The keyword search's prefilter is the keyword test itself, on the
+// record's names and its stored description: exact, so no entry it keeps
+// is decoded twice and none it refuses is decoded at all.
 class keywordFilter final : public Prefilter {
  public:
-  explicit keywordFilter(std::string k) : k_(std::move(k)), find_(k_) {}
-
-  void StartArea(const AreaPeek& area) override {
-    text_ = area.Text();
-    hits_.clear();
-    joins_.clear();
-    index();
-    marks_.assign(area.Count(), 0);
-    if (hits_.empty() && joins_.empty()) return;
-    // Where each listed record's description and long name start, sorted.
-    descs_.clear();
-    names_.clear();
-    for (size_t i = 0; i < area.Count(); ++i) {
-      if (!area.Listable(i)) continue;
-      if (int64_t d = area.DescriptionAt(i); d >= 0)
-        descs_.push_back({static_cast<uint32_t>(d), i});
-      if (int64_t l = area.LongNameAt(i); l >= 0) names_.push_back({static_cast<uint32_t>(l), i});
-    }
-    for (auto* starts : {&descs_, &names_}) {
-      if (!std::is_sorted(starts->begin(), starts->end()))
-        std::sort(starts->begin(), starts->end());
-    }
-    // A text that starts at or before a place, after the zero byte before
-    // that place, runs on over it (the keyword holds no zero byte, nor does
-    // the byte after a joining CR) unless it is cut before: a description
-    // is read no further than limits::kDescription bytes, a long name no
-    // further than limits::kLongName. span is how many bytes from the
-    // place must lie in the text.
-    auto trace = [&](size_t at, size_t span, uint8_t inDesc, uint8_t inName) {
-      size_t zero = text_.rfind('\0', at);
-      const size_t after = zero == std::string_view::npos ? 0 : zero + 1;
-      for (auto [starts, mark, window] : {std::tuple{&descs_, inDesc, limits::kDescription},
-                                          std::tuple{&names_, inName, limits::kLongName}}) {
-        const size_t from = std::max(after, at + span > window ? at + span - window : 0);
-        auto lo =
-            std::lower_bound(starts->begin(), starts->end(), start{static_cast<uint32_t>(from), 0});
-        for (auto it = lo; it != starts->end() && it->at <= at; ++it) marks_[it->record] |= mark;
-      }
-    };
-    for (uint32_t h : hits_.all()) trace(h, k_.size(), kDescHit, kNameHit);
-    for (uint32_t j : joins_.all()) trace(j, 2, kDescJoin, kNameJoin);
-  }
-
+  explicit keywordFilter(std::string_view k) : m_(k) {}
   Verdict Judge(EntryPeek& p) override {
-    // A short name comes out of CP437.
-    if (find_.In(p.ShortName())) return Yes;
-    const uint8_t mark = marks_[p.Record()];
-    if (mark & kDescHit) return Yes;
-    Verdict name = nameVerdict(p, mark);
-    if (name != No) return name;
-    return (mark & kDescJoin) ? Maybe : No;
+    return m_.InText(p.ShortName()) || m_.InText(p.DisplayName()) ||
+                   m_.InStored(p.StoredDescription())
+               ? Yes
+               : No;
   }
 
  private:
-  static constexpr uint8_t kDescHit = 1, kDescJoin = 2, kNameHit = 4, kNameJoin = 8;
-  struct start {
-    uint32_t at;
-    size_t record;
-    bool operator<(const start& o) const { return at < o.at || (at == o.at && record < o.record); }
-  };
-
-  // Whether the keyword is in the display name. Where the text file's long
-  // name surely wins over the short name (its first thirteen bytes are
-  // neither a zero byte nor a CR, and the first and the thirteenth are
-  // printable, so it has more characters than any short name), the
-  // display name is that long name and the marks answer. Otherwise the
-  // display name is worked out.
-  Verdict nameVerdict(EntryPeek& p, uint8_t mark) {
-    if (int64_t l = p.LongNameAt(); l >= 0 && static_cast<size_t>(l) + 13 <= text_.size()) {
-      const char* head = text_.data() + l;
-      auto printable = [](char c) { return c > ' ' && c < 0x7F; };
-      bool plain = printable(head[0]) && printable(head[12]);
-      for (int k = 1; k < 12; ++k) plain &= head[k] != 0 && head[k] != '\r';
-      if (plain) {
-        if (mark & kNameHit) return Yes;
-        return (mark & kNameJoin) ? Maybe : No;
-      }
-    }
-    std::string_view name = p.DisplayName();
-    // A display name from the text file is a piece of it; one from the
-    // directory is UTF-8 from the file system and is checked as such.
-    if (name.data() >= text_.data() && name.data() + name.size() <= text_.data() + text_.size()) {
-      auto from = static_cast<size_t>(name.data() - text_.data());
-      return name.size() >= k_.size() && hits_.anyIn(from, from + name.size() - k_.size() + 1) ? Yes
-                                                                                               : No;
-    }
-    if (mayLowerToASCII(name)) return containsLower(name, k_) ? Yes : No;
-    return find_.In(name) ? Yes : No;
-  }
-
-  static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-  bool joinsAt(size_t i) const {
-    return text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] != '\r' &&
-           text_[i + 1] != '\n' && text_[i + 1] != 0;
-  }
-
-  bool keywordAt(size_t i) const {
-    for (size_t k = 0; k < k_.size(); ++k) {
-      if (lower(text_[i + k]) != k_[k]) return false;
-    }
-    return true;
-  }
-
-  // The CRs that join text, and the places of the keyword: scanText's
-  // candidates looked at closely, then the bytes it left one by one.
-  void index() {
-    const size_t n = text_.size(), m = k_.size();
-    loose_.clear();
-    cand_.clear();
-    const size_t done = scanText(text_.data(), n, m, static_cast<unsigned char>(k_[0] | 0x20),
-                                 static_cast<unsigned char>(k_[m - 1] | 0x20), loose_, cand_);
-    for (uint32_t x : loose_) {
-      if (joinsAt(x)) joins_.add(x);
-    }
-    for (uint32_t x : cand_) {
-      if (keywordAt(x)) hits_.add(x);
-    }
-    for (size_t i = done; i < n; ++i) {
-      if (joinsAt(i)) joins_.add(i);
-      if (i + m <= n && keywordAt(i)) hits_.add(i);
-    }
-  }
-
-  std::string k_;
-  text::FoldSearcher find_;
-  std::string_view text_;
-  places hits_, joins_;
-  std::vector<uint32_t> loose_, cand_;  // what scanText found
-  std::vector<uint8_t> marks_;          // by record
-  std::vector<start> descs_, names_;
+  keywordMatcher m_;
 };
 
 }  // namespace
@@ -321,13 +250,11 @@ class keywordFilter final : public Prefilter {
 std::unique_ptr<Prefilter> DaysPrefilter(int days) { return std::make_unique<daysFilter>(days); }
 
 std::unique_ptr<Prefilter> KeywordPrefilter(std::string_view keyword) {
-  std::string k = text::ToLower(text::TrimSpace(keyword));
-  if (k.empty()) return std::make_unique<refuseAll>();
-  // A keyword outside printable ASCII is left to the full test.
-  for (char c : k) {
-    if (c < 0x20 || c > 0x7E) return nullptr;
-  }
-  return std::make_unique<keywordFilter>(std::move(k));
+  keywordMatcher m(keyword);
+  if (m.Empty()) return std::make_unique<refuseAll>();
+  // Outside printable ASCII the stored bytes say nothing until decoded.
+  if (!m.Plain()) return nullptr;
+  return std::make_unique<keywordFilter>(keyword);
 }
 
 std::unique_ptr<Prefilter> WildPrefilter(std::string_view pattern) {
@@ -350,10 +277,8 @@ bool MatchDays(const FileEntry& e, int days, sys::Time now) {
 bool MatchDays(const FileEntry& e, int days) { return MatchDays(e, days, sys::Now()); }
 
 bool MatchKeyword(const FileEntry& e, std::string_view keyword) {
-  std::string k = text::ToLower(text::TrimSpace(keyword));
-  if (k.empty()) return false;
-  return containsLower(e.DisplayName(), k) || containsLower(e.ShortName(), k) ||
-         containsLower(e.Description(), k);
+  keywordMatcher m(keyword);
+  return m.InText(e.DisplayName()) || m.InText(e.ShortName()) || m.InText(e.Description());
 }
 
 bool MatchWild(const FileEntry& e, std::string_view pattern) {
