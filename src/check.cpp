@@ -82,7 +82,15 @@ std::string sourceLabel(const elebbs::SysPathCandidate& c, const CheckInput& in)
   return "the " + s;
 }
 
+// Where a setting's value came from, for the sysop to find it again.
+std::string fromLine(const elebbs::Settings& s, std::string_view key) {
+  auto it = s.lines.find(std::string(key));
+  if (it == s.lines.end()) return "";
+  return "  (line " + std::to_string(it->second) + ")";
+}
+
 void settingsSection(Report& r, const CheckInput& in) {
+  const elebbs::Settings& s = in.settings;
   r.Section("Settings");
   if (in.settingsPath.empty()) {
     r.Line("brovex.ini", "none (looked for beside the executable in " + native(in.exeDir) +
@@ -90,13 +98,37 @@ void settingsSection(Report& r, const CheckInput& in) {
   } else {
     r.Line("brovex.ini", native(in.settingsPath));
   }
-  if (in.settings.viewCmd.empty()) {
-    r.Line("viewer", "none: V shows \"no view command in brovex.ini\"");
+  if (s.viewCmd.empty()) {
+    r.Line("viewer", "none: V shows the built-in viewer (archive contents, text, picture sizes)" +
+                         fromLine(s, "viewer"));
   } else {
-    r.Line("viewer", shown(in.settings.viewCmd));
+    r.Line("viewer", shown(s.viewCmd) + fromLine(s, "viewer"));
   }
-  if (auto it = in.settings.values.find("syspath"); it != in.settings.values.end()) {
-    r.Line("syspath", native(it->second) + (in.sysFromFlag ? " (not used: -sys wins)" : ""));
+  auto value = [&](std::string_view key) -> const std::string* {
+    auto it = s.values.find(std::string(key));
+    return it == s.values.end() ? nullptr : &it->second;
+  };
+  if (const std::string* v = value("syspath")) {
+    r.Line("syspath",
+           native(*v) + fromLine(s, "syspath") + (in.sysFromFlag ? " (not used: -sys wins)" : ""));
+  } else {
+    r.Line("syspath", "not set (default: looked for, below)");
+  }
+  const int viewTime = elebbs::ViewTime(s);
+  std::string vt = viewTime == 0 ? std::string("0 (no limit)") : std::to_string(viewTime) + " s";
+  r.Line("viewtime", value("viewtime") ? vt + fromLine(s, "viewtime") : vt + " (default)");
+  if (const std::string* v = value("log"); v && !v->empty()) {
+    r.Line("log", native(*v) + fromLine(s, "log"));
+  } else {
+    r.Line("log", "none" + (v ? fromLine(s, "log") : std::string(" (default)")));
+  }
+  if (const std::string* v = value("mouse")) {
+    r.Line("mouse", shown(*v) + fromLine(s, "mouse"));
+  } else {
+    r.Line("mouse", "not set (default)");
+  }
+  for (const elebbs::ININote& n : s.notes) {
+    r.Warn("brovex.ini line " + std::to_string(n.line) + ": " + shown(n.text));
   }
 }
 

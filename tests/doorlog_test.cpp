@@ -129,7 +129,7 @@ TEST(DoorLog, PathFromSettings) {
   testsupport::TempDir tmp;
   std::string node = tmp.Mkdir("node4");
   // A relative path is the node directory's; an absolute one stands.
-  DoorLog rel = elebbs::OpenDoorLog(elebbs::ParseINI("view @\nlog = logs/door.log\n"), node, 4);
+  DoorLog rel = elebbs::OpenDoorLog(elebbs::ParseINI("log = logs/door.log\n"), node, 4);
   EXPECT_EQ(sys::Native(rel.Path()), sys::Native(node + "/logs/door.log"));
   std::string abs = tmp.Join("all.log");
   EXPECT_EQ(
@@ -137,7 +137,7 @@ TEST(DoorLog, PathFromSettings) {
       sys::Native(abs));
 
   // No setting, or an empty one: off, and nothing is written anywhere.
-  for (std::string ini : {"view @\n", "view @\nlog =\n", "log = x.log\n"}) {
+  for (std::string ini : {"view @\n", "view @\nlog =\n", "; log = x.log\n"}) {
     DoorLog off = elebbs::OpenDoorLog(elebbs::ParseINI(ini), node, 4);
     EXPECT_FALSE(off.On()) << ini;
     off.Start("Jane", 1, "Files", "socket 5");

@@ -14,14 +14,63 @@ using testsupport::TempDir;
 
 TEST(INI, Rules) {
   Settings s = ParseINI(
-      "\n; comment\n# another\n   \nsyspath=C:\\ELE\r\n\n"
-      "SysPath = C:\\ELE  \nkey=a=b\n=novalue\nnoequals\n#syspath=C:\\OLD\nKEY=later\n");
-  EXPECT_EQ(s.viewCmd, "syspath=C:\\ELE");
+      "\n; comment\n# another\n   \nview.exe /opt=x @\r\n\n"
+      "SysPath = C:\\ELE  \nlog=a=b\n=novalue\nnoequals\n#syspath=C:\\OLD\nLOG=later\n");
+  EXPECT_EQ(s.viewCmd, "view.exe /opt=x @");
   EXPECT_EQ(s.values["syspath"], "C:\\ELE");
-  EXPECT_EQ(s.values["key"], "later");
-  EXPECT_EQ(s.values["#syspath"], "C:\\OLD");
-  EXPECT_EQ(s.values.count(""), 0u);
-  EXPECT_EQ(s.values.size(), 3u);
+  EXPECT_EQ(s.values["log"], "later");
+  EXPECT_EQ(s.values.size(), 2u);
+  EXPECT_EQ(s.lines["viewer"], 5);
+  EXPECT_EQ(s.lines["syspath"], 7);
+  EXPECT_EQ(s.lines["log"], 12);
+}
+
+// The first content line is the viewer command only when it is not a
+// setting of a key the door knows; "viewer =" names the command anywhere.
+TEST(INI, FirstLine) {
+  struct Case {
+    const char* ini;
+    const char* viewCmd;
+    const char* key;  // a setting the first line made, or ""
+  } cases[] = {
+      {"log = door.log\n", "", "log"},
+      {"  SYSPATH=/srv/ele\nview @\n", "", "syspath"},
+      {"viewtime = 30\n", "", "viewtime"},
+      {"mouse = on\n", "", "mouse"},
+      {"viewer = unzip -l \"@\"\nlog = x\n", "unzip -l \"@\"", "log"},
+      {"; a comment\nlog = x\nviewer = cat @\n", "cat @", "log"},
+      {"cat @\nviewer = less @\n", "less @", ""},
+      {"colour = blue\n", "colour = blue", ""},
+      {"sh view.sh --log=x @\n", "sh view.sh --log=x @", ""},
+      {"viewer =\nlog = x\n", "", "log"},
+  };
+  for (const auto& c : cases) {
+    Settings s = ParseINI(c.ini);
+    EXPECT_EQ(s.viewCmd, c.viewCmd) << c.ini;
+    if (*c.key) {
+      EXPECT_TRUE(s.values.contains(c.key)) << c.ini;
+    }
+    EXPECT_FALSE(s.values.contains("viewer")) << c.ini;
+  }
+}
+
+TEST(INI, NotesWhatItCannotUse) {
+  Settings s = ParseINI(
+      "log = door.log\nviewtime = 30s\ncolour = blue\nmouse = maybe\njust words\n"
+      "log = other.log\nviewtime = 45\n");
+  std::vector<std::string> got;
+  for (const ININote& n : s.notes) got.push_back(std::to_string(n.line) + " " + n.text);
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "2 viewtime = 30s: not a whole number of seconds from 0 to 86400: 60 is used",
+                     "3 unknown setting \"colour\": ignored",
+                     "4 mouse = maybe: not on or off (yes/no, true/false, 1/0): off is used",
+                     "5 not \"key = value\": ignored",
+                     "6 log given again (first on line 1): this wins",
+                     "7 viewtime given again (first on line 2): this wins",
+                 }));
+  EXPECT_EQ(s.values["log"], "other.log");
+  EXPECT_EQ(ViewTime(s), 45);
+  EXPECT_TRUE(ParseINI("view @\nsyspath = /srv\n; note\n# x = y\n").notes.empty());
 }
 
 TEST(INI, ByteOrderMarkIsNotContent) {
@@ -35,8 +84,14 @@ TEST(INI, ViewTime) {
     const char* line;
     int want;
   } cases[] = {
-      {"", 60},          {"viewtime = 15", 15}, {"ViewTime=0", 0},      {"viewtime = 86400", 86400},
-      {"viewtime=-5", 60}, {"viewtime=86401", 60}, {"viewtime=ten", 60}, {"viewtime=", 60},
+      {"", 60},
+      {"viewtime = 15", 15},
+      {"ViewTime=0", 0},
+      {"viewtime = 86400", 86400},
+      {"viewtime=-5", 60},
+      {"viewtime=86401", 60},
+      {"viewtime=ten", 60},
+      {"viewtime=", 60},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ViewTime(ParseINI(std::string("view @\n") + c.line + "\n")), c.want) << c.line;

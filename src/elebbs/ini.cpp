@@ -8,6 +8,57 @@
 
 namespace elebbs {
 
+namespace {
+
+// A day is far past any viewer's need; a larger figure is a slip.
+constexpr int64_t kMaxViewTime = 86400;
+
+bool parseViewTime(std::string_view v, int64_t& out) {
+  return text::ParseInt64(v, out) && out >= 0 && out <= kMaxViewTime;
+}
+
+bool isSwitch(std::string_view v) {
+  std::string l = text::ToLowerASCII(v);
+  for (const char* w : {"on", "off", "yes", "no", "true", "false", "1", "0"}) {
+    if (l == w) return true;
+  }
+  return false;
+}
+
+// "key = value" split at the first "=", key trimmed and lower-cased; false
+// when the line has no "=" after at least one character.
+bool splitSetting(std::string_view line, std::string& key, std::string_view& value) {
+  size_t eq = line.find('=');
+  if (eq == std::string_view::npos || eq == 0) return false;
+  key = text::ToLower(text::TrimSpace(line.substr(0, eq)));
+  value = text::TrimSpace(line.substr(eq + 1));
+  return !key.empty();
+}
+
+}  // namespace
+
+bool IsSettingKey(std::string_view lowerKey) {
+  for (std::string_view k : kSettingKeys) {
+    if (k == lowerKey) return true;
+  }
+  return false;
+}
+
+std::string ValueProblem(std::string_view lowerKey, std::string_view value) {
+  if (lowerKey == "viewtime") {
+    int64_t v = 0;
+    if (!parseViewTime(value, v)) {
+      return "not a whole number of seconds from 0 to " + std::to_string(kMaxViewTime) + ": " +
+             std::to_string(kDefaultViewTime) + " is used";
+    }
+  } else if (lowerKey == "mouse") {
+    if (!isSwitch(value)) return "not on or off (yes/no, true/false, 1/0): off is used";
+  } else if (lowerKey == "syspath") {
+    if (value.empty()) return "empty: the system directory is looked for as without it";
+  }
+  return "";
+}
+
 Settings ParseINI(std::string_view content) {
   Settings s;
   // Windows editors save UTF-8 with a byte-order mark; left in place it
@@ -15,19 +66,45 @@ Settings ParseINI(std::string_view content) {
   if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
   // An over-long line ends the reading; the lines before it still count.
   text::Lines split = text::SplitLines(content);
-  bool haveCmd = false;
+  bool first = true;
+  int n = 0;
   for (const std::string& raw : split.lines) {
+    ++n;
     std::string_view line = text::TrimSpace(raw);
-    if (!haveCmd) {
-      if (line.empty() || line[0] == '#' || line[0] == ';') continue;
-      s.viewCmd = std::string(line);
-      haveCmd = true;
+    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+    std::string key;
+    std::string_view value;
+    const bool setting = splitSetting(line, key, value);
+    // Older files start with the viewer command line taken whole, and a
+    // command may well hold "=": only a key the door knows makes a first
+    // line a setting.
+    if (first) {
+      first = false;
+      if (!setting || !IsSettingKey(key)) {
+        s.viewCmd = std::string(line);
+        s.lines["viewer"] = n;
+        continue;
+      }
+    }
+    if (!setting) {
+      s.notes.push_back({n, "not \"key = value\": ignored"});
       continue;
     }
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos || eq == 0) continue;
-    std::string key = text::ToLower(text::TrimSpace(line.substr(0, eq)));
-    s.values[key] = std::string(text::TrimSpace(line.substr(eq + 1)));
+    if (!IsSettingKey(key)) {
+      s.notes.push_back({n, "unknown setting \"" + key + "\": ignored"});
+    } else if (std::string why = ValueProblem(key, value); !why.empty()) {
+      s.notes.push_back({n, key + " = " + std::string(value) + ": " + why});
+    }
+    if (auto it = s.lines.find(key); it != s.lines.end()) {
+      s.notes.push_back(
+          {n, key + " given again (first on line " + std::to_string(it->second) + "): this wins"});
+    }
+    s.lines[key] = n;
+    if (key == "viewer") {
+      s.viewCmd = std::string(value);
+    } else {
+      s.values[key] = std::string(value);
+    }
   }
   return s;
 }
@@ -55,12 +132,10 @@ Settings LoadINI(const std::string& exeDir) {
 }
 
 int ViewTime(const Settings& s) {
-  constexpr int kDefault = 60;
   auto it = s.values.find("viewtime");
-  if (it == s.values.end()) return kDefault;
+  if (it == s.values.end()) return kDefaultViewTime;
   int64_t v = 0;
-  // A day is far past any viewer's need; a larger figure is a slip.
-  if (!text::ParseInt64(it->second, v) || v < 0 || v > 86400) return kDefault;
+  if (!parseViewTime(it->second, v)) return kDefaultViewTime;
   return static_cast<int>(v);
 }
 

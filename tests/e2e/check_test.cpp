@@ -84,7 +84,9 @@ TEST(Check, ReportsAWorkingSetup) {
   const std::string sys = s.tmp.Join("bbs");
   for (const std::string& line : {
            "  brovex.ini     " + s.bin + "/brovex.ini",
-           std::string("  viewer         view.sh *N @"),
+           std::string("  viewer         view.sh *N @  (line 2)"),
+           std::string("  viewtime       60 s (default)"),
+           std::string("  log            none (default)"),
            "  door32.sys     " + s.node + "/door32.sys",
            std::string("  comm type      2 (remote)"),
            std::string("  handle         7"),
@@ -118,6 +120,34 @@ TEST(Check, ReportsAWorkingSetup) {
   EXPECT_EQ(r.out.find('\\'), std::string::npos) << "paths must be native:\n" << r.out;
   // Nothing written: no tag list, no file touched.
   EXPECT_EQ(Snapshot(s.tmp.path()), before);
+}
+
+// brovex.ini as sysops write it: settings from the first line on, each
+// with the line it came from, and a warning for what the door cannot use.
+TEST(Check, ListsEverySettingAndWhatItCannotUse) {
+  Node s;
+  ASSERT_TRUE(fixture::WriteBytes(s.bin + "/brovex.ini",
+                                  "log = door.log\nviewtime = 30s\ncolour = blue\n"
+                                  "syspath = " +
+                                      s.tmp.Join("bbs") + "\nmouse = on\n"));
+  s.Write();
+  auto r = s.Check();
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  for (const std::string& line : {
+           std::string("  viewer         none: V shows the built-in viewer (archive contents, "
+                       "text, picture sizes)"),
+           "  syspath        " + s.tmp.Join("bbs") + "  (line 4)",
+           std::string("  viewtime       60 s  (line 2)"),
+           std::string("  log            door.log  (line 1)"),
+           std::string("  mouse          on  (line 5)"),
+           std::string("  warning: brovex.ini line 2: viewtime = 30s: not a whole number of "
+                       "seconds from 0 to 86400: 60 is used"),
+           std::string("  warning: brovex.ini line 3: unknown setting \"colour\": ignored"),
+           "  found as       syspath in brovex.ini (" + s.tmp.Join("bbs") + ")",
+       }) {
+    EXPECT_TRUE(HasLine(r.out, line)) << "missing line:\n" << line << "\nin:\n" << r.out;
+  }
+  EXPECT_EQ(r.out.find("V runs"), std::string::npos) << r.out;
 }
 
 TEST(Check, NamesWhatKeepsTheDoorFromStarting) {
@@ -235,11 +265,13 @@ TEST(Check, ADropFileThatIsNotOneStopsTheDoor) {
   ASSERT_TRUE(fixture::WriteBytes(s.node + "/door32.sys", "COM1\r\n7\r\n"));
   auto r = s.Check();
   EXPECT_EQ(r.exitCode, 1) << r.out;
-  EXPECT_TRUE(HasLine(r.out, "  door32.sys     cannot be read: comm type on line 1 is not a number"))
+  EXPECT_TRUE(
+      HasLine(r.out, "  door32.sys     cannot be read: comm type on line 1 is not a number"))
       << r.out;
-  EXPECT_TRUE(HasLine(r.out, "  error: the door stops here: \"door32.sys: comm type on line 1 is "
-                             "not a number\" (exit 1); with -local it runs on the local console. "
-                             "The rest of this check goes on as with -local."))
+  EXPECT_TRUE(HasLine(r.out,
+                      "  error: the door stops here: \"door32.sys: comm type on line 1 is "
+                      "not a number\" (exit 1); with -local it runs on the local console. "
+                      "The rest of this check goes on as with -local."))
       << r.out;
 }
 

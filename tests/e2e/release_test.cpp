@@ -45,21 +45,35 @@ TEST(Release, CheckNamesTheVersionFirst) {
   EXPECT_TRUE(first.starts_with(v.out.substr(0, v.out.size() - 1) + " -check: ")) << first;
 }
 
-// The samples as the door reads them: the viewer line taken, every setting
-// left at its default until the sysop removes its ";".
-TEST(Release, SampleSettingsSetOnlyTheViewer) {
+// The samples as the door reads them: nothing set, so the built-in viewer
+// and every default hold until the sysop removes a ";"; each setting shown.
+TEST(Release, SampleSettingsSetNothing) {
   for (auto [file, viewer] : {std::pair{"brovex.ini.sample", "unzip -l \"@\""},
                               std::pair{"BROVEX.INI", "tar -tvf \"@\""}}) {
     std::string text = testsupport::ReadAll(std::string(BROVEX_DOCS_DIR) + "/" + file);
     ASSERT_FALSE(text.empty()) << file;
     elebbs::Settings s = elebbs::ParseINI(text);
-    EXPECT_EQ(s.viewCmd, viewer) << file;
-    for (const auto& [key, value] : s.values) {
-      EXPECT_TRUE(key.starts_with(";")) << file << ": " << key << " = " << value;
+    EXPECT_EQ(s.viewCmd, "") << file;
+    EXPECT_TRUE(s.values.empty()) << file;
+    EXPECT_TRUE(s.notes.empty()) << file;
+    for (std::string setting : {";viewer = " + std::string(viewer), std::string(";syspath = "),
+                                std::string(";viewtime = "), std::string(";log = ")}) {
+      EXPECT_NE(text.find("\n" + setting), std::string::npos)
+          << file << " does not show " << setting;
     }
-    for (std::string setting : {";syspath", ";viewtime", ";log"}) {
-      EXPECT_TRUE(s.values.contains(setting)) << file << " does not show " << setting;
+    // Uncommented, each line is a setting the door reads without a note.
+    std::string on;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == ';' && (i == 0 || text[i - 1] == '\n') && i + 1 < text.size() &&
+          text[i + 1] >= 'a' && text[i + 1] <= 'z') {
+        continue;
+      }
+      on += text[i];
     }
+    elebbs::Settings all = elebbs::ParseINI(on);
+    EXPECT_EQ(all.viewCmd, viewer) << file;
+    EXPECT_TRUE(all.notes.empty()) << file;
+    EXPECT_EQ(all.values.size(), 3u) << file;
   }
 }
 
