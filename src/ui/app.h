@@ -87,8 +87,9 @@ struct App {
 
   // Viewer (view.cpp, pager.cpp).
   Status view();
-  Status runCaptured(const std::string& cmd);
-  void pager(const std::string& commandLine, std::string_view output, const Error* err);
+  Status runCaptured(const std::string& cmd, const std::string& fileName);
+  // fileName is the title: the file's name, never the command line.
+  void pager(const std::string& fileName, std::string_view output, const Error* err);
 
   // One key within wait, never past the end of the caller's time; an
   // Error (errNoInput wrapped around the read failure) when none can be had.

@@ -41,23 +41,15 @@ size_t escapeEnd(std::string_view text, size_t i) {
   return npos;
 }
 
-// Bytes as the pager reads them: UTF-8 where they form it, CP437 where not.
-std::string decodeOutput(std::string_view bytes) {
+std::string decodeCP437(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size();) {
-    auto b = static_cast<unsigned char>(bytes[i]);
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
     if (b < 0x80) {
-      out += bytes[i++];
-      continue;
-    }
-    size_t start = i;
-    char32_t c = text::DecodeUTF8(bytes, i);
-    if (c == 0xFFFD && i == start + 1) {
-      // Not UTF-8 here (a valid U+FFFD takes three bytes).
-      text::AppendUTF8(out, text::CP437High(b - 0x80));
+      out += c;
     } else {
-      out.append(bytes.substr(start, i - start));
+      text::AppendUTF8(out, text::CP437High(b - 0x80));
     }
   }
   return out;
@@ -88,8 +80,21 @@ std::string cleanText(std::string_view text, bool keepLF) {
   return out;
 }
 
-std::string cleanOutputLine(std::string_view bytes) {
-  std::string text = decodeOutput(bytes);
+bool readsAsUTF8(std::string_view output) {
+  for (size_t i = 0; i < output.size();) {
+    if (static_cast<unsigned char>(output[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t start = i;
+    // A valid U+FFFD takes three bytes; an invalid byte gives it in one.
+    if (text::DecodeUTF8(output, i) == 0xFFFD && i == start + 1) return false;
+  }
+  return true;
+}
+
+std::string cleanOutputLine(std::string_view bytes, bool utf8) {
+  std::string text = utf8 ? std::string(bytes) : decodeCP437(bytes);
   std::string out;
   out.reserve(text.size());
   size_t col = 0;
@@ -119,6 +124,8 @@ std::string cleanOutputLine(std::string_view bytes) {
     char32_t cp = text::DecodeUTF8(text, i);
     if (cp >= 0x80 && cp <= 0x9F) {
       out += ' ';
+    } else if (cp == 0xFFFD && i == start + 1) {
+      text::AppendUTF8(out, cp);
     } else {
       out.append(text, start, i - start);
     }

@@ -17,11 +17,16 @@ namespace ui {
 // (0x00-0x1F, 0x7F) into a space; line feeds stay when keepLF is set.
 std::string cleanText(std::string_view text, bool keepLF);
 
-// A line of a viewer's output as the pager shows it, as UTF-8. The bytes
-// are read as BBS text is written: a valid UTF-8 sequence is that
-// character, any other byte a CP437 character. Then it is cleaned as
-// cleanText does, except that a tab moves to the next multiple of 8
-// columns; C1 control characters become spaces too.
-std::string cleanOutputLine(std::string_view bytes);
+// Whether a viewer's whole output reads as UTF-8: every byte from 0x80 up
+// is part of a valid UTF-8 sequence.
+bool readsAsUTF8(std::string_view output);
+
+// A line of a viewer's output as the pager shows it, as UTF-8: its bytes
+// read as UTF-8 when utf8 is set (the whole output reads so), else each as
+// a CP437 character. One choice for the whole output, since a CP437 pair
+// such as the box corner "\xCD\xBB" happens to be a UTF-8 character too.
+// Then it is cleaned as cleanText does, except that a tab moves to the next
+// multiple of 8 columns; C1 control characters become spaces too.
+std::string cleanOutputLine(std::string_view bytes, bool utf8);
 
 }  // namespace ui

@@ -1,11 +1,12 @@
 // The viewer's captured output, a page of 22 lines at a time, under a title
-// naming the command and above a footer with the page and the keys.
+// naming the file and above a footer with the page and the keys. The title
+// never shows the command line: the sysop's paths are no business of callers.
 #include <cstdio>
 #include <vector>
 
 #include "elebbs/codec.h"
-#include "ui/clean.h"
 #include "ui/app.h"
+#include "ui/clean.h"
 
 namespace ui {
 
@@ -40,21 +41,23 @@ std::vector<std::string> splitOutput(std::string t) {
   return lines;
 }
 
-void App::pager(const std::string& commandLine, std::string_view output, const Error* err) {
+void App::pager(const std::string& fileName, std::string_view output, const Error* err) {
   std::string t(output);
   if (err) t = "View failed: " + err->Text() + "\r\n" + t;
   if (t.empty()) t = "(no output)";
+  const bool utf8 = readsAsUTF8(t);
   std::vector<std::string> lines = splitOutput(std::move(t));
   // A viewer shows whatever the file holds: an uploaded ANSI screen or a
   // binary would otherwise clear, move and retitle the caller's terminal.
-  for (std::string& l : lines) l = cleanOutputLine(l);
+  for (std::string& l : lines) l = cleanOutputLine(l, utf8);
+  const std::string title = " VIEW: " + cleanText(fileName, false);
   int pages = std::max(1, (static_cast<int>(lines.size()) + kPagerLines - 1) / kPagerLines);
   int pg = 0;
   for (;;) {
     std::string f;
     f.reserve(4096);
     f += "\x1b[?25l\x1b[0m\x1b[2J\x1b[1;1H";
-    f += "\x1b[1;37;44m" + elebbs::PadCP437(" VIEW: " + commandLine, 79) + "\x1b[0m\r\n";
+    f += "\x1b[1;37;44m" + elebbs::PadCP437(title, 79) + "\x1b[0m\r\n";
     for (int r = 0; r < kPagerLines; ++r) {
       size_t i = static_cast<size_t>(pg * kPagerLines + r);
       f += "\x1b[0;37m" + elebbs::PadCP437(i < lines.size() ? lines[i] : "", 79) + "\x1b[0m\r\n";

@@ -131,10 +131,10 @@ Status App::view() {
     return s;
   }
 
-  return runCaptured(cmd);
+  return runCaptured(cmd, e->Name());
 }
 
-Status App::runCaptured(const std::string& cmd) {
+Status App::runCaptured(const std::string& cmd, const std::string& fileName) {
   (void)out->Write("\x1b[?25l\x1b[24;1H\x1b[0;30;47m" + statusBytes("Viewing... Esc cancels") +
                    "\x1b[0m");
   auto run = sys::StartCaptured(cmd, browser.nodePath);
@@ -170,7 +170,7 @@ Status App::runCaptured(const std::string& cmd) {
     c.output += "(stopped after " + std::to_string(viewTime) + " s)";
   }
   if (c.failed || !text::TrimSpace(c.output).empty()) {
-    pager(cmd, c.output, c.failed ? &c.err : nullptr);
+    pager(fileName, c.output, c.failed ? &c.err : nullptr);
   }
   return {};
 }

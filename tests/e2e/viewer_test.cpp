@@ -14,8 +14,11 @@ using testsupport::VtScreen;
 void setup(DoorScreen& d, const std::string& viewer, const std::string& content,
            const std::string& diskName = "README.TXT") {
   d.bbs.AddArea({.num = 1, .name = "Docs"});
-  d.bbs.AddFile(1, {.name = "README.TXT", .size = static_cast<uint32_t>(content.size()),
-                    .description = "Read me", .onDisk = false, .diskName = diskName});
+  d.bbs.AddFile(1, {.name = "README.TXT",
+                    .size = static_cast<uint32_t>(content.size()),
+                    .description = "Read me",
+                    .onDisk = false,
+                    .diskName = diskName});
   d.CallerIn(1);
   (void)fixture::WriteBytes(d.node + "/brovex.ini", viewer + "\n");
   (void)fixture::WriteBytes(d.bbs.AreaDir(1) + "/" + diskName, content);
@@ -34,8 +37,11 @@ TEST(Viewer, PagesTheOutput) {
   d.Send("v");
   ASSERT_TRUE(d.WaitText(" Pg 1/2  UP/DN PgUp/PgDn  ESC/Q back")) << d.screen.Dump();
   const VtScreen& s = d.screen;
-  EXPECT_EQ(s.Text(1, 1, 7), " VIEW: ");
-  EXPECT_NE(s.Row(1).find("README.TXT"), std::string::npos) << s.Row(1);
+  // The file's name; the command line and the BBS's directories stay the
+  // sysop's business.
+  EXPECT_EQ(s.Text(1, 1, 24), " VIEW: README.TXT       ") << s.Row(1);
+  EXPECT_EQ(s.Row(1).find("cat"), std::string::npos) << s.Row(1);
+  EXPECT_EQ(s.Row(1).find('/'), std::string::npos) << s.Row(1);
   EXPECT_EQ(s.At(1, 2).bg, 4);
   EXPECT_EQ(s.Text(2, 1, 6), "line 1");
   EXPECT_EQ(s.Text(23, 1, 7), "line 22");
@@ -46,7 +52,7 @@ TEST(Viewer, PagesTheOutput) {
   ASSERT_TRUE(d.WaitText(" Pg 2/2 "));
   EXPECT_EQ(d.screen.Text(2, 1, 7), "line 23");
   EXPECT_EQ(d.screen.Text(10, 1, 8), "        ");  // line 31 is the empty one after the last LF
-  d.Send(" ");  // nothing after the last page
+  d.Send(" ");                                     // nothing after the last page
   d.Send("q");
   ASSERT_TRUE(d.WaitText("Description"));
   EXPECT_EQ(d.Counters(), "1/1 P1/1 T:0");
@@ -57,7 +63,9 @@ TEST(Viewer, ShowsTextNotCommands) {
   // An ANSI screen and CP437 text as an uploader's file holds them, shown
   // with cat: nothing in it may clear, move or retitle the caller's screen.
   setup(d, "cat @",
-        "\x1b[2J\x1b[10;10H\x1b]0;owned\x07" "caf\x82 \xC4\xC4\xC4\x1b" "c\x0e\x0f\r\n"
+        "\x1b[2J\x1b[10;10H\x1b]0;owned\x07"
+        "caf\x82 \xC4\xC4\xC4\xCD\xBB\x1b"
+        "c\x0e\x0f\r\n"
         "a\tb\x1b[?25l\x08\x1b\n"
         "UTF-8: caf\xC3\xA9\n");
   ASSERT_TRUE(d.Start());
@@ -65,9 +73,12 @@ TEST(Viewer, ShowsTextNotCommands) {
   ASSERT_TRUE(d.WaitText(" Pg 1/1 ")) << d.screen.Dump();
   const VtScreen& s = d.screen;
   EXPECT_EQ(s.Text(1, 1, 7), " VIEW: ");
-  EXPECT_EQ(s.Text(2, 1, 12), "caf\u00e9 \u2500\u2500\u2500    ");
+  // ═╗ is a valid UTF-8 pair, and CP437 box art all the same.
+  EXPECT_EQ(s.Text(2, 1, 12), "caf\u00e9 \u2500\u2500\u2500\u2550\u2557  ");
   EXPECT_EQ(s.Text(3, 1, 12), "a       b   ");
-  EXPECT_EQ(s.Text(4, 1, 11), "UTF-8: caf\u00e9");
+  // One character set for the whole output: with CP437 bytes in it, the
+  // UTF-8 pair is two CP437 characters too.
+  EXPECT_EQ(s.Text(4, 1, 12), "UTF-8: caf\u251c\u2310");
   EXPECT_EQ(s.Text(5, 1, 10), "          ");
   d.Send("q");
   ASSERT_TRUE(d.WaitText("Description"));
