@@ -4,7 +4,7 @@
 set -e
 
 # groff-base: the test that renders the manual page.
-PACKAGES="g++ cmake make pkg-config libgtest-dev libgmock-dev libutf8proc-dev libvterm-dev groff-base"
+PACKAGES="g++ cmake make pkg-config libgtest-dev libgmock-dev libutf8proc-dev libarchive-dev libvterm-dev groff-base"
 # `install-deps.sh fuzz`: also the compiler and runtime of the libFuzzer
 # build. Clang 19, because older clang cannot compile GCC 12's <expected>.
 if [ "${1:-}" = "fuzz" ]; then
