@@ -43,6 +43,8 @@ std::string MakeArchive(ArchiveKind kind, const std::vector<Member>& members) {
   if (rc == ARCHIVE_OK && kind == ArchiveKind::TarGz) rc = archive_write_add_filter_gzip(a);
   if (rc == ARCHIVE_OK && kind == ArchiveKind::TarBz2) rc = archive_write_add_filter_bzip2(a);
   if (rc == ARCHIVE_OK && kind == ArchiveKind::TarXz) rc = archive_write_add_filter_xz(a);
+  // Not padded to tape blocks: the bytes end where the archive does.
+  if (rc == ARCHIVE_OK) rc = archive_write_set_bytes_in_last_block(a, 1);
   std::string out;
   if (rc != ARCHIVE_OK || archive_write_open(a, &out, nullptr, appendTo, nullptr) != ARCHIVE_OK) {
     archive_write_free(a);
