@@ -131,11 +131,12 @@ std::string kindName(struct archive* a) {
 // "1993-07-01 02:04" in local time, or "" for a time no calendar shows.
 std::string dateOf(struct archive_entry* e) {
   if (!archive_entry_mtime_is_set(e)) return "";
-  time_t t = archive_entry_mtime(e);
+  // As 64 bits: time_t is 32 on some Windows builds.
+  const int64_t t = archive_entry_mtime(e);
   // Up to the end of the year 9999: beyond, the C library's calendar
   // reading is not to be trusted on every platform.
-  if (t < 0 || t > 253402300799) return "";
-  sys::CivilTime c = sys::Local(sys::Clock::from_time_t(t));
+  if (t < 0 || t > 253402300799 || static_cast<int64_t>(static_cast<time_t>(t)) != t) return "";
+  sys::CivilTime c = sys::Local(sys::Clock::from_time_t(static_cast<time_t>(t)));
   char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", c.year, c.month, c.day, c.hour,
                 c.minute);

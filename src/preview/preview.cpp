@@ -92,8 +92,9 @@ std::string describeText(const FileFacts& file, Source& src, const Limits& limit
 
 Result<size_t> BytesSource::ReadAt(uint64_t offset, char* buf, size_t n) {
   if (offset >= bytes_.size()) return size_t{0};
-  size_t k = std::min<uint64_t>(n, bytes_.size() - offset);
-  std::memcpy(buf, bytes_.data() + offset, k);
+  const auto at = static_cast<size_t>(offset);  // below the size, so it fits
+  size_t k = std::min(n, bytes_.size() - at);
+  std::memcpy(buf, bytes_.data() + at, k);
   return k;
 }
 
