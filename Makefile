@@ -86,14 +86,18 @@ fuzz:
 win32-deps: deps
 	@sh scripts/install-win32-deps.sh
 
-# Debian ships utf8proc built for the host only; its source package is
-# fetched from the archive and built with the cross compiler.
-$(WIN_SOURCES)/utf8proc/utf8proc.c: | win32-deps
+# Debian ships utf8proc and libarchive built for the host only; their
+# source packages are fetched from the archive and built with the cross
+# compiler.
+WIN_SOURCES_MARK = $(WIN_SOURCES)/libarchive/libarchive/archive.h
+WIN_SOURCE_ARGS = -DBROVEX_UTF8PROC_SOURCE=$(abspath $(WIN_SOURCES))/utf8proc \
+	  -DBROVEX_LIBARCHIVE_SOURCE=$(abspath $(WIN_SOURCES))/libarchive
+$(WIN_SOURCES_MARK): | win32-deps
 	@sh scripts/win32-sources.sh $(WIN_SOURCES) >/dev/null
 
-$(WIN32_BUILD)/CMakeCache.txt: | $(WIN_SOURCES)/utf8proc/utf8proc.c
+$(WIN32_BUILD)/CMakeCache.txt: | $(WIN_SOURCES_MARK)
 	cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DBROVEX_UTF8PROC_SOURCE=$(abspath $(WIN_SOURCES))/utf8proc
+	  -DCMAKE_BUILD_TYPE=Release $(WIN_SOURCE_ARGS)
 
 win32: win32-deps $(WIN32_BUILD)/CMakeCache.txt
 	cmake --build $(WIN32_BUILD) -j $(JOBS)
@@ -103,9 +107,9 @@ win32: win32-deps $(WIN32_BUILD)/CMakeCache.txt
 # on a demo installation. They run as a 64-bit build under wine64, since
 # 32-bit Wine needs a kernel that starts 32-bit programs (see
 # scripts/install-win32-deps.sh); the 32-bit door is built and checked too.
-$(WIN64_BUILD)/CMakeCache.txt: | $(WIN_SOURCES)/utf8proc/utf8proc.c
+$(WIN64_BUILD)/CMakeCache.txt: | $(WIN_SOURCES_MARK)
 	cmake -S . -B $(WIN64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DBROVEX_UTF8PROC_SOURCE=$(abspath $(WIN_SOURCES))/utf8proc
+	  -DCMAKE_BUILD_TYPE=Release $(WIN_SOURCE_ARGS)
 
 win32-test: win32 $(WIN64_BUILD)/CMakeCache.txt
 	cmake --build $(WIN64_BUILD) -j $(JOBS)

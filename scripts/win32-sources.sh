@@ -1,20 +1,17 @@
 #!/bin/sh
-# Fetches and unpacks Debian's source package of utf8proc into DIR/utf8proc
-# for the Windows build (Debian ships the library built for the host only).
-# The version is the one of the installed libutf8proc-dev, so both builds
-# use the same code. apt checks the download against the suite's signed
-# index; deb-src entries for the Debian archive are enabled when missing.
+# Fetches and unpacks Debian's source packages of utf8proc and libarchive
+# into DIR/utf8proc and DIR/libarchive for the Windows build (Debian ships
+# these libraries built for the host only). The versions are those of the
+# installed libutf8proc-dev and libarchive-dev, so both builds use the same
+# code. apt checks the download against the suite's signed index; deb-src
+# entries for the Debian archive are enabled when missing.
 #
-#   scripts/win32-sources.sh DIR      prints DIR/utf8proc
+#   scripts/win32-sources.sh DIR      prints DIR/utf8proc and DIR/libarchive
 set -e
 
 dir=${1:?usage: win32-sources.sh DIR}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
-if [ -f "$dir/utf8proc/utf8proc.c" ]; then
-  echo "$dir/utf8proc"
-  exit 0
-fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -32,23 +29,35 @@ enable_deb_src() {
   $SUDO apt-get update -q >&2
 }
 
-version=$(dpkg-query -W -f='${source:Version}' libutf8proc-dev 2>/dev/null || true)
-pkg=utf8proc${version:+=$version}
-
-work=$(mktemp -d "$dir/fetch.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-if ! apt-get source --download-only -q "$pkg" >&2 2>"$work/err"; then
-  if grep -q "deb-src" "$work/err"; then
-    enable_deb_src
-    apt-get source --download-only -q "$pkg" >&2
-  else
-    cat "$work/err" >&2
-    exit 1
+# fetch SOURCE-PACKAGE DEV-PACKAGE FILE-THAT-SHOWS-IT-IS-THERE
+fetch() {
+  src=$1 dev=$2 mark=$3
+  if [ -f "$dir/$src/$mark" ]; then
+    echo "$dir/$src"
+    return 0
   fi
-fi
-# Unpacks the upstream tarball and applies Debian's patches.
-dpkg-source -x utf8proc_*.dsc tree >&2
-rm -rf "$dir/utf8proc"
-mv tree "$dir/utf8proc"
-echo "$dir/utf8proc"
+  version=$(dpkg-query -W -f='${source:Version}' "$dev" 2>/dev/null || true)
+  pkg=$src${version:+=$version}
+  work=$(mktemp -d "$dir/fetch.XXXXXX")
+  (
+    cd "$work"
+    if ! apt-get source --download-only -q "$pkg" >&2 2>"$work/err"; then
+      if grep -q "deb-src" "$work/err"; then
+        enable_deb_src
+        apt-get source --download-only -q "$pkg" >&2
+      else
+        cat "$work/err" >&2
+        exit 1
+      fi
+    fi
+    # Unpacks the upstream tarball and applies Debian's patches.
+    dpkg-source -x "${src}"_*.dsc tree >&2
+    rm -rf "${dir:?}/$src"
+    mv tree "$dir/$src"
+  ) || { rm -rf "$work"; exit 1; }
+  rm -rf "$work"
+  echo "$dir/$src"
+}
+
+fetch utf8proc libutf8proc-dev utf8proc.c
+fetch libarchive libarchive-dev libarchive/archive.h

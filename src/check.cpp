@@ -346,7 +346,12 @@ bool callerSection(Report& r, const CheckInput& in, const Startup& st) {
   }
   r.Line("group shown", groupText(st.group));
 
-  if (!in.settings.viewCmd.empty() && !c.Entries.empty()) {
+  if (in.settings.viewCmd.empty()) {
+    r.Line("V shows",
+           "the built-in viewer: an archive's members (ZIP, 7-Zip, RAR, LHA, CAB, tar, "
+           "ISO) with its FILE_ID.DIZ, a text file's text, a picture's size and "
+           "colours; nothing is extracted or run");
+  } else if (!c.Entries.empty()) {
     const elebbs::FileEntry& e = c.Entries.front();
     std::string path = native(winpath::Clean(e.FullPath()));
     r.Line("V runs", shown(ui::expandView(in.settings.viewCmd, path, d.Node, d.Handle)) +

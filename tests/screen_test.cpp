@@ -205,14 +205,14 @@ TEST(Loop, FramesWaitForKeysAndForABusyLine) {
 }
 
 TEST(Loop, MessageGivesWayToTheNextKey) {
-  // Thirty V presses with no viewer set up, a tenth of a second apart:
-  // each shows its message and the next cuts it short.
+  // Thirty V presses on a file that is not on disk, a tenth of a second
+  // apart: each shows its message and the next cuts it short.
   Drawn f;
   f.add("A.ZIP");
   for (int i = 0; i < 30; ++i) f.out.Then("v", std::chrono::milliseconds(100));
   f.out.Then("q", std::chrono::milliseconds(100));
   ASSERT_TRUE(ui::Run(f.app));
-  EXPECT_EQ(count(f.out.Written(), "no view command in brovex.ini"), 30u);
+  EXPECT_EQ(count(f.out.Written(), "File is offline"), 30u);
   EXPECT_EQ(f.elapsed(), std::chrono::milliseconds(3100));
 
   // Left alone, a message stays 1.2 s and the status line comes back.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/archives.h"
 #include "support/fixture.h"
 #include "support/fixture_users.h"
 #include "support/fuzzing.h"
@@ -47,16 +48,16 @@ void door32() {
   sample("door32_fuzz", "lf", lines(drop, "\n"));
   sample("door32_fuzz", "local", lines({"0", "0", "0", "Local", "1", "Sysop"}, "\n"));
   sample("door32_fuzz", "odd",
-       lines({" 2 ", "18446744073709551615", "-9999999999", "", "x", "\xc4\xe9", " ", "abc", "+5",
-              "-1", " 5 ", "extra", "extra"},
-             "\r\r\n"));
+         lines({" 2 ", "18446744073709551615", "-9999999999", "", "x", "\xc4\xe9", " ", "abc", "+5",
+                "-1", " 5 ", "extra", "extra"},
+               "\r\r\n"));
   sample("door32_fuzz", "empty", "");
 }
 
 void ini() {
   sample("ini_fuzz", "plain", "; brovex settings\n# more\n\nview.sh @ -n *N\nsyspath = /srv/bbs\n");
   sample("ini_fuzz", "crlf",
-       "\r\nSYSPATH=C:\\ELE\r\nSysPath = D:\\BBS = x\r\n=nokey\r\n#syspath=C:\\OLD\r\n");
+         "\r\nSYSPATH=C:\\ELE\r\nSysPath = D:\\BBS = x\r\n=nokey\r\n#syspath=C:\\OLD\r\n");
   sample("ini_fuzz", "tabs", "\t\tviewer.exe\t\n\tkey\t=\tvalue\t\n\xa0key2=\xa0v\n");
 }
 
@@ -64,16 +65,16 @@ void paths() {
   std::string cfg = fixture::EncodeConfigRA(
       {"C:\\ELE\\FILES\\", "/srv/bbs/filebase", "C:\\ELE\\MSGBASE\\", "\\\\server\\share\\fdb"});
   sample("paths_fuzz", "configra",
-       fuzzing::Join({cfg,
-                      "/srv/bbs/filebase/hdr/fdb1.hdr\n/srv/bbs/filebase/txt/\n"
-                      "/C:/ELE/FILES/HDR/FDB1.HDR\n"}));
+         fuzzing::Join({cfg,
+                        "/srv/bbs/filebase/hdr/fdb1.hdr\n/srv/bbs/filebase/txt/\n"
+                        "/C:/ELE/FILES/HDR/FDB1.HDR\n"}));
   sample("paths_fuzz", "configele",
-       fuzzing::Join({"[Paths]\r\nFileBase = D:\\FDB\r\nMsgBase=D:\\MSGS\r\nSysPath=/srv/ele\r\n"
-                      "/srv/ele/files\r\n",
-                      "/srv/ele/files/hdr/\n/D:/FDB/fdb2.hdr\n"}));
+         fuzzing::Join({"[Paths]\r\nFileBase = D:\\FDB\r\nMsgBase=D:\\MSGS\r\nSysPath=/srv/ele\r\n"
+                        "/srv/ele/files\r\n",
+                        "/srv/ele/files/hdr/\n/D:/FDB/fdb2.hdr\n"}));
   sample("paths_fuzz", "hdrdir",
-       fuzzing::Join(
-           {fixture::EncodeConfigRA({"C:\\ELE\\FILES\\HDR"}), "/C:/ELE/FILES/HDR/fdb1.hdr\n"}));
+         fuzzing::Join(
+             {fixture::EncodeConfigRA({"C:\\ELE\\FILES\\HDR"}), "/C:/ELE/FILES/HDR/fdb1.hdr\n"}));
 }
 
 std::string filesRA() {
@@ -101,7 +102,7 @@ void areas() {
   sample("areas_fuzz", "three", fuzzing::Join({filesRA(), fgroupsRA(), le16(3) + le16(2)}));
   sample("areas_fuzz", "missing", fuzzing::Join({filesRA(), fgroupsRA(), le16(9) + le16(0)}));
   sample("areas_fuzz", "partial",
-       fuzzing::Join({filesRA() + "abc", fgroupsRA().substr(0, 200), le16(0) + le16(1)}));
+         fuzzing::Join({filesRA() + "abc", fgroupsRA().substr(0, 200), le16(0) + le16(1)}));
 }
 
 void filedb() {
@@ -133,7 +134,7 @@ void filedb() {
   sample("filedb_fuzz", "standard", fuzzing::Join({db.hdr, db.txt, dir, le16(5)}));
   sample("filedb_fuzz", "flat", fuzzing::Join({db.hdr, db.txt, dir, le16(0x8000 | 12)}));
   sample("filedb_fuzz", "cut",
-       fuzzing::Join({db.hdr.substr(0, db.hdr.size() - 100), db.txt.substr(0, 20), "", le16(1)}));
+         fuzzing::Join({db.hdr.substr(0, db.hdr.size() - 100), db.txt.substr(0, 20), "", le16(1)}));
 }
 
 void session() {
@@ -146,12 +147,12 @@ void session() {
   std::string cfg = fixture::EncodeConfigRA({"/bbs/msgs", "/bbs/filebase"});
   std::string fra = filesRA();
   sample("session_fuzz", "exitinfo",
-       fuzzing::Join({users, exitinfo, doorsys, cfg, fra, "Ann Smith\nannie\n2\n"}));
+         fuzzing::Join({users, exitinfo, doorsys, cfg, fra, "Ann Smith\nannie\n2\n"}));
   sample("session_fuzz", "users",
-       fuzzing::Join({users, "", testsupport::DoorSys("3", "", 30), cfg, fra, "\nannie\n0\n"}));
+         fuzzing::Join({users, "", testsupport::DoorSys("3", "", 30), cfg, fra, "\nannie\n0\n"}));
   sample("session_fuzz", "fixed",
-       fuzzing::Join({"", testsupport::ExitInfo({.name = "Nobody", .fileArea = 1}, 1201), "", "",
-                      fra, "Ann Smith\n\n-1\n"}));
+         fuzzing::Join({"", testsupport::ExitInfo({.name = "Nobody", .fileArea = 1}, 1201), "", "",
+                        fra, "Ann Smith\n\n-1\n"}));
 }
 
 void taglist() {
@@ -170,10 +171,11 @@ void taglist() {
   sample("taglist_fuzz", "two", two);
   sample("taglist_fuzz", "tail", two + std::string(20, '\x7f'));
   sample("taglist_fuzz", "dropped",
-       testsupport::TagListRecord({.nameField = std::string(13, '\0'), .area = 1}) + two);
-  sample("taglist_fuzz", "long",
-       testsupport::TagListRecord({.nameField = std::string("\xc8\x8e\x99\x9a\xe1 more bytes", 13),
-                                   .password = "a password too long for it"}));
+         testsupport::TagListRecord({.nameField = std::string(13, '\0'), .area = 1}) + two);
+  sample(
+      "taglist_fuzz", "long",
+      testsupport::TagListRecord({.nameField = std::string("\xc8\x8e\x99\x9a\xe1 more bytes", 13),
+                                  .password = "a password too long for it"}));
 }
 
 // Keyboard input: the wait mode, then pieces of pause (5 ms units), length
@@ -190,42 +192,72 @@ std::string pieces(uint8_t mode, const std::vector<std::pair<uint8_t, std::strin
 
 void keyboard() {
   sample("keyboard_fuzz", "keys",
-       pieces(0, {{0, "aZ 1\t\b\x7f\x03"},
-                  {0, "\x1b[A\x1b[B\x1b[C\x1b[D"},
-                  {2, "\x1bOH\x1b[F\x1b[1~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~"}}));
+         pieces(0, {{0, "aZ 1\t\b\x7f\x03"},
+                    {0, "\x1b[A\x1b[B\x1b[C\x1b[D"},
+                    {2, "\x1bOH\x1b[F\x1b[1~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~"}}));
   sample("keyboard_fuzz", "split",
-       pieces(3, {{0, "\x1b"},
-                  {10, "["},
-                  {10, "A"},
-                  {0, "\r"},
-                  {2, "\n"},
-                  {0, "\r"},
-                  {20, "\n"},
-                  {0, "\x1b"},
-                  {40, "x"}}));
+         pieces(3, {{0, "\x1b"},
+                    {10, "["},
+                    {10, "A"},
+                    {0, "\r"},
+                    {2, "\n"},
+                    {0, "\r"},
+                    {20, "\n"},
+                    {0, "\x1b"},
+                    {40, "x"}}));
   sample("keyboard_fuzz", "telnet",
-       pieces(0x85, {{0, "\xff\xfb\x01\xff\xfd\x03\xff\xfa\x18\x00xterm\xff\xf0"},
-                     {0, "\xff\xff\xff\xf1q\xff\xfa\x1f\xff"},
-                     {5, "\xf0"}}));
+         pieces(0x85, {{0, "\xff\xfb\x01\xff\xfd\x03\xff\xfa\x18\x00xterm\xff\xf0"},
+                       {0, "\xff\xff\xff\xf1q\xff\xfa\x1f\xff"},
+                       {5, "\xf0"}}));
   sample("keyboard_fuzz", "long", pieces(1, {{0, "\x1b[1;2;3;4;5;6;7;8;9~\x1b[999999999A\x1bO"}}));
 }
 
 void text() {
   sample("text_fuzz", "wrap",
-       std::string("\x14") +
-           "PKZIP 2.04g - the archiver everyone used\nsecond line with "
-           "averyveryverylongwordthatmustbecuthard" +
-           fuzzing::Join({"", ""}) + "PKZ204G.EXE");
+         std::string("\x14") +
+             "PKZIP 2.04g - the archiver everyone used\nsecond line with "
+             "averyveryverylongwordthatmustbecuthard" +
+             fuzzing::Join({"", ""}) + "PKZ204G.EXE");
   sample("text_fuzz", "glob", std::string("\x08") + fuzzing::Join({"*.[eE]x?", "PKZ204G.EXE"}));
   sample("text_fuzz", "pager",
-       std::string("\x4f") +
-           fuzzing::Join({"line 1\r\nline 2\rline 3\n\x1b[2Jline\x08 4\r\r\n", "**?*?"}));
+         std::string("\x4f") +
+             fuzzing::Join({"line 1\r\nline 2\rline 3\n\x1b[2Jline\x08 4\r\r\n", "**?*?"}));
   sample("text_fuzz", "cp437",
-       std::string("\xfe") + "\x20\x1c\x7a\x50\x80\xe1\xff\xb0 \xc4\xda" +
-           fuzzing::Join({"", "\xc3\xa9*"}));
+         std::string("\xfe") + "\x20\x1c\x7a\x50\x80\xe1\xff\xb0 \xc4\xda" +
+             fuzzing::Join({"", "\xc3\xa9*"}));
 }
 
 }  // namespace
+
+// The first byte picks the name (see fuzz/preview_fuzz.cpp): 0 ZIP, 1 7Z,
+// 5 TGZ, 6 TAR, 8 TXT, 10 GIF, 11 PNG, 12 EXE, 13 no extension.
+void previews() {
+  using testsupport::ArchiveKind;
+  using testsupport::MakeArchive;
+  std::vector<testsupport::Member> members = {
+      {.name = "FILE_ID.DIZ", .data = "\xC9\xCD\xBB tool\r\n"},
+      {.name = "DOCS", .data = "", .dir = true},
+      {.name = "DOCS/README.TXT", .data = "hello\n"}};
+  auto put = [](const char* name, char pick, const std::string& bytes) {
+    if (!bytes.empty()) sample("preview_fuzz", name, std::string(1, pick) + bytes);
+  };
+  put("zip", 0, MakeArchive(ArchiveKind::Zip, members));
+  put("7z", 1, MakeArchive(ArchiveKind::SevenZip, members));
+  put("tgz", 5, MakeArchive(ArchiveKind::TarGz, members));
+  put("tar", 6, MakeArchive(ArchiveKind::Tar, members));
+  put("handzip", 0,
+      testsupport::HandZip({{.name = "a\x1b[2J.txt", .data = "x", .size = 1 << 30},
+                            {.name = "caf\xC3\xA9", .data = "y", .utf8 = true}}));
+  put("text", 8, "caf\x82 \xCD\xBB\r\n\x1b[31mred\x1b[0m\r\n");
+  put("gif", 10, std::string("GIF89a\x80\x02\xE0\x01\xF7\0\0", 13));
+  put("png", 11,
+      std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x04\0\0\0\x03\0\x08\x02\0\0\0", 29));
+  put("jpeg", 12,
+      std::string("\xFF\xD8\xFF\xE0\0\x04xx\xFF\xC0\0\x11\x08\x02\x58\x03\x20\x03", 19));
+  put("bmp", 13,
+      std::string("BM\0\0\0\0\0\0\0\0\0\0\0\0\x28\0\0\0\x10\0\0\0\x10\0\0\0\x01\0\x08\0", 32) +
+          std::string(24, '\0'));
+}
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -242,5 +274,6 @@ int main(int argc, char** argv) {
   taglist();
   keyboard();
   text();
+  previews();
   return failures == 0 ? 0 : 1;
 }

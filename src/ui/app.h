@@ -92,6 +92,8 @@ struct App {
   // Viewer (view.cpp, pager.cpp).
   Status view();
   Status runCaptured(const std::string& cmd, const std::string& fileName);
+  // The built-in viewer, when brovex.ini names no command.
+  Status lookInside(const elebbs::FileEntry& e, const std::string& path);
   // fileName is the title: the file's name, never the command line.
   void pager(const std::string& fileName, std::string_view output, const Error* err);
 

@@ -1,12 +1,15 @@
 // V: the sysop's viewer command run on the selected file. NetFoss commands
 // talk to the caller themselves over the inherited socket; anything else
-// runs hidden with its output captured and paged.
+// runs hidden with its output captured and paged. Without a command the
+// door looks inside the file itself (preview/) and pages what it found.
 #include "ui/view.h"
 
 #include <cstdio>
 
 #include "base/text.h"
 #include "comm/handoff.h"
+#include "elebbs/dates.h"
+#include "preview/preview.h"
 #include "sys/clock.h"
 #include "sys/fs.h"
 #include "sys/run.h"
@@ -88,7 +91,6 @@ Status App::view() {
   const elebbs::FileEntry* e = browser.Current();
   if (!e) return Fail("no file selected");
   std::string tmpl(text::TrimSpace(viewCmd));
-  if (tmpl.empty()) return Fail("no view command in brovex.ini");
 
   // The shown name comes from the file database's text file, which
   // uploaders fill: a name with a separator or a "..", joined to the area's
@@ -108,7 +110,9 @@ Status App::view() {
       path = alt;
     }
   }
-  path = sys::Native(winpath::Clean(path));
+  path = winpath::Clean(path);
+  if (tmpl.empty()) return lookInside(*e, path);
+  path = sys::Native(path);
 
   std::string_view special = sys::InterpreterSpecialChars();
   for (char c : path) {
@@ -132,6 +136,23 @@ Status App::view() {
   }
 
   return runCaptured(cmd, e->Name());
+}
+
+Status App::lookInside(const elebbs::FileEntry& e, const std::string& path) {
+  // Looking is not downloading: the area's download gate does not apply,
+  // but a file the BBS has marked offline, or that is not there, has
+  // nothing to show.
+  auto info = sys::Stat(path);
+  if (e.Hdr.Missing() || !info || info->isDir) return Fail("File is offline");
+  (void)out->Write("\x1b[?25l\x1b[24;1H\x1b[0;30;47m" + statusBytes("Viewing...") + "\x1b[0m");
+  preview::FileSource src(path, info->size);
+  preview::Limits limits;
+  limits.clock = clock;
+  std::string text = preview::Describe(
+      {.name = e.Name(), .date = elebbs::FormatDate(e.Hdr.FileDate)}, src, limits);
+  log->View("built-in viewer on " + e.Name(), nullptr);
+  pager(e.Name(), text, nullptr);
+  return {};
 }
 
 Status App::runCaptured(const std::string& cmd, const std::string& fileName) {

@@ -148,6 +148,7 @@ TEST(Check, ListsEverySettingAndWhatItCannotUse) {
     EXPECT_TRUE(HasLine(r.out, line)) << "missing line:\n" << line << "\nin:\n" << r.out;
   }
   EXPECT_EQ(r.out.find("V runs"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  V shows        the built-in viewer: "), std::string::npos) << r.out;
 }
 
 TEST(Check, NamesWhatKeepsTheDoorFromStarting) {

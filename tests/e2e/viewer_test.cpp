@@ -131,7 +131,7 @@ TEST(Viewer, NameReachingOutsideTheAreaIsRefused) {
   EXPECT_NE(stat((d.node + "/ran.flag").c_str(), &st), 0);
 }
 
-TEST(Viewer, MissingSelectionOrTemplate) {
+TEST(Viewer, MissingSelectionOrCommand) {
   {
     DoorScreen d;
     d.bbs.AddArea({.num = 1, .name = "Empty"});
@@ -147,7 +147,9 @@ TEST(Viewer, MissingSelectionOrTemplate) {
     (void)fixture::WriteBytes(d.node + "/brovex.ini", "# only a comment\n");
     ASSERT_TRUE(d.Start());
     d.Send("v");
-    ASSERT_TRUE(d.WaitText("no view command in brovex.ini"));
+    // No command: the built-in viewer shows the text.
+    ASSERT_TRUE(d.WaitText(" VIEW: README.TXT"));
+    EXPECT_EQ(d.screen.Text(2, 1, 2), "x ");
   }
 }
 
