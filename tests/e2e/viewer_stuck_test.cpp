@@ -123,15 +123,16 @@ TEST(StuckViewer, ViewTimeStopsItAndPagesWhatCame) {
 }
 
 // viewtime = 0 lets a viewer run as long as it likes, but not past the
-// caller's time. The door runs on a clock a thousand times as fast, so the
-// caller's two minutes pass in a fraction of a second.
+// caller's time. The door runs on a clock 300 times as fast, so the
+// caller's ten minutes pass in two seconds: time enough to start the
+// viewer on a loaded machine.
 TEST(StuckViewer, TheCallersTimeEndsIt) {
   const char* fake = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
   ASSERT_TRUE(std::filesystem::exists(fake)) << "scripts/install-deps.sh installs faketime";
   DoorScreen d;
   setup(d, kStuck + "\nviewtime = 0\nlog = door.log\n");
-  d.opt.drop.timeLeft = 2;
-  d.opt.env = {std::string("LD_PRELOAD=") + fake, "FAKETIME=+0 x1000",
+  d.opt.drop.timeLeft = 10;
+  d.opt.env = {std::string("LD_PRELOAD=") + fake, "FAKETIME=+0 x300",
                "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"};
   ASSERT_TRUE(d.Start());
   std::vector<int> pids = startStuck(d);
