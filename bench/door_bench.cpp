@@ -181,7 +181,12 @@ std::vector<Row> searchEverything(const Site& s) {
                    benchkit::StatusKB(d->Pid(), "VmHWM"));
     if (fr.Received().find(title, mark) == std::string::npos) die("the listing is not " + title);
     long hwm = benchkit::StatusKB(d->Pid(), "VmHWM");
-    quit(*d, "\x1bQ");
+    // Esc back to the area first, on its own: an Esc with a letter right
+    // behind it is that letter pressed with Alt.
+    mark = fr.Bytes();
+    (void)d->Send("\x1b");
+    if (!fr.WaitFrame(mark, 10s)) die("no area frame after Esc");
+    quit(*d, "Q");
     if (run == 0) continue;
     door.push_back(ms);
     floor.push_back(cat);

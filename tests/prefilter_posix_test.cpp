@@ -18,6 +18,7 @@
 #include "elebbs/search.h"
 #include "support/dates.h"
 #include "support/fixture.h"
+#include "support/random.h"
 
 using namespace elebbs;
 
@@ -114,6 +115,25 @@ class Prefilters : public ::testing::Test {
       std::snprintf(crowded, sizeof crowded, "C%05d.ZIP", i);
       in.AddFile(6, {.name = crowded, .size = 1, .fileDate = DaysAgo(i % 50),
                      .description = i % 7 == 0 ? "with telnet" : "without", .onDisk = false});
+    }
+
+    // Area 7: descriptions and long names pieced together at random from
+    // the keyword's parts in both cases, CRs, CR LFs and LFs, so that the
+    // keyword lands at every distance from every kind of line end.
+    in.AddArea({.num = 7, .name = "Random"});
+    testsupport::Rand rnd(26);
+    const char* const pieces[] = {"tel", "net", "TEL", "Net", "\r",  "\r\n", "\n",
+                                  "x",   "t",   "telnet", "\r\r", "n", " ",    "T"};
+    auto piecedTogether = [&](size_t count) {
+      std::string out;
+      for (size_t k = 0; k < count; ++k) out += pieces[rnd.Index(std::size(pieces))];
+      return out;
+    };
+    for (int i = 0; i < 300; ++i) {
+      char random[16];
+      std::snprintf(random, sizeof random, "R%03d.ZIP", i);
+      in.AddFile(7, {.name = random, .size = 1, .description = piecedTogether(rnd.Index(40)),
+                     .longName = i % 3 == 0 ? piecedTogether(4) + ".zip" : "", .onDisk = false});
     }
 
     ASSERT_TRUE(in.Write());

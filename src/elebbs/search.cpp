@@ -1,6 +1,7 @@
 #include "elebbs/search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -128,6 +129,83 @@ class keywordMatcher {
   // In a stored description (CP437, CRs still in it); Plain() only.
   bool InStored(std::string_view stored) const { return !Empty() && scan(stored, true); }
 
+  // Every place of the keyword in stored text (CRs passed over), as the
+  // offsets of its first and one past its last byte, for a search that
+  // asks about many pieces of one text: one pass over it instead of one
+  // per piece. Plain() only.
+  //
+  // The pass looks eight bytes at a time for places whose first and last
+  // bytes could be the keyword's (a plain 64-bit word trick, no processor
+  // instructions of its own), which rules out nearly all of a text at once;
+  // each such place is then checked in full. A keyword that runs over a
+  // CR has its last byte further on, so the few stretches around CRs that
+  // join text are searched again byte by byte.
+  void Places(std::string_view stored, std::vector<std::pair<uint32_t, uint32_t>>& out) const {
+    out.clear();
+    if (Empty()) return;
+    const char* const begin = stored.data();
+    const char* const end = begin + stored.size();
+    const size_t m = k_.size();
+    auto add = [&](const span& s) {
+      out.push_back({static_cast<uint32_t>(s.first - begin),
+                     static_cast<uint32_t>(s.last + 1 - begin)});
+    };
+    auto check = [&](const char* first) {
+      span s;
+      if (matchesAround(first + rare_, begin, end, false, &s)) add(s);
+    };
+    // The CRs followed by something other than an LF, found in the same
+    // pass: only those can join text.
+    joins_.clear();
+    const uint64_t cr = broadcast('\r'), lf = broadcast('\n');
+    const uint64_t f = broadcast(static_cast<unsigned char>(k_.front()) | 0x20);
+    const uint64_t l = broadcast(static_cast<unsigned char>(k_.back()) | 0x20);
+    const size_t n = stored.size();
+    size_t i = 0;
+    for (; i + m + 7 < n && i + 9 <= n; i += 8) {
+      const uint64_t w = load(begin + i);
+      uint64_t hit = zeroBytes(((w | kCaseBits) ^ f) | ((load(begin + i + m - 1) | kCaseBits) ^ l));
+      while (hit != 0) {
+        check(begin + i + static_cast<size_t>(std::countr_zero(hit) / 8));
+        hit &= hit - 1;
+      }
+      uint64_t join = zeroBytes(w ^ cr) & ~zeroBytes(load(begin + i + 1) ^ lf);
+      while (join != 0) {
+        joins_.push_back(begin + i + static_cast<size_t>(std::countr_zero(join) / 8));
+        join &= join - 1;
+      }
+    }
+    for (; i < n; ++i) {
+      if (i + m <= n) check(begin + i);
+      if (begin[i] == '\r' && (i + 1 == n || begin[i + 1] != '\n')) joins_.push_back(begin + i);
+    }
+    // Around each CR that joins text: the stretch of m - 1 other bytes on
+    // either side holds every place that runs over it.
+    const char* done = begin;  // joins inside a run already searched
+    for (const char* c : joins_) {
+      if (c < done) continue;
+      const char* after = c;
+      while (after < end && *after == '\r') ++after;
+      done = after;
+      if (after == end || *after == '\n') continue;
+      const char* lo = c;
+      for (size_t k = 0; lo > begin && k + 1 < m;) {
+        if (*--lo != '\r') ++k;
+      }
+      const char* hi = after;
+      for (size_t k = 0; hi < end && k + 1 < m; ++hi) {
+        if (*hi != '\r') ++k;
+      }
+      for (const char* at = lo; at < hi; ++at) {
+        span s;
+        if (matchesAround(at, begin, end, true, &s) && s.first < c && s.last > c) add(s);
+      }
+    }
+    std::ranges::sort(out);
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+  size_t Size() const { return k_.size(); }
+
  private:
   // Characters outside ASCII whose lower case is ASCII (U+0130 and U+212A,
   // as UTF-8).
@@ -149,30 +227,87 @@ class keywordMatcher {
     return 30;  // punctuation
   }
 
-  // The next place of the keyword's rare byte, either case, from p on.
-  const char* nextRare(const char* p, const char* end) const {
-    const char lo = k_[rare_];
-    const char up = lo >= 'a' && lo <= 'z' ? static_cast<char>(lo - 'a' + 'A') : lo;
-    const auto n = static_cast<size_t>(end - p);
-    const char* a = static_cast<const char*>(std::memchr(p, lo, n));
-    if (up == lo) return a;
-    const char* b = static_cast<const char*>(std::memchr(p, up, a ? static_cast<size_t>(a - p) : n));
-    return b ? b : a;
-  }
+  // The places of the keyword's rare byte in a text, in either case, in
+  // order: one memchr stream per case, each moved on only when its place
+  // has been used, so a case that is rare in the text costs one call.
+  class rareBytes {
+   public:
+    rareBytes(const keywordMatcher& m, const char* begin, const char* end) : end_(end) {
+      lo_ = m.k_[m.rare_];
+      up_ = lo_ >= 'a' && lo_ <= 'z' ? static_cast<char>(lo_ - 'a' + 'A') : lo_;
+      nextLo_ = find(begin, lo_);
+      nextUp_ = up_ == lo_ ? nullptr : find(begin, up_);
+    }
+    // The next place; nullptr after the last.
+    const char* Next() {
+      const char* at;
+      if (nextLo_ && (!nextUp_ || nextLo_ < nextUp_)) {
+        at = nextLo_;
+        nextLo_ = find(at + 1, lo_);
+      } else {
+        at = nextUp_;
+        if (at) nextUp_ = find(at + 1, up_);
+      }
+      return at;
+    }
+
+   private:
+    const char* find(const char* from, char c) const {
+      return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(end_ - from)));
+    }
+    const char* end_;
+    char lo_, up_;
+    const char* nextLo_;
+    const char* nextUp_;
+  };
 
   bool scan(std::string_view hay, bool skipCR) const {
     const char* const begin = hay.data();
     const char* const end = begin + hay.size();
     if (!skipCR && hay.size() < k_.size()) return false;
-    for (const char* at = nextRare(begin, end); at; at = nextRare(at + 1, end)) {
+    // A name is shorter than the setting up of two memchr calls is worth.
+    if (hay.size() < 64) {
+      for (const char* at = begin; at < end; ++at) {
+        if (lower(*at) == k_[rare_] && matchesAround(at, begin, end, skipCR)) return true;
+      }
+      return false;
+    }
+    rareBytes rare(*this, begin, end);
+    for (const char* at = rare.Next(); at; at = rare.Next()) {
       if (matchesAround(at, begin, end, skipCR)) return true;
     }
     return false;
   }
 
+  struct span {
+    const char* first;
+    const char* last;
+  };
+
+  static constexpr uint64_t kCaseBits = 0x2020202020202020ULL;
+  static uint64_t broadcast(unsigned char c) { return 0x0101010101010101ULL * c; }
+  static uint64_t load(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    // Bytes in text order, the first lowest, whatever the machine's order.
+    if constexpr (std::endian::native == std::endian::big) v = std::byteswap(v);
+    return v;
+  }
+  // The top bit of every byte of v that is zero, and of no other.
+  static uint64_t zeroBytes(uint64_t v) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    return ~(((v & kLow7) + kLow7) | v | kLow7);
+  }
+  static const char* find(const char* from, const char* end, char c) {
+    return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(end - from)));
+  }
+
   // The keyword with its rare byte at at: the bytes before it and after it,
-  // CRs passed over where they are skipped.
-  bool matchesAround(const char* at, const char* begin, const char* end, bool skipCR) const {
+  // CRs passed over where they are skipped. where, when given, gets the
+  // keyword's first and last byte.
+  bool matchesAround(const char* at, const char* begin, const char* end, bool skipCR,
+                     span* where = nullptr) const {
+    if (lower(*at) != k_[rare_]) return false;
     const char* p = at;
     for (size_t i = rare_; i > 0; --i) {
       do {
@@ -181,6 +316,7 @@ class keywordMatcher {
       } while (skipCR && *p == '\r');
       if (lower(*p) != k_[i - 1]) return false;
     }
+    const char* first = p;
     p = at;
     for (size_t i = rare_ + 1; i < k_.size(); ++i) {
       do {
@@ -188,12 +324,14 @@ class keywordMatcher {
       } while (skipCR && *p == '\r');
       if (lower(*p) != k_[i]) return false;
     }
+    if (where) *where = {first, p};
     return true;
   }
 
   std::string k_;
   bool plain_ = true;
   size_t rare_ = 0;
+  mutable std::vector<const char*> joins_;  // Places' scratch
 };
 
 class daysFilter final : public Prefilter {
@@ -230,19 +368,48 @@ class refuseAll final : public Prefilter {
 
 // The keyword search's prefilter is the keyword test itself, on the
 // record's names and its stored description: exact, so no entry it keeps
-// is decoded twice and none it refuses is decoded at all.
+// is decoded twice and none it refuses is decoded at all. The keyword's
+// places in an area's text file are found in one pass when the area
+// starts; a description or a long name read from the text file is then a
+// piece of it that holds a place or not.
 class keywordFilter final : public Prefilter {
  public:
   explicit keywordFilter(std::string_view k) : m_(k) {}
+
+  void StartArea(const AreaPeek& area) override {
+    text_ = area.Text();
+    m_.Places(text_, places_);
+  }
+
   Verdict Judge(EntryPeek& p) override {
-    return m_.InText(p.ShortName()) || m_.InText(p.DisplayName()) ||
-                   m_.InStored(p.StoredDescription())
-               ? Yes
-               : No;
+    if (m_.InText(p.ShortName())) return Yes;
+    if (holds(p.StoredDescription(), true)) return Yes;
+    std::string_view name = p.DisplayName();
+    // A name decoded as it is stored is a piece of the text file; a name
+    // from the directory, or one that decoding changed, is not.
+    if (name.data() >= text_.data() && name.data() + name.size() <= text_.data() + text_.size()) {
+      return holds(name, false) ? Yes : No;
+    }
+    return m_.InText(name) ? Yes : No;
   }
 
  private:
+  // Whether the piece of the text file holds a place of the keyword; with
+  // crs false, only one without CRs inside.
+  bool holds(std::string_view piece, bool crs) const {
+    if (piece.empty() || places_.empty()) return false;
+    const auto from = static_cast<uint32_t>(piece.data() - text_.data());
+    const auto to = static_cast<uint32_t>(from + piece.size());
+    auto it = std::ranges::lower_bound(places_, std::pair<uint32_t, uint32_t>{from, 0});
+    for (; it != places_.end() && it->first < to; ++it) {
+      if (it->second <= to && (crs || it->second - it->first == m_.Size())) return true;
+    }
+    return false;
+  }
+
   keywordMatcher m_;
+  std::string_view text_;
+  std::vector<std::pair<uint32_t, uint32_t>> places_;
 };
 
 }  // namespace
