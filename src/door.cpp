@@ -231,6 +231,7 @@ int run(const std::vector<std::string>& args) {
   ctx->Group = st.group;
 
   // 13. The node's tag list; a damaged one is not a reason to refuse the caller.
+  elebbs::RemoveStaleTagTemporaries(drop.NodePath);
   auto tags = elebbs::LoadTagList(drop.NodePath);
 
   // 14. The caller link.

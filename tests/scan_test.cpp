@@ -206,7 +206,9 @@ TEST(ScanBound, AtMost65535Entries) {
   const std::vector<std::pair<uint16_t, int>> areas = {{1, 30000}, {2, 30000}, {3, 5535}};
   for (auto [num, files] : areas) {
     in.AddArea({.num = num, .name = "Area " + std::to_string(num), .group = 1});
-    for (int i = 0; i < files; ++i) in.AddFile(num, {.name = "F" + std::to_string(i), .size = 1});
+    for (int i = 0; i < files; ++i) {
+      in.AddFile(num, {.name = "F" + std::to_string(i), .size = 1, .onDisk = false});
+    }
   }
   in.AddArea({.num = 4, .name = "One more", .group = 2});
   in.AddFile(4, {.name = "LAST.ZIP", .size = 1});

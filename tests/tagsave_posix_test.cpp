@@ -84,7 +84,10 @@ TEST(TagSave, RefusedByTheDiskKeepsTheOldList) {
 }
 
 // A door killed outright (SIGKILL: nothing of the door's runs) while it
-// saves leaves the old list or the new one, whole, and no temporary file.
+// saves leaves the old list or the new one, whole, and nothing that
+// outlives it: the list is written without a name, and what a kill in the
+// instant between naming it and renaming it leaves the node's next door
+// removes at its start.
 TEST(TagSave, KilledMidSaveLeavesNoLitter) {
   TempDir t;
   const std::string node = t.Mkdir("node");
@@ -107,6 +110,7 @@ TEST(TagSave, KilledMidSaveLeavesNoLitter) {
     (*child)->Kill();
     std::string now = testsupport::ReadAll(node + "/taglist.ra");
     EXPECT_TRUE(now == one || now == two) << "kill " << kill << ": " << now.size() << " bytes";
+    elebbs::RemoveStaleTagTemporaries(node);
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(node))
       left.push_back(e.path().filename());

@@ -124,6 +124,17 @@ Status SaveTagList(const std::string& nodePath, const std::vector<TagRecord>& ta
   return sys::WriteFileAtomic(TagListPath(nodePath), out);
 }
 
+void RemoveStaleTagTemporaries(const std::string& nodePath) {
+  const std::string base = winpath::Base(TagListPath(nodePath)) + ".tmp";
+  for (const std::string& name : sys::Glob(nodePath, base + "*")) {
+    std::string_view pid = std::string_view(name).substr(std::min(name.size(), base.size()));
+    if (pid.empty() || !std::ranges::all_of(pid, [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    (void)sys::Remove(winpath::Join(nodePath, name));
+  }
+}
+
 std::string normalizeName(std::string_view s) { return text::ToUpper(text::TrimSpace(trimNUL(s))); }
 
 std::string tagName(const TagRecord& t) {

@@ -50,6 +50,11 @@ std::string TagListPath(const std::string& nodePath);
 Result<std::vector<TagRecord>> LoadTagList(const std::string& nodePath);
 // Replaces the file whole; on failure the old file stays as it was.
 Status SaveTagList(const std::string& nodePath, const std::vector<TagRecord>& tags);
+// Removes what a door of this node that was killed outright in the last
+// instant of a save can have left: its temporary list, named
+// "taglist.ra.tmp" and a process number. A node runs one door at a time,
+// so at start none of them is anyone's.
+void RemoveStaleTagTemporaries(const std::string& nodePath);
 // Untags the entry when a tag matches it, else tags it (unless the list is
 // full or the file is not available).
 std::vector<TagRecord> ToggleTag(std::vector<TagRecord> tags, const FileEntry& e,
