@@ -1,0 +1,115 @@
+// S: the files new since the caller's last call, as a listing like the
+// other searches'. What the caller is shown of it moves their marks, so
+// the next S (this visit or the next) lists only what is left.
+#include <algorithm>
+#include <vector>
+
+#include "elebbs/dates.h"
+#include "ui/app.h"
+
+namespace ui {
+
+const std::string_view kNoNewFiles = "No new files since your last call";
+
+namespace {
+
+// Rules out, from the record's upload date alone, the files that are older
+// than the first day that counts; the marks are left to the full test,
+// which knows the area.
+class sinceFilter final : public elebbs::Prefilter {
+ public:
+  sinceFilter(int64_t since, sys::Time now) : since_(since), now_(now) {}
+  Verdict Judge(elebbs::EntryPeek& p) override {
+    elebbs::Stamp t = elebbs::FileStamp(p.UploadDate(), now_);
+    return t && elebbs::UnixSeconds(*t) >= since_ ? Maybe : No;
+  }
+
+ private:
+  int64_t since_;
+  sys::Time now_;
+};
+
+// The upload times of a listing's entries, for ordering.
+struct dated {
+  int64_t at;
+  size_t index;
+};
+
+// Within each area, oldest upload first: what a caller reads first then
+// moves the mark first, so a caller who stops after a page is shown the
+// rest next time, and nothing older is skipped.
+elebbs::FileList byUpload(elebbs::FileList found, sys::Time now) {
+  std::vector<dated> order;
+  order.reserve(found.size());
+  for (size_t i = 0; i < found.size(); ++i) {
+    elebbs::Stamp t = elebbs::FileStamp(found[i].Hdr.UploadDate, now);
+    order.push_back({t ? elebbs::UnixSeconds(*t) : 0, i});
+  }
+  // Entries of an area lie together, in the order the areas were visited.
+  for (size_t from = 0; from < order.size();) {
+    size_t to = from;
+    const uint16_t area = found[order[from].index].AreaNum();
+    while (to < order.size() && found[order[to].index].AreaNum() == area) ++to;
+    std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(from),
+                     order.begin() + static_cast<std::ptrdiff_t>(to),
+                     [](const dated& x, const dated& y) { return x.at < y.at; });
+    from = to;
+  }
+  bool sorted = true;
+  for (size_t i = 0; i < order.size(); ++i) sorted &= order[i].index == i;
+  if (sorted) return found;
+  // Moved within the list, whose areas' text stays where it is.
+  const std::vector<elebbs::FileEntry> was(found.begin(), found.end());
+  for (size_t i = 0; i < order.size(); ++i) found[i] = was[order[i].index];
+  return found;
+}
+
+}  // namespace
+
+Status App::searchSince() {
+  auto scope = promptScope();
+  if (!scope) return Fail(scope.error());
+  auto shown = listSince(*scope);
+  if (!shown) return Fail(shown.error());
+  if (!*shown) flash(kNoNewFiles);
+  return {};
+}
+
+Result<bool> App::listSince(elebbs::ScanScope scope) {
+  (void)out->Write(FlashBytes("Scanning..."));
+  const sys::Time t = now();
+  const elebbs::NewFiles& n = news;
+  elebbs::MatchTest isNew = [&n, t](const elebbs::FileEntry& e) {
+    return n.IsNewRaw(e.AreaNum(), e.Hdr.UploadDate, t);
+  };
+  // The host's new-files scan covers only the areas the sysop put in it;
+  // the caller's own area is searched whatever its setting.
+  elebbs::AreaTest inScan = [](const elebbs::FilesArea& a) { return (a.Attrib & 0x01) != 0; };
+  sinceFilter pre(elebbs::UnixSeconds(news.Since()), t);
+  bool cut = false;
+  elebbs::FileList found = elebbs::ScanFiles(browser.ctx, scope, access, isNew, &pre, &cut, inScan);
+  const std::string title = news.Title() + " / " + std::string(elebbs::Label(scope));
+  log->Search(title, found.size());
+  if (found.empty()) return false;
+  std::string full = title + " (" + std::to_string(found.size()) + ")";
+  browser.ShowListing(full, byUpload(std::move(found), t));
+  sinceTitle = full;
+  if (cut) {
+    (void)draw();
+    flash("Showing the first 65,535 matches");
+  }
+  return true;
+}
+
+void App::noteSeen() {
+  if (sinceTitle.empty() || browser.listing != sinceTitle) return;
+  const int n = browser.Count();
+  const int first = browser.CurPage() * kPageSize;
+  const sys::Time t = now();
+  for (int i = first; i < n && i < first + kPageSize; ++i) {
+    const elebbs::FileEntry& e = browser.ctx->Entries[static_cast<size_t>(i)];
+    if (elebbs::Stamp up = elebbs::FileStamp(e.Hdr.UploadDate, t)) news.Seen(e.AreaNum(), *up);
+  }
+}
+
+}  // namespace ui
