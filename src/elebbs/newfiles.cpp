@@ -65,7 +65,7 @@ NewFiles::NewFiles(LastCall last, Marks marks, sys::Time now)
 
 std::string NewFiles::Title() const {
   if (!last_.day) {
-    return "New in the last " + std::to_string(kUnknownLastCallDays) + " days (no last call known)";
+    return "New " + std::to_string(kUnknownLastCallDays) + " days (no last call)";
   }
   sys::CivilTime c = sys::Local(*last_.day);
   char buf[40];

@@ -59,7 +59,7 @@ class NewFiles {
   const LastCall& Last() const { return last_; }
   // The start of the first day that counts.
   sys::Time Since() const { return since_; }
-  // "New since 12-05-26", or the last days when no last call is known.
+  // "New since 12-05-26"; "New 7 days (no last call)" when none is known.
   std::string Title() const;
   const Marks& Current() const { return marks_; }
   // The marks this visit has moved, for saving; empty when none did.
