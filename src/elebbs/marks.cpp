@@ -20,12 +20,19 @@ bool markFileName(std::string_view name) {
   return lower.starts_with("node") && lower.ends_with(".mrk");
 }
 
-// Every node file of the caller's directory, merged.
-Marks loadDir(const std::string& dir, int* files) {
+// Every node file of the caller's directory, merged. litter, when given,
+// gets the temporary files a door of that node left when it was killed
+// between naming its new file and renaming it.
+Marks loadDir(const std::string& dir, int* files, std::string_view ownTemp = {},
+              std::vector<std::string>* litter = nullptr) {
   Marks all;
   std::vector<std::string> names;
   (void)sys::EachDirEntry(dir, [&](std::string_view name, bool isDir) {
-    if (!isDir && markFileName(name)) names.emplace_back(name);
+    if (isDir) return;
+    if (markFileName(name)) names.emplace_back(name);
+    if (litter && !ownTemp.empty() && text::ToLowerASCII(name).starts_with(ownTemp)) {
+      litter->emplace_back(name);
+    }
   });
   for (const std::string& n : names) {
     auto data = sys::ReadFileHead(winpath::Join(dir, n), kMaxMarkFile);
@@ -82,11 +89,15 @@ Status SaveMarks(const std::string& sysPath, int32_t userRec, int32_t node, cons
   const std::string dir = CallerMarksDir(sysPath, userRec);
   if (Status s = sys::MakeDir(MarksRoot(sysPath)); !s) return Fail(Wrap("save marks", s.error()));
   if (Status s = sys::MakeDir(dir); !s) return Fail(Wrap("save marks", s.error()));
+  const std::string name = "node" + std::to_string(node) + ".mrk";
   // Read as late as possible: another node of the same caller may have
-  // written since this door started.
-  Marks all = loadDir(dir, nullptr);
+  // written since this door started. Only one door runs on a node, so a
+  // temporary file of this node's is an earlier door's that was killed.
+  std::vector<std::string> litter;
+  Marks all = loadDir(dir, nullptr, name + ".tmp", &litter);
+  for (const std::string& l : litter) (void)sys::Remove(winpath::Join(dir, l));
   MergeMarks(all, add);
-  const std::string path = winpath::Join(dir, "node" + std::to_string(node) + ".mrk");
+  const std::string path = winpath::Join(dir, name);
   if (Status s = sys::WriteFileAtomic(path, FormatMarks(all)); !s) {
     return Fail(Wrap("save marks", s.error()));
   }
