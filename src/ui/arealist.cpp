@@ -122,6 +122,7 @@ bool openArea(App& app, const elebbs::AreaTally& t) {
 
 Status App::areaList() {
   if (!tallied) {
+    painter.ForgetRow(kStatusRow);
     (void)out->Write(FlashBytes("Counting files..."));
     tallies =
         elebbs::TallyAreas(browser.ctx->SysPath, browser.ctx->FileBasePath, access, news, now());

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "elebbs/codec.h"
-#include "ui/clean.h"
 #include "ui/app.h"
+#include "ui/clean.h"
 
 namespace ui {
 
@@ -26,7 +26,9 @@ constexpr const char* kHelp[] = {
     " N                 List files from the last n days",
     " K                 Scan name and description for a keyword",
     " W                 Search filenames with wildcards * ?",
-    "                   After N, K or W: A=Area  G=Group  L=All groups",
+    " S                 New files since your last call (not shown to you yet)",
+    "                   After N, K, W or S: A=Area  G=Group  L=All groups",
+    " A                 All file areas with their new files; Enter opens one",
     " Typing at N/K/W   Left / Right, Home / End move in the text; Backspace",
     "                   erases before the cursor, Delete under it; Esc cancels",
     " In the viewer     Up / Down, PgUp / PgDn, Home / End page; Q / Esc back",
