@@ -198,6 +198,43 @@ std::vector<Row> searchEverything(const Site& s) {
           {"5 peak memory, search's part", fmt("%.0f B", grew), "", "", "report", -1}};
 }
 
+// 8. The area list: A to its whole first screen, on 300 areas of 1,000
+// files, every header file read for its counts, against reading those
+// header files whole. Each run is a new door, as the counts are read once
+// per visit.
+Row areaList(const Site& s) {
+  std::vector<std::string> headers;
+  for (int a = 1; a <= kAreas; ++a) headers.push_back(s.in.HdrPath(static_cast<uint16_t>(a)));
+  const std::string counter = "1/" + std::to_string(kAreas) + " ";
+  std::vector<double> door, floor;
+  for (int run = 0; run <= kSearchRuns; ++run) {
+    auto d = startDoor(s);
+    benchkit::FrameReader fr(d->CallerFd());
+    if (!fr.WaitFrame(0, 60s)) die("no first frame: " + d->Stderr());
+    double cat = readFloor(headers);
+    auto t0 = Clock::now();
+    (void)d->Send("A");
+    bool shown = fr.WaitScreen(60s, [&counter](const testsupport::VtScreen& v) {
+      return v.Row(2).find("Area  Name") != std::string::npos &&
+             v.Row(22).find("File area number") != std::string::npos &&
+             v.Row(24).find(counter) != std::string::npos && v.At(24, 79).bg == 7;
+    });
+    if (!shown) die("no area list");
+    double ms = Ms(fr.FrameEnd() - t0);
+    quit(*d, "QQ");
+    if (run == 0) continue;
+    door.push_back(ms);
+    floor.push_back(cat);
+  }
+  double f = Median(door), fl = Median(floor);
+  return {"8 area list, 300 x 1,000 files",
+          fmt("%.1f ms", f),
+          fmt("%.1f ms", fl),
+          fmt("%.2f", f / fl),
+          "<= 300 ms",
+          f <= 300 ? 1 : 0};
+}
+
 // A loopback echo in a process of its own, as the door is: the floor of a
 // key's round trip.
 struct Echo {
@@ -258,10 +295,10 @@ std::vector<Row> keyLatency(const Site& s) {
   }
   quit(*d, "Q");
   double med = Median(key), p99 = benchkit::Percentile(key, 0.99), e = Median(rtt);
-  return {
-      {"3 key to frame, median", fmt("%.3f ms", med), fmt("%.3f ms echo", e), fmt("%.1f", med / e),
-       "<= 1 ms", med <= 1 ? 1 : 0},
-      {"3 key to frame, 99th percentile", fmt("%.3f ms", p99), "", "", "<= 5 ms", p99 <= 5 ? 1 : 0}};
+  return {{"3 key to frame, median", fmt("%.3f ms", med), fmt("%.3f ms echo", e),
+           fmt("%.1f", med / e), "<= 1 ms", med <= 1 ? 1 : 0},
+          {"3 key to frame, 99th percentile", fmt("%.3f ms", p99), "", "", "<= 5 ms",
+           p99 <= 5 ? 1 : 0}};
 }
 
 // 6. Bytes on the wire per key, in the big area: a Down key that stays on
@@ -285,9 +322,12 @@ std::vector<Row> wireBytes(const Site& s) {
     if (std::getenv("BENCH_DEBUG")) {
       std::string esc;
       for (char c : fr.Received().substr(mark)) {
-        if (c == 27) esc += "\\e";
-        else if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) esc += "~";
-        else esc += c;
+        if (c == 27)
+          esc += "\\e";
+        else if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+          esc += "~";
+        else
+          esc += c;
       }
       std::fprintf(stderr, "%s\n", esc.c_str());
     }
@@ -312,9 +352,10 @@ std::vector<Row> wireBytes(const Site& s) {
     return t / static_cast<double>(v.size());
   };
   double dn = mean(down), tg = mean(toggle), pg = mean(page);
-  return {{"6 bytes per Down key in a page", fmt("%.0f B", dn), "", "", "<= 300 B", dn <= 300 ? 1 : 0},
-          {"6 bytes per tag toggle", fmt("%.0f B", tg), "", "", "<= 400 B", tg <= 400 ? 1 : 0},
-          {"6 bytes per page change", fmt("%.0f B", pg), "", "", "report", -1}};
+  return {
+      {"6 bytes per Down key in a page", fmt("%.0f B", dn), "", "", "<= 300 B", dn <= 300 ? 1 : 0},
+      {"6 bytes per tag toggle", fmt("%.0f B", tg), "", "", "<= 400 B", tg <= 400 ? 1 : 0},
+      {"6 bytes per page change", fmt("%.0f B", pg), "", "", "report", -1}};
 }
 
 // Reads the caller's end at 960 bytes a second, a 9,600-bit/s line, for
@@ -409,8 +450,12 @@ Row slowLine(const Site& s) {
   }
   double secs = Ms(settled - lastKey) / 1000;
   if (secs < 0) secs = 0;
-  return {"7 9,600 bit/s: last key to final", fmt("%.2f s", secs), fmt("%.0f B sent", static_cast<double>(line.got)), "",
-          "<= 2 s", secs <= 2 ? 1 : 0};
+  return {"7 9,600 bit/s: last key to final",
+          fmt("%.2f s", secs),
+          fmt("%.0f B sent", static_cast<double>(line.got)),
+          "",
+          "<= 2 s",
+          secs <= 2 ? 1 : 0};
 }
 
 // 4. CPU time of a door waiting for a key.
@@ -463,7 +508,7 @@ int main(int argc, char** argv) {
   if (!keep.empty()) return 0;
   std::fflush(stdout);
 
-  // BENCH_ONLY=open|search|keys|idle|wire|slow runs that scenario alone, for work
+  // BENCH_ONLY=open|search|keys|idle|wire|slow|arealist runs that scenario alone, for work
   // on one of them.
   const char* only = std::getenv("BENCH_ONLY");
   auto want = [&](std::string_view name) { return only == nullptr || name == only; };
@@ -480,6 +525,7 @@ int main(int argc, char** argv) {
     for (Row& r : wireBytes(big)) rows.push_back(std::move(r));
   }
   if (want("slow")) rows.push_back(slowLine(big));
+  if (want("arealist")) rows.push_back(areaList(many));
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
 
   std::printf("\n| %-32s | %-12s | %-16s | %-6s | %-10s | %-6s |\n", "scenario", "figure", "floor",

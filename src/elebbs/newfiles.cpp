@@ -105,13 +105,13 @@ namespace {
 // The listed records of one header file and the upload times of the new
 // ones. Comments, deleted and unlisted records are left out, as the
 // browser leaves them out.
-void tally(std::string_view records, const NewFiles& news, sys::Time now, AreaTally& t) {
+void tally(std::string_view records, const NewFiles& news, DateReader& dates, AreaTally& t) {
   const int64_t since = UnixSeconds(news.Since());
   for (size_t off = 0; off + kFilesHdrSize <= records.size(); off += kFilesHdrSize) {
     std::string_view rec = records.substr(off, kFilesHdrSize);
     if (rec[kHdrName] == 0 || (static_cast<unsigned char>(rec[kHdrAttrib]) & 0x03) != 0) continue;
     ++t.files;
-    Stamp up = FileStamp(u32(rec, kHdrUploadDate), now);
+    Stamp up = dates.Read(u32(rec, kHdrUploadDate));
     if (!up) continue;
     if (int64_t s = UnixSeconds(*up); s >= since) t.fresh.push_back(s);
   }
@@ -128,6 +128,7 @@ std::vector<AreaTally> TallyAreas(const std::string& sysPath, const std::string&
   ctx.SysPath = sysPath;
   ctx.FileBasePath = fileBasePath;
   std::string records;
+  DateReader dates(now);
   for (FilesArea& a : ListFileAreas(sysPath)) {
     if (!MayList(a, caller)) continue;
     AreaTally t;
@@ -148,7 +149,7 @@ std::vector<AreaTally> TallyAreas(const std::string& sysPath, const std::string&
       read = sys::ReadFileInto(locateFDB(ctx).hdr, records, cap);
     }
     t.readable = static_cast<bool>(read);
-    if (read) tally(records, news, now, t);
+    if (read) tally(records, news, dates, t);
     t.area = std::move(a);
     out.push_back(std::move(t));
   }

@@ -18,15 +18,15 @@ namespace {
 // which knows the area.
 class sinceFilter final : public elebbs::Prefilter {
  public:
-  sinceFilter(int64_t since, sys::Time now) : since_(since), now_(now) {}
+  sinceFilter(int64_t since, sys::Time now) : since_(since), dates_(now) {}
   Verdict Judge(elebbs::EntryPeek& p) override {
-    elebbs::Stamp t = elebbs::FileStamp(p.UploadDate(), now_);
+    elebbs::Stamp t = dates_.Read(p.UploadDate());
     return t && elebbs::UnixSeconds(*t) >= since_ ? Maybe : No;
   }
 
  private:
   int64_t since_;
-  sys::Time now_;
+  elebbs::DateReader dates_;
 };
 
 // The upload times of a listing's entries, for ordering.
@@ -41,8 +41,9 @@ struct dated {
 elebbs::FileList byUpload(elebbs::FileList found, sys::Time now) {
   std::vector<dated> order;
   order.reserve(found.size());
+  elebbs::DateReader dates(now);
   for (size_t i = 0; i < found.size(); ++i) {
-    elebbs::Stamp t = elebbs::FileStamp(found[i].Hdr.UploadDate, now);
+    elebbs::Stamp t = dates.Read(found[i].Hdr.UploadDate);
     order.push_back({t ? elebbs::UnixSeconds(*t) : 0, i});
   }
   // Entries of an area lie together, in the order the areas were visited.
