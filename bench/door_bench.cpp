@@ -295,10 +295,10 @@ std::vector<Row> keyLatency(const Site& s) {
   }
   quit(*d, "Q");
   double med = Median(key), p99 = benchkit::Percentile(key, 0.99), e = Median(rtt);
-  return {{"3 key to frame, median", fmt("%.3f ms", med), fmt("%.3f ms echo", e),
-           fmt("%.1f", med / e), "<= 1 ms", med <= 1 ? 1 : 0},
-          {"3 key to frame, 99th percentile", fmt("%.3f ms", p99), "", "", "<= 5 ms",
-           p99 <= 5 ? 1 : 0}};
+  return {
+      {"3 key to frame, median", fmt("%.3f ms", med), fmt("%.3f ms echo", e), fmt("%.1f", med / e),
+       "<= 1 ms", med <= 1 ? 1 : 0},
+      {"3 key to frame, 99th percentile", fmt("%.3f ms", p99), "", "", "<= 5 ms", p99 <= 5 ? 1 : 0}};
 }
 
 // 6. Bytes on the wire per key, in the big area: a Down key that stays on
@@ -322,12 +322,9 @@ std::vector<Row> wireBytes(const Site& s) {
     if (std::getenv("BENCH_DEBUG")) {
       std::string esc;
       for (char c : fr.Received().substr(mark)) {
-        if (c == 27)
-          esc += "\\e";
-        else if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
-          esc += "~";
-        else
-          esc += c;
+        if (c == 27) esc += "\\e";
+        else if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) esc += "~";
+        else esc += c;
       }
       std::fprintf(stderr, "%s\n", esc.c_str());
     }
@@ -352,10 +349,9 @@ std::vector<Row> wireBytes(const Site& s) {
     return t / static_cast<double>(v.size());
   };
   double dn = mean(down), tg = mean(toggle), pg = mean(page);
-  return {
-      {"6 bytes per Down key in a page", fmt("%.0f B", dn), "", "", "<= 300 B", dn <= 300 ? 1 : 0},
-      {"6 bytes per tag toggle", fmt("%.0f B", tg), "", "", "<= 400 B", tg <= 400 ? 1 : 0},
-      {"6 bytes per page change", fmt("%.0f B", pg), "", "", "report", -1}};
+  return {{"6 bytes per Down key in a page", fmt("%.0f B", dn), "", "", "<= 300 B", dn <= 300 ? 1 : 0},
+          {"6 bytes per tag toggle", fmt("%.0f B", tg), "", "", "<= 400 B", tg <= 400 ? 1 : 0},
+          {"6 bytes per page change", fmt("%.0f B", pg), "", "", "report", -1}};
 }
 
 // Reads the caller's end at 960 bytes a second, a 9,600-bit/s line, for
@@ -450,12 +446,8 @@ Row slowLine(const Site& s) {
   }
   double secs = Ms(settled - lastKey) / 1000;
   if (secs < 0) secs = 0;
-  return {"7 9,600 bit/s: last key to final",
-          fmt("%.2f s", secs),
-          fmt("%.0f B sent", static_cast<double>(line.got)),
-          "",
-          "<= 2 s",
-          secs <= 2 ? 1 : 0};
+  return {"7 9,600 bit/s: last key to final", fmt("%.2f s", secs), fmt("%.0f B sent", static_cast<double>(line.got)), "",
+          "<= 2 s", secs <= 2 ? 1 : 0};
 }
 
 // 4. CPU time of a door waiting for a key.
