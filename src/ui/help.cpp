@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "elebbs/codec.h"
-#include "ui/app.h"
 #include "ui/clean.h"
+#include "ui/app.h"
 
 namespace ui {
 
