@@ -87,8 +87,9 @@ bool NewFiles::IsNewRaw(uint16_t area, uint32_t uploadDate, sys::Time now) const
   return IsNew(area, FileStamp(uploadDate, now));
 }
 
-void NewFiles::Seen(uint16_t area, sys::Time upload) {
-  const int64_t at = UnixSeconds(upload);
+void NewFiles::Seen(uint16_t area, sys::Time upload) { Seen(area, UnixSeconds(upload)); }
+
+void NewFiles::Seen(uint16_t area, int64_t at) {
   auto it = marks_.find(area);
   if (it != marks_.end() && it->second >= at) return;
   marks_[area] = at;

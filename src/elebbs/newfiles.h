@@ -69,8 +69,10 @@ class NewFiles {
   bool IsNew(uint16_t area, std::optional<sys::Time> upload) const;
   // The same for a header's raw upload date.
   bool IsNewRaw(uint16_t area, uint32_t uploadDate, sys::Time now) const;
-  // The caller has been shown a file of the area uploaded then.
+  // The caller has been shown the area's files uploaded up to then (in
+  // seconds since 1970 for the second form).
   void Seen(uint16_t area, sys::Time upload);
+  void Seen(uint16_t area, int64_t upload);
   // The first upload time (seconds) that is new in the area.
   int64_t Threshold(uint16_t area) const;
 

@@ -53,9 +53,13 @@ struct App {
 
   // New files since the caller's last call, and the marks this visit moves
   // (since.cpp). sinceTitle: the title of the S listing on screen, whose
-  // every frame the caller sees moves the marks; "" when none is.
+  // every frame the caller sees moves the marks; "" when none is. sinceAt
+  // and sinceShown: by entry, its upload time (seconds) and whether it has
+  // been on the caller's screen.
   elebbs::NewFiles news;
   std::string sinceTitle;
+  std::vector<int64_t> sinceAt;
+  std::vector<bool> sinceShown;
   bool startNew = false;  // -new: the door opens on the new files of all groups
   // The area list's counts, read once per visit (arealist.cpp), and an area
   // the caller opened from it.

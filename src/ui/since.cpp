@@ -37,8 +37,9 @@ struct dated {
 
 // Within each area, oldest upload first: what a caller reads first then
 // moves the mark first, so a caller who stops after a page is shown the
-// rest next time, and nothing older is skipped.
-elebbs::FileList byUpload(elebbs::FileList found, sys::Time now) {
+// rest next time, and nothing older is skipped. at gets each entry's
+// upload time in seconds, in the new order.
+elebbs::FileList byUpload(elebbs::FileList found, sys::Time now, std::vector<int64_t>& at) {
   std::vector<dated> order;
   order.reserve(found.size());
   elebbs::DateReader dates(now);
@@ -56,8 +57,12 @@ elebbs::FileList byUpload(elebbs::FileList found, sys::Time now) {
                      [](const dated& x, const dated& y) { return x.at < y.at; });
     from = to;
   }
+  at.clear();
   bool sorted = true;
-  for (size_t i = 0; i < order.size(); ++i) sorted &= order[i].index == i;
+  for (size_t i = 0; i < order.size(); ++i) {
+    sorted &= order[i].index == i;
+    at.push_back(order[i].at);
+  }
   if (sorted) return found;
   // Moved within the list, whose areas' text stays where it is.
   const std::vector<elebbs::FileEntry> was(found.begin(), found.end());
@@ -93,8 +98,9 @@ Result<bool> App::listSince(elebbs::ScanScope scope) {
   log->Search(title, found.size());
   if (found.empty()) return false;
   std::string full = title + " (" + std::to_string(found.size()) + ")";
-  browser.ShowListing(full, byUpload(std::move(found), t));
+  browser.ShowListing(full, byUpload(std::move(found), t, sinceAt));
   sinceTitle = full;
+  sinceShown.assign(sinceAt.size(), false);
   if (cut) {
     (void)draw();
     flash("Showing the first 65,535 matches");
@@ -104,12 +110,29 @@ Result<bool> App::listSince(elebbs::ScanScope scope) {
 
 void App::noteSeen() {
   if (sinceTitle.empty() || browser.listing != sinceTitle) return;
-  const int n = browser.Count();
-  const int first = browser.CurPage() * kPageSize;
-  const sys::Time t = now();
-  for (int i = first; i < n && i < first + kPageSize; ++i) {
-    const elebbs::FileEntry& e = browser.ctx->Entries[static_cast<size_t>(i)];
-    if (elebbs::Stamp up = elebbs::FileStamp(e.Hdr.UploadDate, t)) news.Seen(e.AreaNum(), *up);
+  const elebbs::FileList& list = browser.ctx->Entries;
+  const size_t n = std::min(list.size(), sinceAt.size());
+  const size_t first = static_cast<size_t>(browser.CurPage()) * kPageSize;
+  const size_t end = std::min(n, first + kPageSize);
+  for (size_t i = first; i < end; ++i) sinceShown[i] = true;
+  // An area's entries on the page lie together, oldest first, so its last
+  // one there is its newest shown. Files of that same time not shown yet
+  // (a page ending inside a day of files dated by the day alone) must stay
+  // new: the mark then stops a second short of them.
+  for (size_t i = first; i < end;) {
+    const uint16_t area = list[i].AreaNum();
+    size_t j = i;
+    while (j + 1 < end && list[j + 1].AreaNum() == area) ++j;
+    const int64_t newest = sinceAt[j];
+    bool unseenTie = false;
+    for (size_t k = j + 1; k < n && list[k].AreaNum() == area && sinceAt[k] == newest; ++k) {
+      unseenTie |= !sinceShown[k];
+    }
+    for (size_t k = i; k-- > 0 && list[k].AreaNum() == area && sinceAt[k] == newest;) {
+      unseenTie |= !sinceShown[k];
+    }
+    news.Seen(area, unseenTie ? newest - 1 : newest);
+    i = j + 1;
   }
 }
 

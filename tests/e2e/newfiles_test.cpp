@@ -176,6 +176,46 @@ TEST(NewFiles, ACallerWhoSawPageOneGetsTheRestNextTime) {
   ASSERT_TRUE(d.WaitText("No new files since your last call")) << d.screen.Dump();
 }
 
+// Upload dates of the day alone (a DOS date), 15 files two days ago and
+// 15 yesterday: page 1 ends inside yesterday's files. Yesterday's files
+// all stay new; the older day, read whole, does not.
+TEST(NewFiles, APageEndingInsideADayKeepsThatDayNew) {
+  sys::CivilTime two = sys::Local(sys::Now() - std::chrono::hours(48));
+  sys::CivilTime one = sys::Local(sys::Now() - std::chrono::hours(24));
+  auto install = [&](DoorScreen& d) {
+    d.bbs.AddArea({.num = 3, .name = "Archivers", .attrib = 0x01});
+    for (int i = 0; i < 30; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "DAY%02d.ZIP", i);
+      const sys::CivilTime& c = i < 15 ? two : one;
+      addFile(d, 3, name, testsupport::DosDate(c.year, c.month, c.day));
+    }
+    callerIn(d, 3, lastCallDaysAgo(3));
+  };
+  std::string marks;
+  {
+    DoorScreen d;
+    install(d);
+    ASSERT_TRUE(d.Start());
+    d.Send("SA");
+    ASSERT_TRUE(d.WaitText("/ Area (3")) << d.screen.Dump();
+    EXPECT_EQ(d.Counters(), "1/30 P1/2 T:0");
+    d.Send("Q");
+    ASSERT_TRUE(d.WaitText("DAY00.ZIP"));
+    d.Send("Q");
+    EXPECT_EQ(d.door->Wait(std::chrono::seconds(10)), 0);
+    marks = readFile(d.tmp.Join("bbs/brovex.mrk/1/node1.mrk"));
+  }
+  DoorScreen d;
+  install(d);
+  ASSERT_TRUE(fixture::WriteBytes(d.tmp.Join("bbs/brovex.mrk/1/node1.mrk"), marks));
+  ASSERT_TRUE(d.Start());
+  d.Send("SA");
+  ASSERT_TRUE(d.WaitText("/ Area (1")) << d.screen.Dump();
+  EXPECT_EQ(d.Counters(), "1/15 P1/1 T:0");
+  EXPECT_EQ(d.screen.Text(2, 4, 12), "DAY15.ZIP");
+}
+
 TEST(NewFiles, StartedWithNewOpensOnTheListing) {
   DoorScreen d;
   fourAreas(d);
