@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "support/dates.h"
 #include "support/doorscreen.h"
@@ -214,6 +216,34 @@ TEST(NewFiles, APageEndingInsideADayKeepsThatDayNew) {
   ASSERT_TRUE(d.WaitText("/ Area (1")) << d.screen.Dump();
   EXPECT_EQ(d.Counters(), "1/15 P1/1 T:0");
   EXPECT_EQ(d.screen.Text(2, 4, 12), "DAY15.ZIP");
+}
+
+// The marks are written however the visit ends: here at the caller's time
+// and at the idle limit, the door's minutes run fast under libfaketime.
+TEST(NewFiles, MarksAreWrittenAtTheTimeAndIdleLimits) {
+  const char* const kFakeTime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+  ASSERT_TRUE(std::filesystem::exists(kFakeTime)) << "scripts/install-deps.sh installs faketime";
+  struct Case {
+    int timeLeft;
+    const char* end;
+  } cases[] = {{10, "end: time limit"}, {0, "end: idle limit"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    DoorScreen d;
+    fourAreas(d);
+    ASSERT_TRUE(fixture::WriteBytes(d.node + "/brovex.ini", "log = door.log\r\n"));
+    d.opt.drop.timeLeft = c.timeLeft;
+    d.opt.env = {std::string("LD_PRELOAD=") + kFakeTime, "FAKETIME=+0 x1000",
+                 "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"};
+    ASSERT_TRUE(d.Start());
+    d.Send("SA");
+    EXPECT_EQ(d.door->Wait(std::chrono::seconds(30)), 0);
+    std::string log = readFile(d.node + "/door.log");
+    EXPECT_NE(log.find(c.end), std::string::npos) << log;
+    EXPECT_NE(log.find("search: new files"), std::string::npos) << log;
+    std::string marks = readFile(d.tmp.Join("bbs/brovex.mrk/1/node1.mrk"));
+    EXPECT_NE(marks.find("\n5 "), std::string::npos) << marks;
+  }
 }
 
 TEST(NewFiles, StartedWithNewOpensOnTheListing) {
