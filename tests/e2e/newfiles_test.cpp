@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "elebbs/marks.h"
 #include "support/dates.h"
 #include "support/doorscreen.h"
 #include "support/fixture_users.h"
@@ -244,6 +245,46 @@ TEST(NewFiles, MarksAreWrittenAtTheTimeAndIdleLimits) {
     std::string marks = readFile(d.tmp.Join("bbs/brovex.mrk/1/node1.mrk"));
     EXPECT_NE(marks.find("\n5 "), std::string::npos) << marks;
   }
+}
+
+// One caller on two nodes at once: each door keeps what its own screen
+// showed, whichever ends first, and the next visit has both.
+TEST(NewFiles, OneCallerOnTwoNodesAtOnce) {
+  DoorScreen one;
+  fourAreas(one);
+  // The second door runs in node2 of the first one's BBS.
+  DoorScreen two;
+  two.node = one.tmp.Join("bbs/node2");
+  ASSERT_TRUE(fixture::MakeDirs(two.node));
+  two.opt.nodeDir = two.node;
+  two.opt.drop.node = 2;
+  callerIn(two, 5, lastCallDaysAgo(3));
+  ASSERT_TRUE(one.Start());
+  ASSERT_TRUE(two.Start());
+  one.Send("SA");
+  ASSERT_TRUE(one.WaitText("/ Area (1)")) << one.screen.Dump();
+  two.Send("SL");
+  ASSERT_TRUE(two.WaitText("/ All (3)")) << two.screen.Dump();
+  // The first to start ends first; the other writes after it.
+  one.Send("QQ");
+  EXPECT_EQ(one.door->Wait(std::chrono::seconds(10)), 0);
+  two.Send("QQ");
+  EXPECT_EQ(two.door->Wait(std::chrono::seconds(10)), 0);
+  EXPECT_TRUE(std::filesystem::exists(one.tmp.Join("bbs/brovex.mrk/1/node1.mrk")));
+  EXPECT_TRUE(std::filesystem::exists(one.tmp.Join("bbs/brovex.mrk/1/node2.mrk")));
+
+  elebbs::Marks both = elebbs::LoadMarks(one.tmp.Join("bbs"), 1);
+  std::vector<uint16_t> areas;
+  for (const auto& [area, mark] : both) areas.push_back(area);
+  EXPECT_EQ(areas, (std::vector<uint16_t>{3, 4, 5, 6}));
+
+  // Back on node 1 as the BBS's new-files scan: nothing is new anywhere.
+  one.opt.args = {"-new"};
+  auto again = doorproc::Door::Start(one.opt);
+  ASSERT_TRUE(again) << again.error().Text();
+  EXPECT_TRUE((*again)->WaitFor("No new files since your last call", std::chrono::seconds(15)));
+  (void)(*again)->Send("Q");
+  EXPECT_EQ((*again)->Wait(std::chrono::seconds(10)), 0);
 }
 
 TEST(NewFiles, StartedWithNewOpensOnTheListing) {
