@@ -22,6 +22,9 @@ constexpr int kListSeconds = 1800;
 constexpr int kFirstListRow = 3;
 constexpr int kListRows = 20;  // rows 3 to 22
 constexpr int kWidth = 77;     // inside the frame
+// A line: two spaces, the number in 5, two spaces, the name, a space, the
+// counts in 14, a space before the frame.
+constexpr int kNameWidth = kWidth - 2 - 5 - 2 - 1 - 14 - 1;
 
 // A row of the list: a group's heading, or an area (its index in tallies).
 struct listRow {
@@ -51,8 +54,8 @@ std::string areaLine(const elebbs::AreaTally& t, const elebbs::NewFiles& news) {
   std::snprintf(num, sizeof num, "%5u", static_cast<unsigned>(t.area.AreaNum));
   std::string name = cleanText(t.area.Name, false);
   if (name.empty()) name = "Area " + std::to_string(t.area.AreaNum);
-  return std::string("  ") + num + "  " + elebbs::PadCP437(name, kWidth - 2 - 5 - 2 - 1 - 14) +
-         " " + counts;
+  return std::string("  ") + num + "  " + elebbs::PadCP437(name, kNameWidth) + " " + counts +
+         " ";
 }
 
 std::string frameBytes(const std::vector<elebbs::AreaTally>& tallies,
@@ -63,7 +66,7 @@ std::string frameBytes(const std::vector<elebbs::AreaTally>& tallies,
   top.replace(33, 12, " File areas ");
   f += "\x1b[0;36m" + top;
   f += "\x1b[2;1H\x1b[0;36m\xB3\x1b[1;37m" +
-       elebbs::PadCP437("   Area  Name" + std::string(kWidth - 13 - 14, ' ') + "  Files    New",
+       elebbs::PadCP437("   Area  " + elebbs::PadCP437("Name", kNameWidth) + "   Files    New ",
                         kWidth) +
        "\x1b[0;36m\xB3";
   const size_t top0 = selRow / kListRows * kListRows;
