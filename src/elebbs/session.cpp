@@ -277,9 +277,10 @@ Session ResolveSession(const std::string& nodePath, const std::string& sysPath,
     take(a, "USERS.BBS");
   }
 
-  // EXITINFO.BBS still holds the previous call while the caller is on
-  // line; a copy of it without a date (some hosts leave the field empty
-  // there) leaves the word to USERS.BBS.
+  // EXITINFO.BBS's copy of the record is the one to trust for the last
+  // call: the host writes this call's day into USERS.BBS only when the
+  // caller logs off. Where that copy holds no readable date, USERS.BBS's
+  // still says when the caller called before.
   if (s.AreaSrc == "EXITINFO.BBS" && !validLastDate(s.LastDate)) {
     for (const std::string* dir : {&std::as_const(s.MsgBasePath), &sysPath}) {
       UserArea a = readUsersBBS(*dir, realName, handleName, userRec);
