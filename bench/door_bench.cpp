@@ -203,6 +203,43 @@ std::vector<Row> searchEverything(const Site& s) {
           {"5 peak memory, search's part", fmt("%.0f B", grew), "", "", "report", -1}};
 }
 
+// 8. The area list: A to its whole first screen, on 300 areas of 1,000
+// files, every header file read for its counts, against reading those
+// header files whole. Each run is a new door, as the counts are read once
+// per visit.
+Row areaList(const Site& s) {
+  std::vector<std::string> headers;
+  for (int a = 1; a <= kAreas; ++a) headers.push_back(s.in.HdrPath(static_cast<uint16_t>(a)));
+  const std::string counter = "1/" + std::to_string(kAreas) + " ";
+  std::vector<double> door, floor;
+  for (int run = 0; run <= kSearchRuns; ++run) {
+    auto d = startDoor(s);
+    benchkit::FrameReader fr(d->CallerFd());
+    if (!fr.WaitFrame(0, 60s)) die("no first frame: " + d->Stderr());
+    double cat = readFloor(headers);
+    auto t0 = Clock::now();
+    (void)d->Send("A");
+    bool shown = fr.WaitScreen(60s, [&counter](const testsupport::VtScreen& v) {
+      return v.Row(2).find("Area  Name") != std::string::npos &&
+             v.Row(22).find("File area number") != std::string::npos &&
+             v.Row(24).find(counter) != std::string::npos && v.At(24, 79).bg == 7;
+    });
+    if (!shown) die("no area list");
+    double ms = Ms(fr.FrameEnd() - t0);
+    quit(*d, "QQ");
+    if (run == 0) continue;
+    door.push_back(ms);
+    floor.push_back(cat);
+  }
+  double f = Median(door), fl = Median(floor);
+  return {"8 area list, 300 x 1,000 files",
+          fmt("%.1f ms", f),
+          fmt("%.1f ms", fl),
+          fmt("%.2f", f / fl),
+          "<= 300 ms",
+          f <= 300 ? 1 : 0};
+}
+
 // A loopback echo in a process of its own, as the door is: the floor of a
 // key's round trip.
 struct Echo {
@@ -468,7 +505,7 @@ int main(int argc, char** argv) {
   if (!keep.empty()) return 0;
   std::fflush(stdout);
 
-  // BENCH_ONLY=open|search|keys|idle|wire|slow runs that scenario alone, for work
+  // BENCH_ONLY=open|search|keys|idle|wire|slow|arealist runs that scenario alone, for work
   // on one of them.
   const char* only = std::getenv("BENCH_ONLY");
   auto want = [&](std::string_view name) { return only == nullptr || name == only; };
@@ -485,6 +522,7 @@ int main(int argc, char** argv) {
     for (Row& r : wireBytes(big)) rows.push_back(std::move(r));
   }
   if (want("slow")) rows.push_back(slowLine(big));
+  if (want("arealist")) rows.push_back(areaList(many));
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
 
   std::printf("\n| %-32s | %-12s | %-16s | %-6s | %-10s | %-6s |\n", "scenario", "figure", "floor",

@@ -11,6 +11,8 @@
 #include "elebbs/access.h"
 #include "elebbs/areas.h"
 #include "elebbs/filedb.h"
+#include "elebbs/marks.h"
+#include "elebbs/newfiles.h"
 #include "elebbs/paths.h"
 #include "elebbs/search.h"
 #include "elebbs/session.h"
@@ -300,6 +302,39 @@ std::string groupText(const elebbs::Group& g) {
   return std::to_string(g.AreaNum) + " " + quoted(g.Name);
 }
 
+// What S counts from: the caller's last call and where it was read, and
+// the caller's marks.
+void newFilesLines(Report& r, const Startup& st) {
+  const elebbs::Session& s = st.session;
+  const std::string week =
+      "S lists the last " + std::to_string(elebbs::kUnknownLastCallDays) + " days";
+  if (s.LastDateSrc.empty()) {
+    r.Line("last call", "none: no user record; " + week);
+  } else if (!elebbs::ParseLastCall(s.LastDate)) {
+    r.Line("last call",
+           "none readable (" + quoted(s.LastDate) + " in " + s.LastDateSrc + "): " + week);
+  } else {
+    r.Line("last call", shown(s.LastDate) + ", from " + s.LastDateSrc);
+  }
+  size_t listed = 0, scanned = 0;
+  for (const elebbs::FilesArea& a : elebbs::ListFileAreas(st.sys.path)) {
+    if (!elebbs::MayList(a, st.access)) continue;
+    ++listed;
+    if ((a.Attrib & 0x01) != 0) ++scanned;
+  }
+  r.Line("new-files scan", std::to_string(scanned) + " of the caller's " + std::to_string(listed) +
+                               " areas (FILES.RA attribute bit 0; S with G or L searches these)");
+  if (st.userRec < 1) {
+    r.Line("marks", "none kept: no user record number");
+    return;
+  }
+  elebbs::MarksSummary m = elebbs::SummariseMarks(st.sys.path, st.userRec);
+  std::string what = m.files == 0 ? std::string("none yet")
+                                  : std::to_string(m.areas) + " areas marked, " +
+                                        std::to_string(m.files) + " node files";
+  r.Line("marks", native(m.dir) + "  (" + what + ")");
+}
+
 // The caller's area as start-up loads it; true when it loads.
 bool callerSection(Report& r, const CheckInput& in, const Startup& st) {
   const door32::Drop& d = st.drop.drop;
@@ -318,6 +353,7 @@ bool callerSection(Report& r, const CheckInput& in, const Startup& st) {
   r.Line("area", std::to_string(s.Area) + ", from " + s.AreaSrc);
   r.Line("group",
          s.Group == 0 ? std::string("none") : std::to_string(s.Group) + ", from " + s.GroupSrc);
+  newFilesLines(r, st);
   accessLines(r, s, access);
   if (st.outcome == AreaOutcome::LoadFailed) {
     r.Fail(native(st.AreaFailure()));

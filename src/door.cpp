@@ -12,6 +12,8 @@
 #include "elebbs/doorlog.h"
 #include "elebbs/filedb.h"
 #include "elebbs/ini.h"
+#include "elebbs/marks.h"
+#include "elebbs/newfiles.h"
 #include "elebbs/session.h"
 #include "elebbs/sysfiles.h"
 #include "elebbs/taglist.h"
@@ -145,6 +147,9 @@ int run(const std::vector<std::string>& args) {
           "print what the door would do here and why, open nothing for the caller, write "
           "nothing; exit 0 when the caller's area loads, 1 when not");
   fs.Bool("version", false, "print the door's version and exit");
+  fs.Bool("new", false,
+          "open on the files new since the caller's last call in all groups (a logon new-files "
+          "scan)");
   std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
   flags::ParseResult pr = fs.Parse(rest);
   if (pr.outcome == flags::Outcome::Help) {
@@ -266,7 +271,15 @@ int run(const std::vector<std::string>& args) {
   app.access = st.access;
   app.timeLeft = drop.TimeLeft;
   app.log = &log;
-  log.End(ui::Run(app));
+  app.news = elebbs::NewFiles(elebbs::MakeLastCall(session.LastDate, session.LastDateSrc),
+                              elebbs::LoadMarks(sysPath, st.userRec), sys::Now());
+  app.startNew = fs.GetBool("new");
+  Status ran = ui::Run(app);
+  // However the visit ended (quit, hang-up, a limit, a stop signal), what
+  // the caller was shown stays shown. A mark that cannot be saved costs the
+  // caller a file shown twice, never the door.
+  (void)elebbs::SaveMarks(sysPath, st.userRec, drop.Node, app.news.Moved());
+  log.End(ran);
   opened->close();
   // Told to stop, the door exits as the signal would have ended it; after
   // a hang-up, as after any caller who left.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/dates.h"
+#include "support/random.h"
 #include "sys/localtime.h"
 
 using namespace elebbs;
@@ -73,6 +74,28 @@ TEST_F(Dates, FileStampReadings) {
   for (const auto& c : cases) {
     EXPECT_EQ(show(FileStamp(c.v, now)), c.want) << c.v << ": " << c.why;
   }
+}
+
+// The reader of many values answers as FileStamp does, for every kind of
+// value: DOS dates, DOS dates and times, seconds, decimal digits, noise.
+TEST_F(Dates, ReaderOfManyAgreesWithFileStamp) {
+  testsupport::Rand r(2027);
+  std::vector<uint32_t> values = {0,         1,         0xFFFF,      0x10000,     0x1FFFF,
+                                  100000000, 100000001, 3999999999u, 4000000000u, 0xFFFFFFFF,
+                                  19800101,  20991231,  991231,      10101};
+  for (uint32_t v = 0; v <= 0xFFFF; v += 7) values.push_back(v);
+  const auto nowSecs = static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count());
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(static_cast<uint32_t>(r.Next()));
+    values.push_back(nowSecs - static_cast<uint32_t>(r.Below(400000000)));
+    values.push_back(DosDate(r.Int(1980, 2107), r.Int(0, 15), r.Int(0, 31)) << 16 |
+                     static_cast<uint32_t>(r.Below(0x10000)));
+    values.push_back(
+        static_cast<uint32_t>(r.Int(1975, 2105) * 10000 + r.Int(0, 13) * 100 + r.Int(0, 32)));
+  }
+  DateReader reader(now);
+  for (uint32_t v : values) ASSERT_EQ(show(reader.Read(v)), show(FileStamp(v, now))) << v;
 }
 
 TEST_F(Dates, SecondsAtTheFutureLimit) {

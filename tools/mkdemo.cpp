@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
     if (dir.size() > kAreaPathMax) dir = std::string("../bbs/files/") + a.dir + "/";
     in.AddArea({.num = a.num,
                 .name = a.name,
-                .attrib = a.attrib,
+                // Every area in the BBS's new-files scan, so S finds them.
+                .attrib = static_cast<uint8_t>(a.attrib | 0x01),
                 .filePath = dir,
                 .group = a.group,
                 .security = 10,
@@ -198,7 +199,14 @@ int main(int argc, char** argv) {
   }
 
   using testsupport::UserFields;
-  const UserFields caller{.name = "Jane Caller", .handle = "Jane", .fileArea = 1, .fileGroup = 1};
+  UserFields caller{.name = "Jane Caller", .handle = "Jane", .fileArea = 1, .fileGroup = 1};
+  // Her last call ten days ago: S has files to show.
+  {
+    sys::CivilTime last = sys::Local(sys::Now() - std::chrono::hours(24 * 10));
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d-%02d-%02d", last.month, last.day, last.year % 100);
+    caller.lastDate = date;
+  }
   std::vector<std::pair<std::string, std::string>> writes = {
       {bbs + "/USERS.BBS",
        testsupport::UsersBBS(

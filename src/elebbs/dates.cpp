@@ -91,6 +91,65 @@ Stamp FileStamp(uint32_t v, sys::Time now) {
 
 Stamp FileStamp(uint32_t v) { return FileStamp(v, sys::Now()); }
 
+Stamp DateReader::day(int year, int month, int d) {
+  if (year < 1980 || year > 2099 || month < 1 || month > 12 || d < 1 || d > 31) {
+    return std::nullopt;
+  }
+  const auto key = static_cast<uint32_t>((year - 1980) << 9 | month << 5 | d);
+  auto [it, added] = days_.try_emplace(key);
+  if (added) it->second = validYMD(year, month, d);
+  return it->second;
+}
+
+Stamp DateReader::packed(uint32_t a, bool twoDigit) {
+  // packedYear's reading, with the day from the memo.
+  if (a == 0 || a > 0x1FFFF) return std::nullopt;
+  int month = static_cast<int>((a >> 5) & 0x0F);
+  int d = static_cast<int>(a & 0x1F);
+  if (month == 0 || month > 12 || d == 0) return std::nullopt;
+  int y = static_cast<int>((a >> 9) & 0x7F);
+  int year = 1980 + y;
+  if (twoDigit && y <= 99) year = twoDigitYear(y);
+  return day(year, month, d);
+}
+
+Stamp DateReader::numeric(uint32_t v) {
+  int month = static_cast<int>(v / 100 % 100);
+  int d = static_cast<int>(v % 100);
+  if (v >= 19800101 && v <= 20991231) return day(static_cast<int>(v / 10000), month, d);
+  if (v >= 10101 && v <= 991231) return day(twoDigitYear(static_cast<int>(v / 10000)), month, d);
+  return std::nullopt;
+}
+
+Stamp DateReader::Read(uint32_t v) {
+  // FileStamp's order of preference, step for step. A calendar day is
+  // never before 1980, so only the reading as seconds needs that test.
+  if (v == 0) return std::nullopt;
+  Stamp best;
+  auto offer = [&](Stamp t) {
+    if (!t || *t > limit_) return;
+    if (!best || closer(now_, *t, *best)) best = t;
+  };
+  if (v <= 0xFFFF) {
+    offer(packed(v, true));
+    offer(packed(v, false));
+    if (best) return best;
+  }
+  if (v >= 100000001 && v <= 3999999999u) {
+    if (!from1980_) from1980_ = sys::FromLocal({1980, 1, 1, 0, 0, 0});
+    sys::Time t = sys::Time{} + std::chrono::seconds(v);
+    if (t >= *from1980_) offer(t);
+  }
+  offer(packed(v, true));
+  offer(packed(v, false));
+  if (v > 0xFFFF) {
+    offer(packed(v >> 16, true));
+    offer(packed(v >> 16, false));
+  }
+  offer(numeric(v));
+  return best;
+}
+
 std::string FormatDate(uint32_t v, sys::Time now) {
   Stamp t = FileStamp(v, now);
   if (!t) return "Never";

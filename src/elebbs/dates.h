@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "sys/clock.h"
 
@@ -40,6 +41,25 @@ bool closer(sys::Time now, sys::Time a, sys::Time b);
 
 Stamp FileStamp(uint32_t v, sys::Time now);
 Stamp FileStamp(uint32_t v);
+
+// FileStamp for many values against one present, as a pass over a whole
+// file base reads them: each calendar day is turned into an instant once,
+// not once per file, since the C library's conversions cost more than
+// everything else a header's date asks for. Same answers as FileStamp.
+// Keep one for a pass only: it does not follow a change of time zone.
+class DateReader {
+ public:
+  explicit DateReader(sys::Time now) : now_(now), limit_(now + kFutureSlack) {}
+  Stamp Read(uint32_t v);
+
+ private:
+  Stamp day(int year, int month, int day);
+  Stamp packed(uint32_t a, bool twoDigit);
+  Stamp numeric(uint32_t v);
+  sys::Time now_, limit_;
+  std::optional<sys::Time> from1980_;  // the local start of 1980, when needed
+  std::unordered_map<uint32_t, Stamp> days_;
+};
 
 // MM-DD-YY in local time, or "Never" when the value is no date.
 std::string FormatDate(uint32_t v, sys::Time now);

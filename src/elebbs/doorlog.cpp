@@ -106,6 +106,10 @@ void DoorLog::Search(std::string_view title, size_t count) {
   Search(name, rest, scope, count);
 }
 
+void DoorLog::Area(uint16_t areaNum, std::string_view areaName) {
+  write("open: " + area(areaNum, areaName));
+}
+
 void DoorLog::View(std::string_view command, const Error* err) {
   write("view: " + plain(command) + ", " + (err ? plain(err->Text()) : "exit status 0"));
 }

@@ -6,6 +6,8 @@
 //   2026-12-15 14:02:11 node 2 start: caller Jane Caller, area 1 "MS-DOS Utilities", link socket 7
 //   2026-12-15 14:02:15 node 2 tag: PKZ204G.EXE, area 1 "MS-DOS Utilities"
 //   2026-12-15 14:02:31 node 2 search: keyword "zip", scope All, 12 found
+//   2026-12-15 14:02:35 node 2 search: new files "since 12-05-26", scope All, 4 found
+//   2026-12-15 14:02:38 node 2 open: area 7 "Games"
 //   2026-12-15 14:02:40 node 2 view: unzip -l "/srv/files/a.zip", exit status 0
 //   2026-12-15 14:03:02 node 2 end: quit
 //
@@ -56,6 +58,8 @@ class DoorLog {
   // A search by the title the browser gives its listing ("Key zip / All"):
   // the first word is the kind, the part after the last " / " the scope.
   void Search(std::string_view title, size_t count);
+  // The caller opened another area from the area list.
+  void Area(uint16_t areaNum, std::string_view areaName);
   // err is the viewer's failure (its exit status, or why it did not start);
   // nullptr when it ran and exited 0.
   void View(std::string_view command, const Error* err);

@@ -26,7 +26,8 @@ std::string_view Label(ScanScope s) {
 
 namespace {
 
-std::vector<FilesArea> chooseAreas(const AreaContext& ctx, ScanScope scope, const Access& caller) {
+std::vector<FilesArea> chooseAreas(const AreaContext& ctx, ScanScope scope, const Access& caller,
+                                   const AreaTest& inScan) {
   if (scope == ScopeArea) return {ctx.Area};
   uint16_t group = 0;
   if (scope == ScopeGroup) {
@@ -38,7 +39,7 @@ std::vector<FilesArea> chooseAreas(const AreaContext& ctx, ScanScope scope, cons
     // AltGroup is deliberately not consulted: a group search covers the
     // areas that belong to the group, not those merely shown in it.
     if (group != 0 && a.Group != group) continue;
-    if (MayList(a, caller)) out.push_back(std::move(a));
+    if (MayList(a, caller) && (!inScan || inScan(a))) out.push_back(std::move(a));
   }
   return out;
 }
@@ -64,7 +65,8 @@ FileList ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
 }
 
 FileList ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
-                   const MatchTest& match, Prefilter* mayMatch, bool* cut) {
+                   const MatchTest& match, Prefilter* mayMatch, bool* cut,
+                   const AreaTest& inScan) {
   FileList found;
   if (cut) *cut = false;
   if (ctx == nullptr || !match) return found;
@@ -77,7 +79,7 @@ FileList ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
   // One set of buffers for every area, so each area's files are read into
   // memory the one before has used already.
   FDBBuffers buffers;
-  for (FilesArea& a : chooseAreas(*ctx, scope, caller)) {
+  for (FilesArea& a : chooseAreas(*ctx, scope, caller, inScan)) {
     // Listed, but closed to this caller's downloads: shown, never tagged.
     const bool closed = !MayDownload(a, caller);
     const size_t from = found.size();

@@ -25,6 +25,7 @@ enum ScanScope : int { ScopeArea = 0, ScopeGroup = 1, ScopeAll = 2 };
 std::string_view Label(ScanScope s);
 
 using MatchTest = std::function<bool(const FileEntry&)>;
+using AreaTest = std::function<bool(const FilesArea&)>;
 
 // The entries that match accepts, grouped by area in the order visited and in
 // header-file order within an area. Areas the caller may not list
@@ -39,8 +40,11 @@ FileList ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
 // never refuses an entry that match would accept. Either way a result
 // holds at most kMaxListing entries, the first found; cut, when given,
 // tells whether more matched.
+// inScan, when set, narrows a group or all-groups search to the areas it
+// accepts; an area search visits the area whatever inScan says.
 FileList ScanFiles(AreaContext* ctx, ScanScope scope, const Access& caller,
-                   const MatchTest& match, Prefilter* mayMatch, bool* cut = nullptr);
+                   const MatchTest& match, Prefilter* mayMatch, bool* cut = nullptr,
+                   const AreaTest& inScan = {});
 
 // The most entries a listing holds: the status line counts in 16 bits, as
 // the BBS's own file lists do. Areas sharing one database could otherwise

@@ -12,6 +12,7 @@
 #include "elebbs/codec.h"
 #include "base/cp437.h"
 #include "elebbs/limits.h"
+#include "elebbs/newfiles.h"
 #include "elebbs/paths.h"
 #include "elebbs/sysfiles.h"
 #include "sys/env.h"
@@ -21,6 +22,8 @@
 namespace elebbs {
 
 namespace {
+
+bool validLastDate(std::string_view d) { return ParseLastCall(d).has_value(); }
 
 // Area words this large are not area numbers: the search by name would
 // otherwise accept a name-shaped run of bytes in some unrelated field.
@@ -56,6 +59,7 @@ UserArea areaWords(std::string_view rec) {
     a.Flags[k] = static_cast<uint8_t>(rec[kUserFlagsOff + k]);
   }
   a.BirthDate = pascalString(rec.substr(kUserBirthDateOff, kUserBirthDateField));
+  a.LastDate = pascalString(rec.substr(kUserLastDateOff, kUserLastDateField));
   return a;
 }
 
@@ -250,6 +254,8 @@ Session ResolveSession(const std::string& nodePath, const std::string& sysPath,
     s.AreaSrc = s.GroupSrc = src;
     s.Flags = a.Flags;
     s.BirthDate = a.BirthDate;
+    s.LastDate = a.LastDate;
+    s.LastDateSrc = src;
   };
 
   // A single-line system has EXITINFO.BBS in the system directory.
@@ -269,6 +275,20 @@ Session ResolveSession(const std::string& nodePath, const std::string& sysPath,
     UserArea a = readUsersBBS(*dir, realName, handleName, userRec);
     if (!a.Found) continue;
     take(a, "USERS.BBS");
+  }
+
+  // EXITINFO.BBS's copy of the record is the one to trust for the last
+  // call: the host writes this call's day into USERS.BBS only when the
+  // caller logs off. Where that copy holds no readable date, USERS.BBS's
+  // still says when the caller called before.
+  if (s.AreaSrc == "EXITINFO.BBS" && !validLastDate(s.LastDate)) {
+    for (const std::string* dir : {&std::as_const(s.MsgBasePath), &sysPath}) {
+      UserArea a = readUsersBBS(*dir, realName, handleName, userRec);
+      if (!a.Found || !validLastDate(a.LastDate)) continue;
+      s.LastDate = a.LastDate;
+      s.LastDateSrc = "USERS.BBS";
+      break;
+    }
   }
 
   if (s.Area != 0 && s.Group == 0) {

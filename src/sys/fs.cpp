@@ -20,6 +20,10 @@ Status FileSystem::ReadFileInto(const std::string& path, std::string& out, size_
   return {};
 }
 
+Status FileSystem::MakeDir(const std::string& path) {
+  return Fail(NewError("mkdir " + Native(path) + ": not supported"));
+}
+
 Status FileSystem::EachDirEntry(const std::string& path,
                                 const std::function<void(std::string_view, bool)>& f) {
   auto entries = ListDir(path);

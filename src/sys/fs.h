@@ -47,6 +47,10 @@ class FileSystem {
   // over path, so readers see the old content or the new, never a torn one.
   virtual Status WriteFileAtomic(const std::string& path, std::string_view data) = 0;
   virtual Status Remove(const std::string& path) = 0;
+  // Creates the directory; one that is there already is success. This
+  // default refuses: a file system that cannot make one has nowhere to
+  // put new files.
+  virtual Status MakeDir(const std::string& path);
   // Entries in the order the platform gives them, without "." and "..".
   virtual Result<std::vector<DirEntry>> ListDir(const std::string& path) = 0;
   // ListDir's entries handed to f one at a time (name, is a directory), for
@@ -84,6 +88,7 @@ inline Status WriteFileAtomic(const std::string& path, std::string_view data) {
   return FS().WriteFileAtomic(path, data);
 }
 inline Status Remove(const std::string& path) { return FS().Remove(path); }
+inline Status MakeDir(const std::string& path) { return FS().MakeDir(path); }
 inline Result<std::vector<DirEntry>> ListDir(const std::string& path) {
   return FS().ListDir(path);
 }

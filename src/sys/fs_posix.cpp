@@ -240,6 +240,15 @@ class PosixFS : public FileSystem {
     return {};
   }
 
+  Status MakeDir(const std::string& path) override {
+    std::string p = Native(path);
+    if (::mkdir(p.c_str(), 0777) == 0) return {};
+    const int err = errno;
+    struct stat st {};
+    if (err == EEXIST && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+    return Fail(osError("mkdir", path, err));
+  }
+
   Result<std::vector<DirEntry>> ListDir(const std::string& path) override {
     std::vector<DirEntry> out;
     Status s = EachDirEntry(path, [&](std::string_view name, bool isDir) {

@@ -168,6 +168,14 @@ class WinFS : public FileSystem {
     return s;
   }
 
+  Status MakeDir(const std::string& path) override {
+    if (CreateDirectoryW(Widen(path).c_str(), nullptr)) return {};
+    const DWORD err = GetLastError();
+    const DWORD attr = GetFileAttributesW(Widen(path).c_str());
+    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};
+    return Fail(PathError("mkdir", path, err));
+  }
+
   Status Remove(const std::string& path) override {
     if (!DeleteFileW(Widen(path).c_str())) return Fail(PathError("remove", path, GetLastError()));
     return {};

@@ -125,6 +125,7 @@ Status App::draw() {
   Status s = out->Write(bytes);
   // Part of a frame, or none, may have reached the caller.
   if (!s) painter.Forget();
+  if (s) noteSeen();
   return s;
 }
 
@@ -230,8 +231,10 @@ After act(App& app, const comm::Key& k) {
         app.browser.RestoreArea();
       } else if (comm::KeyCharEquals(k, '?') || k.Raw == '?') {
         if (!app.help()) return end();
-      } else if (comm::KeyCharEquals(k, 'C') || comm::KeyCharEquals(k, 'A')) {
+      } else if (comm::KeyCharEquals(k, 'C')) {
         if (inListing) app.browser.RestoreArea();
+      } else if (comm::KeyCharEquals(k, 'A')) {
+        if (!app.doSearch(&App::areaList)) return After::End;
       } else if (comm::KeyCharEquals(k, 'V')) {
         Status s = app.view();
         // The caller hung up while a viewer ran: the door ends now.
@@ -245,6 +248,8 @@ After act(App& app, const comm::Key& k) {
         if (!app.doSearch(&App::searchKeyword)) return After::End;
       } else if (comm::KeyCharEquals(k, 'W')) {
         if (!app.doSearch(&App::searchWild)) return After::End;
+      } else if (comm::KeyCharEquals(k, 'S')) {
+        if (!app.doSearch(&App::searchSince)) return After::End;
       }
       break;
     default:  // Enter, Backspace: a redraw only
@@ -298,9 +303,20 @@ Status loop(App& app) {
     noteLost(app);
     return {};
   };
+  // -new: the door opens on the new files, or on the caller's area with
+  // word that there are none.
+  bool noneNew = false;
+  if (app.startNew) {
+    auto shown = app.listSince(elebbs::ScopeAll);
+    noneNew = shown && !*shown;
+  }
   if (Status s = drawn(); !s || !app.lost.Empty()) return s;
 
   bool stale = false;  // the state has moved on since the last frame
+  if (noneNew) {
+    app.flash(kNoNewFiles);
+    stale = true;
+  }
   sys::Time heldSince{};
   for (;;) {
     sys::Time now = app.now();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "comm/stream.h"
 #include "elebbs/doorlog.h"
 #include "elebbs/filedb.h"
+#include "elebbs/newfiles.h"
 #include "elebbs/search.h"
 #include "sys/clock.h"
 #include "ui/browser.h"
@@ -22,6 +24,9 @@
 #include "ui/screen.h"
 
 namespace ui {
+
+// What S says when there is nothing new.
+extern const std::string_view kNoNewFiles;
 
 // A search command returns it when the caller backs out; never shown.
 const Error& errCancel();
@@ -45,6 +50,22 @@ struct App {
   int32_t timeLeft = 0;
   // Where the key loop reads the time; the wall clock when not set.
   sys::TimeSource* clock = nullptr;
+
+  // New files since the caller's last call, and the marks this visit moves
+  // (since.cpp). sinceTitle: the title of the S listing on screen, whose
+  // every frame the caller sees moves the marks; "" when none is. sinceAt
+  // and sinceShown: by entry, its upload time (seconds) and whether it has
+  // been on the caller's screen.
+  elebbs::NewFiles news;
+  std::string sinceTitle;
+  std::vector<int64_t> sinceAt;
+  std::vector<bool> sinceShown;
+  bool startNew = false;  // -new: the door opens on the new files of all groups
+  // The area list's counts, read once per visit (arealist.cpp), and an area
+  // the caller opened from it.
+  std::vector<elebbs::AreaTally> tallies;
+  bool tallied = false;
+  std::unique_ptr<elebbs::AreaContext> opened;
 
   // The caller's screen as last sent. Whatever writes to the screen outside
   // draw() tells it: painter.ForgetRow(row) for a row written over (the
@@ -79,6 +100,14 @@ struct App {
   Status searchDays();
   Status searchKeyword();
   Status searchWild();
+  Status searchSince();
+  // The S listing of scope; false, and the screen left as it was, when
+  // there were no new files.
+  Result<bool> listSince(elebbs::ScanScope scope);
+  // The files of an S listing's frame just sent move their areas' marks.
+  void noteSeen();
+  // The area list (arealist.cpp).
+  Status areaList();
   // mayMatch, when set, rules entries out before they are decoded; it must
   // never refuse one that match accepts.
   Status runScan(const std::string& title, elebbs::ScanScope scope, const elebbs::MatchTest& match,

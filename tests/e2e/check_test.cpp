@@ -283,4 +283,42 @@ TEST(Check, ListedInTheUsage) {
   EXPECT_NE(r.err.find("  -check\n"), std::string::npos) << r.err;
 }
 
+
+// What S counts from: the last call and where it was read, the areas in
+// the host's new-files scan, and the caller's marks.
+TEST(Check, ShowsTheLastCallAndTheMarks) {
+  Node s;
+  s.bbs.areas[0].attrib = 0x01;
+  s.Write();
+  testsupport::UserFields u{.name = s.drop.realName, .handle = s.drop.alias, .fileArea = 3};
+  u.lastDate = "12-05-26";
+  ASSERT_TRUE(fixture::WriteBytes(s.node + "/EXITINFO.BBS", testsupport::ExitInfo(u)));
+  const std::string marks = s.tmp.Join("bbs/brovex.mrk/1");
+  ASSERT_TRUE(fixture::WriteBytes(marks + "/node1.mrk", "brovex marks 1\r\n3 1700000000\r\n"));
+  ASSERT_TRUE(fixture::WriteBytes(marks + "/node2.mrk", "brovex marks 1\r\n4 1700000000\r\n"));
+  auto r = s.Check();
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  for (const std::string& line : {
+           std::string("  last call      12-05-26, from EXITINFO.BBS"),
+           std::string("  new-files scan 1 of the caller's 1 areas (FILES.RA attribute bit 0; "
+                       "S with G or L searches these)"),
+           "  marks          " + marks + "  (2 areas marked, 2 node files)",
+       }) {
+    EXPECT_TRUE(HasLine(r.out, line)) << "missing line:\n" << line << "\nin:\n" << r.out;
+  }
+
+  // A record without a readable date, and a caller without marks.
+  u.lastDate = "garbled";
+  ASSERT_TRUE(fixture::WriteBytes(s.node + "/EXITINFO.BBS", testsupport::ExitInfo(u)));
+  std::filesystem::remove_all(s.tmp.Join("bbs/brovex.mrk"));
+  r = s.Check();
+  for (const std::string& line : {
+           std::string("  last call      none readable (\"garbled\" in EXITINFO.BBS): S lists "
+                       "the last 7 days"),
+           "  marks          " + marks + "  (none yet)",
+       }) {
+    EXPECT_TRUE(HasLine(r.out, line)) << "missing line:\n" << line << "\nin:\n" << r.out;
+  }
+}
+
 }  // namespace

@@ -96,7 +96,9 @@ TEST(Painting, DifferencesShowWhatAWholeFrameShows) {
       keys = pick(0, 5) == 0 ? "\x1b" : pick(0, 1) ? "q" : "c";
       listing = false;
     } else {
-      keys = "a";  // ignored in the area's own list
+      // C is ignored in the area's own list; A opens the area list, which
+      // Q leaves.
+      keys = pick(0, 1) ? std::string("c") : std::string("a") + moves[pick(0, 11)] + "q";
     }
 
     size_t mark = b.door->Received().size();

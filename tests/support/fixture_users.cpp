@@ -29,6 +29,7 @@ std::string UserRecord(const UserFields& u) {
   for (size_t k = 500; k < 540; ++k) rec[k] = static_cast<char>(0x30 + k % 10);
   putU32(rec, 436, u.flags);
   PutPascalBytes(rec, 896, 8, u.birthDate);
+  PutPascalBytes(rec, 425, 8, u.lastDate);
   putU16(rec, 955, u.fileArea);
   putU16(rec, 958, u.fileGroup);
   putU32(rec, 980, 0xDEADBEEF);

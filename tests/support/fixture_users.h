@@ -26,6 +26,7 @@ struct UserFields {
       "Springfield";  // offset 36: a text field the door must not take for a name
   uint32_t flags = 0;       // offset 436, sets A to D from the low byte up
   std::string birthDate{};  // offset 896, Pascal string of capacity 8, "MM-DD-YY"
+  std::string lastDate{};   // offset 425, Pascal string of capacity 8, "MM-DD-YY"
 };
 
 // One user record. The fields the door does not read hold plausible

@@ -1,0 +1,165 @@
+#include "elebbs/newfiles.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/text.h"
+#include "elebbs/codec.h"
+#include "elebbs/dates.h"
+#include "elebbs/filedb.h"
+#include "elebbs/limits.h"
+#include "sys/fs.h"
+#include "sys/localtime.h"
+
+namespace elebbs {
+
+namespace {
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The header record fields the tally reads.
+constexpr size_t kHdrName = 0, kHdrUploadDate = 57, kHdrAttrib = 71;
+
+}  // namespace
+
+std::optional<sys::Time> ParseLastCall(std::string_view text) {
+  std::string_view t = text::TrimSpace(text);
+  if (t.size() != 8) return std::nullopt;
+  for (size_t i : {0, 1, 3, 4, 6, 7}) {
+    if (!digit(t[i])) return std::nullopt;
+  }
+  for (size_t i : {2, 5}) {
+    if (t[i] != '-' && t[i] != '/' && t[i] != '.') return std::nullopt;
+  }
+  auto two = [&](size_t i) { return (t[i] - '0') * 10 + (t[i + 1] - '0'); };
+  return validYMD(twoDigitYear(two(6)), two(0), two(3));
+}
+
+LastCall MakeLastCall(std::string text, std::string source) {
+  LastCall c{.text = std::move(text), .source = std::move(source), .day = std::nullopt};
+  c.day = ParseLastCall(c.text);
+  return c;
+}
+
+void MergeMarks(Marks& into, const Marks& from) {
+  for (const auto& [area, at] : from) {
+    auto [it, added] = into.emplace(area, at);
+    if (!added && it->second < at) it->second = at;
+  }
+}
+
+int64_t UnixSeconds(sys::Time t) {
+  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
+NewFiles::NewFiles(LastCall last, Marks marks, sys::Time now)
+    : last_(std::move(last)), marks_(std::move(marks)) {
+  if (last_.day) {
+    since_ = *last_.day;
+  } else {
+    sys::CivilTime today = sys::Local(now);
+    since_ =
+        sys::FromLocal({today.year, today.month, today.day - (kUnknownLastCallDays - 1), 0, 0, 0});
+  }
+}
+
+std::string NewFiles::Title() const {
+  if (!last_.day) {
+    return "New " + std::to_string(kUnknownLastCallDays) + " days (no last call)";
+  }
+  sys::CivilTime c = sys::Local(*last_.day);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%02d", c.month, c.day, c.year % 100);
+  return std::string("New since ") + buf;
+}
+
+int64_t NewFiles::Threshold(uint16_t area) const {
+  int64_t from = UnixSeconds(since_);
+  if (auto it = marks_.find(area); it != marks_.end()) from = std::max(from, it->second + 1);
+  return from;
+}
+
+bool NewFiles::IsNew(uint16_t area, std::optional<sys::Time> upload) const {
+  return upload && UnixSeconds(*upload) >= Threshold(area);
+}
+
+bool NewFiles::IsNewRaw(uint16_t area, uint32_t uploadDate, sys::Time now) const {
+  return IsNew(area, FileStamp(uploadDate, now));
+}
+
+void NewFiles::Seen(uint16_t area, sys::Time upload) { Seen(area, UnixSeconds(upload)); }
+
+void NewFiles::Seen(uint16_t area, int64_t at) {
+  auto it = marks_.find(area);
+  if (it != marks_.end() && it->second >= at) return;
+  marks_[area] = at;
+  moved_[area] = at;
+}
+
+uint32_t AreaTally::NewCount(const NewFiles& news) const {
+  auto from = std::lower_bound(fresh.begin(), fresh.end(), news.Threshold(area.AreaNum));
+  return static_cast<uint32_t>(fresh.end() - from);
+}
+
+namespace {
+
+// The listed records of one header file and the upload times of the new
+// ones. Comments, deleted and unlisted records are left out, as the
+// browser leaves them out.
+void tally(std::string_view records, const NewFiles& news, DateReader& dates, AreaTally& t) {
+  const int64_t since = UnixSeconds(news.Since());
+  for (size_t off = 0; off + kFilesHdrSize <= records.size(); off += kFilesHdrSize) {
+    std::string_view rec = records.substr(off, kFilesHdrSize);
+    if (rec[kHdrName] == 0 || (static_cast<unsigned char>(rec[kHdrAttrib]) & 0x03) != 0) continue;
+    ++t.files;
+    Stamp up = dates.Read(u32(rec, kHdrUploadDate));
+    if (!up) continue;
+    if (int64_t s = UnixSeconds(*up); s >= since) t.fresh.push_back(s);
+  }
+  std::sort(t.fresh.begin(), t.fresh.end());
+}
+
+}  // namespace
+
+std::vector<AreaTally> TallyAreas(const std::string& sysPath, const std::string& fileBasePath,
+                                  const Access& caller, const NewFiles& news, sys::Time now) {
+  std::vector<AreaTally> out;
+  std::map<uint16_t, std::string> groupNames;
+  AreaContext ctx;
+  ctx.SysPath = sysPath;
+  ctx.FileBasePath = fileBasePath;
+  std::string records;
+  DateReader dates(now);
+  for (FilesArea& a : ListFileAreas(sysPath)) {
+    if (!MayList(a, caller)) continue;
+    AreaTally t;
+    if (!groupNames.contains(a.Group)) {
+      bool found = false;
+      Group g = a.Group != 0 ? LookupGroup(sysPath, a.Group, found) : Group{};
+      std::string name = found && !g.Name.empty() ? g.Name : "";
+      if (name.empty()) name = a.Group != 0 ? "Group " + std::to_string(a.Group) : "Other areas";
+      groupNames[a.Group] = name;
+    }
+    t.groupName = groupNames[a.Group];
+    // Read first, look for the database elsewhere only when it is not
+    // where the file base says, as the browser does.
+    const size_t cap = limits::kHdrRecords * kFilesHdrSize;
+    Status read = sys::ReadFileInto(fdbPath(fileBasePath, "hdr", a.AreaNum), records, cap);
+    if (!read) {
+      ctx.Area = a;
+      read = sys::ReadFileInto(locateFDB(ctx).hdr, records, cap);
+    }
+    t.readable = static_cast<bool>(read);
+    if (read) tally(records, news, dates, t);
+    t.area = std::move(a);
+    out.push_back(std::move(t));
+  }
+  // Groups in number order, no group last; areas keep their order within.
+  std::stable_sort(out.begin(), out.end(), [](const AreaTally& x, const AreaTally& y) {
+    auto key = [](const AreaTally& t) { return t.area.Group == 0 ? 0x10000u : t.area.Group; };
+    return key(x) < key(y);
+  });
+  return out;
+}
+
+}  // namespace elebbs

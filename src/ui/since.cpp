@@ -1,0 +1,139 @@
+// S: the files new since the caller's last call, as a listing like the
+// other searches'. What the caller is shown of it moves their marks, so
+// the next S (this visit or the next) lists only what is left.
+#include <algorithm>
+#include <vector>
+
+#include "elebbs/dates.h"
+#include "ui/app.h"
+
+namespace ui {
+
+const std::string_view kNoNewFiles = "No new files since your last call";
+
+namespace {
+
+// Rules out, from the record's upload date alone, the files that are older
+// than the first day that counts; the marks are left to the full test,
+// which knows the area.
+class sinceFilter final : public elebbs::Prefilter {
+ public:
+  sinceFilter(int64_t since, sys::Time now) : since_(since), dates_(now) {}
+  Verdict Judge(elebbs::EntryPeek& p) override {
+    elebbs::Stamp t = dates_.Read(p.UploadDate());
+    return t && elebbs::UnixSeconds(*t) >= since_ ? Maybe : No;
+  }
+
+ private:
+  int64_t since_;
+  elebbs::DateReader dates_;
+};
+
+// The upload times of a listing's entries, for ordering.
+struct dated {
+  int64_t at;
+  size_t index;
+};
+
+// Within each area, oldest upload first: what a caller reads first then
+// moves the mark first, so a caller who stops after a page is shown the
+// rest next time, and nothing older is skipped. at gets each entry's
+// upload time in seconds, in the new order.
+elebbs::FileList byUpload(elebbs::FileList found, sys::Time now, std::vector<int64_t>& at) {
+  std::vector<dated> order;
+  order.reserve(found.size());
+  elebbs::DateReader dates(now);
+  for (size_t i = 0; i < found.size(); ++i) {
+    elebbs::Stamp t = dates.Read(found[i].Hdr.UploadDate);
+    order.push_back({t ? elebbs::UnixSeconds(*t) : 0, i});
+  }
+  // Entries of an area lie together, in the order the areas were visited.
+  for (size_t from = 0; from < order.size();) {
+    size_t to = from;
+    const uint16_t area = found[order[from].index].AreaNum();
+    while (to < order.size() && found[order[to].index].AreaNum() == area) ++to;
+    std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(from),
+                     order.begin() + static_cast<std::ptrdiff_t>(to),
+                     [](const dated& x, const dated& y) { return x.at < y.at; });
+    from = to;
+  }
+  at.clear();
+  bool sorted = true;
+  for (size_t i = 0; i < order.size(); ++i) {
+    sorted &= order[i].index == i;
+    at.push_back(order[i].at);
+  }
+  if (sorted) return found;
+  // Moved within the list, whose areas' text stays where it is.
+  const std::vector<elebbs::FileEntry> was(found.begin(), found.end());
+  for (size_t i = 0; i < order.size(); ++i) found[i] = was[order[i].index];
+  return found;
+}
+
+}  // namespace
+
+Status App::searchSince() {
+  auto scope = promptScope();
+  if (!scope) return Fail(scope.error());
+  auto shown = listSince(*scope);
+  if (!shown) return Fail(shown.error());
+  if (!*shown) flash(kNoNewFiles);
+  return {};
+}
+
+Result<bool> App::listSince(elebbs::ScanScope scope) {
+  (void)out->Write(FlashBytes("Scanning..."));
+  const sys::Time t = now();
+  const elebbs::NewFiles& n = news;
+  elebbs::MatchTest isNew = [&n, t](const elebbs::FileEntry& e) {
+    return n.IsNewRaw(e.AreaNum(), e.Hdr.UploadDate, t);
+  };
+  // The host's new-files scan covers only the areas the sysop put in it;
+  // the caller's own area is searched whatever its setting.
+  elebbs::AreaTest inScan = [](const elebbs::FilesArea& a) { return (a.Attrib & 0x01) != 0; };
+  sinceFilter pre(elebbs::UnixSeconds(news.Since()), t);
+  bool cut = false;
+  elebbs::FileList found = elebbs::ScanFiles(browser.ctx, scope, access, isNew, &pre, &cut, inScan);
+  const std::string title = news.Title() + " / " + std::string(elebbs::Label(scope));
+  log->Search(title, found.size());
+  if (found.empty()) return false;
+  std::string full = title + " (" + std::to_string(found.size()) + ")";
+  browser.ShowListing(full, byUpload(std::move(found), t, sinceAt));
+  sinceTitle = full;
+  sinceShown.assign(sinceAt.size(), false);
+  if (cut) {
+    (void)draw();
+    flash("Showing the first 65,535 matches");
+  }
+  return true;
+}
+
+void App::noteSeen() {
+  if (sinceTitle.empty() || browser.listing != sinceTitle) return;
+  const elebbs::FileList& list = browser.ctx->Entries;
+  const size_t n = std::min(list.size(), sinceAt.size());
+  const size_t first = static_cast<size_t>(browser.CurPage()) * kPageSize;
+  const size_t end = std::min(n, first + kPageSize);
+  for (size_t i = first; i < end; ++i) sinceShown[i] = true;
+  // An area's entries on the page lie together, oldest first, so its last
+  // one there is its newest shown. Files of that same time not shown yet
+  // (a page ending inside a day of files dated by the day alone) must stay
+  // new: the mark then stops a second short of them.
+  for (size_t i = first; i < end;) {
+    const uint16_t area = list[i].AreaNum();
+    size_t j = i;
+    while (j + 1 < end && list[j + 1].AreaNum() == area) ++j;
+    const int64_t newest = sinceAt[j];
+    bool unseenTie = false;
+    for (size_t k = j + 1; k < n && list[k].AreaNum() == area && sinceAt[k] == newest; ++k) {
+      unseenTie |= !sinceShown[k];
+    }
+    for (size_t k = i; k-- > 0 && list[k].AreaNum() == area && sinceAt[k] == newest;) {
+      unseenTie |= !sinceShown[k];
+    }
+    news.Seen(area, unseenTie ? newest - 1 : newest);
+    i = j + 1;
+  }
+}
+
+}  // namespace ui
