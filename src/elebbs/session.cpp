@@ -56,6 +56,7 @@ UserArea areaWords(std::string_view rec) {
     a.Flags[k] = static_cast<uint8_t>(rec[kUserFlagsOff + k]);
   }
   a.BirthDate = pascalString(rec.substr(kUserBirthDateOff, kUserBirthDateField));
+  a.ScreenLength = u16(rec, kUserScreenLengthOff);
   return a;
 }
 
@@ -250,6 +251,7 @@ Session ResolveSession(const std::string& nodePath, const std::string& sysPath,
     s.AreaSrc = s.GroupSrc = src;
     s.Flags = a.Flags;
     s.BirthDate = a.BirthDate;
+    s.ScreenLength = a.ScreenLength;
   };
 
   // A single-line system has EXITINFO.BBS in the system directory.

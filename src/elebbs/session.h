@@ -4,10 +4,11 @@
 // directory of the user file when the BBS writes one.
 //
 // A user record (USERS.BBS, and the copy inside EXITINFO.BBS) is 1016 bytes;
-// the door reads six fields of it:
+// the door reads seven fields of it:
 //   0    36  user name, Pascal string of capacity 35
 //   266  36  handle, Pascal string of capacity 35
 //   436   4  flags, sets A to D, one byte each
+//   482   2  screen length, the lines the caller told the BBS, unsigned 16-bit
 //   896   9  birth date, Pascal string of capacity 8, "MM-DD-YY"
 //   955   2  current file area, unsigned 16-bit
 //   958   2  current file group, unsigned 16-bit
@@ -43,6 +44,7 @@ struct Session {
   // From the user record that gave Area; none and "" when none did.
   std::array<uint8_t, 4> Flags{};
   std::string BirthDate;
+  uint16_t ScreenLength = 0;
 };
 
 constexpr size_t kUserRecSize = 1016;
@@ -50,6 +52,7 @@ constexpr size_t kUserNameOff = 0;
 constexpr size_t kUserHandleOff = 266;
 constexpr size_t kUserNameField = 36;  // length byte and 35 characters
 constexpr size_t kUserFlagsOff = 436;
+constexpr size_t kUserScreenLengthOff = 482;
 constexpr size_t kUserBirthDateOff = 896;
 constexpr size_t kUserBirthDateField = 9;  // length byte and 8 characters
 constexpr size_t kUserFileAreaOff = 955;
@@ -68,6 +71,7 @@ struct UserArea {
   bool Found = false;
   std::array<uint8_t, 4> Flags{};
   std::string BirthDate;
+  uint16_t ScreenLength = 0;
 };
 
 // Never fails: an Area of 0 means no area could be worked out.
