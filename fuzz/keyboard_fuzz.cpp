@@ -79,12 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (len > 0) pieces.push_back(std::move(p));
   }
 
-  // The same input on a telnet link (the socket) and off it.
+  // The same input on a telnet link (the socket) and off it; off it, as
+  // after the door asked the terminal's size and turned mouse reports on.
   for (comm::Telnet telnet : {comm::Telnet::Yes, comm::Telnet::No}) {
     PiecesStream s;
     s.zeroAtEnd = (mode & 0x80) != 0;
     s.pieces = pieces;
     comm::Keyboard kbd(&s, telnet);
+    if (telnet == comm::Telnet::No) {
+      kbd.SizeAsked();
+      kbd.MouseReports(true);
+    }
     // Every call takes a byte, or a wait of at least a millisecond off a
     // pause, or ends: far more calls than that is a hang.
     const size_t bound =
@@ -100,7 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         continue;
       }
       const comm::Key& k = *next;
-      FUZZ_CHECK(k.Kind <= comm::KeyFn);
+      FUZZ_CHECK(k.Kind <= comm::KeyMouse);
+      if (k.Kind == comm::KeyMouse) {
+        FUZZ_CHECK(k.Row >= 1 && k.Col >= 1 && k.Button != comm::MouseButton::None);
+      }
       if (k.Kind == comm::KeyChar) FUZZ_CHECK(k.Ch >= 0x20 && k.Ch <= 0xff);
       if (k.Kind == comm::KeyFn) FUZZ_CHECK(k.Ch >= 1 && k.Ch <= 12);
       // Alt comes only with a printable key.

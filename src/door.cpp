@@ -251,7 +251,14 @@ int run(const std::vector<std::string>& args) {
   // console its mode back and the caller a visible cursor before it exits.
   door32::Link link = st.link;
   bool onSocket = link == door32::Link::Socket;
-  sys::CatchStopSignals(onSocket ? drop.Handle : 0, "\x1b[0m\x1b[?25h\r\n", comm::RestoreConsole);
+  const bool console = link == door32::Link::Console;
+  // A caller's terminal is asked its size, and may get the mouse; the
+  // console's size is read from the console.
+  const bool mouse = !console && elebbs::MouseOn(settings);
+  sys::CatchStopSignals(
+      onSocket ? drop.Handle : 0,
+      mouse ? "\x1b[?1000l\x1b[?1006l\x1b[0m\x1b[?25h\r\n" : "\x1b[0m\x1b[?25h\r\n",
+      comm::RestoreConsole);
 
   // 15.-16. The browser.
   log.Start(drop.RealName.empty() ? drop.HandleName : drop.RealName, ctx->Area.AreaNum,
@@ -270,6 +277,10 @@ int run(const std::vector<std::string>& args) {
   app.handle = drop.Handle;
   app.access = st.access;
   app.timeLeft = drop.TimeLeft;
+  app.rows = st.screenRows;
+  app.browser.pageSize = ui::Layout{app.rows, app.cols}.PageSize();
+  app.sizeFrom = console ? ui::SizeFrom::Console : ui::SizeFrom::Terminal;
+  app.mouseAllowed = mouse;
   app.log = &log;
   app.news = elebbs::NewFiles(elebbs::MakeLastCall(session.LastDate, session.LastDateSrc),
                               elebbs::LoadMarks(sysPath, st.userRec), sys::Now());

@@ -1,10 +1,12 @@
 #include "startup.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "comm/link.h"
 #include "elebbs/paths.h"
 #include "sys/winpath.h"
+#include "ui/painter.h"
 
 namespace door {
 
@@ -45,6 +47,7 @@ Startup Resolve(bool local, const std::string& sysArg, const std::string& exeDir
 
   s.session = elebbs::ResolveSession(d.NodePath, sysPath, d.RealName, d.HandleName, s.userRec);
   s.access = callerAccess(s.drop, local, s.session);
+  s.screenRows = std::clamp<int>(s.session.ScreenLength, ui::kMinRows, ui::kMaxRows);
   if (s.session.Area == 0) {
     s.outcome = AreaOutcome::NoArea;
     return s;

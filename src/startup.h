@@ -54,6 +54,9 @@ struct Startup {
 
   elebbs::Session session;  // the caller's area and group, and where each came from
   elebbs::Access access;
+  // The rows the first frame is drawn with until the terminal tells its
+  // size: the screen length the caller gave the BBS, at least 24.
+  int screenRows = 24;
 
   AreaOutcome outcome = AreaOutcome::NoArea;
   std::string loadError;  // LoadArea's error text, for LoadFailed

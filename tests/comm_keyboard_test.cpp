@@ -290,6 +290,91 @@ TEST(Keyboard, SourceIgnoringDeadlinesWaitsForTheNextByte) {
   for (const auto& r : s.Reads()) EXPECT_FALSE(r.timedOut);
 }
 
+// The terminal's answers: its size, once the door has asked, and mouse
+// reports, in SGR form always and in X10 form once they are on. Each case
+// whole, split anywhere in two reads, and a byte at a time.
+TEST(Keyboard, TerminalAnswers) {
+  using comm::MouseButton;
+  auto size = [](uint16_t r, uint16_t c) { return Key{comm::KeySize, 0, 0, false, r, c}; };
+  auto mouse = [](MouseButton b, uint16_t r, uint16_t c) {
+    return Key{comm::KeyMouse, 0, 0, false, r, c, b};
+  };
+  const Key none = K(comm::KeyNone);
+  struct AnswerCase {
+    const char* name;
+    bool asked, mouseOn;
+    std::string in;
+    std::vector<Key> want;
+  } cases[] = {
+      {"the size asked for", true, false, "\x1b[50;132R", {size(50, 132)}},
+      {"an answer among keys, from any row but the first",
+       false,
+       false,
+       "a\x1b[24;80Rb",
+       {C('a'), size(24, 80), C('b')}},
+      {"row 1 unasked is xterm's F3 with a modifier", false, false, "\x1b[1;2R", {F(3)}},
+      {"row 1 asked is the answer, once", true, false, "\x1b[1;1R\x1b[1;2R", {size(1, 1), F(3)}},
+      {"numbers out of sense are still the answer", true, false, "\x1b[999;999R", {size(999, 999)}},
+      {"sgr press and release",
+       false,
+       false,
+       "\x1b[<0;12;5M\x1b[<0;12;5m",
+       {mouse(MouseButton::Left, 5, 12), none}},
+      {"sgr buttons, wheel, modifiers, moves",
+       true,
+       true,
+       "\x1b[<64;3;4M\x1b[<65;160;66M\x1b[<2;1;1M\x1b[<1;1;2M\x1b[<20;7;8M\x1b[<32;7;8M",
+       {mouse(MouseButton::WheelUp, 4, 3), mouse(MouseButton::WheelDown, 66, 160),
+        mouse(MouseButton::Right, 1, 1), mouse(MouseButton::Middle, 2, 1),
+        mouse(MouseButton::Left, 8, 7), none}},
+      {"x10 press, release, and coordinates past 94",
+       false,
+       true,
+       "\x1b[M !!\x1b[M#!!\x1b[M`\xc0"
+       "b",
+       {mouse(MouseButton::Left, 1, 1), none, mouse(MouseButton::WheelUp, 66, 160)}},
+      {"x10's form is SCO's F1 while reports are off",
+       false,
+       false,
+       "\x1b[M !!",
+       {F(1), K(comm::KeySpace, 32), C('!'), C('!')}},
+      {"ESC [ M and a control key is F1 and that key", false, true, "\x1b[M\r", {F(1), kEnter}},
+  };
+  auto expect = [](ScriptStream& s, const AnswerCase& c) {
+    comm::Keyboard kb(&s);
+    if (c.asked) kb.SizeAsked();
+    kb.MouseReports(c.mouseOn);
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      auto k = kb.Next(0s);
+      ASSERT_TRUE(k) << c.name << ": key " << i << " " << k.error().Text();
+      EXPECT_EQ(*k, c.want[i]) << c.name << ": key " << i;
+    }
+    EXPECT_FALSE(kb.Next(0s)) << c.name << ": bytes left over";
+  };
+  for (const auto& c : cases) {
+    ScriptStream whole;
+    whole.Then(c.in);
+    expect(whole, c);
+    ScriptStream bytes;
+    for (char b : c.in) bytes.Then(std::string(1, b), 5ms);
+    expect(bytes, c);
+    for (size_t cut = 1; cut < c.in.size(); ++cut) {
+      SCOPED_TRACE("cut after byte " + std::to_string(cut));
+      ScriptStream s;
+      s.Then(c.in.substr(0, cut)).Then(c.in.substr(cut), 5ms);
+      expect(s, c);
+    }
+  }
+  // SCO's F1 with mouse reports on: no report follows, and the key typed
+  // later is a key of its own.
+  ScriptStream s;
+  s.Then("\x1b[M").Then("x", 1s);
+  comm::Keyboard kb(&s);
+  kb.MouseReports(true);
+  EXPECT_EQ(key(kb, 0s), F(1));
+  EXPECT_EQ(key(kb, 0s), C('x'));
+}
+
 TEST(Keyboard, DecodeCSIAndCommandLetters) {
   EXPECT_EQ(comm::decodeCSI(""), kUnknown);
   EXPECT_EQ(comm::decodeCSI("["), kUnknown);

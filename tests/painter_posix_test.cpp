@@ -121,3 +121,74 @@ TEST(Painter, ChainsOfFramesShowWhatAWholeFrameShows) {
 
 }  // namespace
 }  // namespace ui
+
+namespace ui {
+namespace {
+
+// The cursor is placed where a frame shows it and shown only then; cells
+// are sent with it hidden; a move alone costs only the move.
+TEST(Painter, PlacesAndShowsTheCursor) {
+  Painter p;
+  Grid g(24, 80);
+  const Attr bar{0, 7, false};
+  g.Put(24, 1, bar, "Key: ab");
+  g.ShowCursor(24, 8);
+  EXPECT_EQ(p.Frame(g), "\x1b[?25l\x1b[0m\x1b[2J\x1b[24H\x1b[30;47mKey: ab\x1b[?25h");
+  g.ShowCursor(24, 6);
+  EXPECT_EQ(p.Frame(g), "\x1b[2D");
+  g.Put(24, 6, bar, "Xab");
+  g.ShowCursor(24, 7);
+  EXPECT_EQ(p.Frame(g), "\x1b[?25lXab\x1b[2D\x1b[?25h");
+  Grid hidden = g;
+  hidden.ShowCursor(0, 0);
+  EXPECT_EQ(p.Frame(hidden), "\x1b[?25l");
+  EXPECT_EQ(p.Frame(hidden), "");
+}
+
+// Frames of every size the door uses, one after another on a terminal of
+// the largest, with the cursor now shown, now hidden: after each, the
+// caller's screen and cursor are what the frame sent whole shows, and the
+// last column is never written.
+TEST(Painter, FramesOfAnySizeShowWhatAWholeFrameShows) {
+  testsupport::Rand rnd(2026);
+  auto pick = [&rnd](int lo, int hi) { return rnd.Int(lo, hi); };
+  const Attr attrs[] = {{6, -1, false},
+                        {7, -1, false},
+                        {3, -1, true},
+                        {0, 6, false},
+                        {0, 7, false},
+                        {7, 1, false},
+                        {}};
+  const int sizes[][2] = {{24, 80}, {25, 80}, {50, 80}, {50, 132}, {66, 160}};
+  Painter p;
+  VtScreen caller(66, 160);
+  int rows = 24, cols = 80;
+  for (int frame = 0; frame < 300; ++frame) {
+    if (pick(0, 19) == 0) {
+      const auto& s = sizes[pick(0, 4)];
+      rows = s[0];
+      cols = s[1];
+    }
+    Grid g(rows, cols);
+    for (int runs = pick(0, 40); runs > 0; --runs) {
+      std::string text(static_cast<size_t>(pick(1, 50)), ' ');
+      for (char& c : text) c = pick(0, 3) == 0 ? ' ' : static_cast<char>(pick('a', 'z'));
+      g.Put(pick(1, rows), pick(1, cols), attrs[pick(0, 6)], text);
+    }
+    if (pick(0, 2) == 0) g.ShowCursor(rows, pick(1, cols - 1));
+    caller.Feed(p.Frame(g));
+    VtScreen whole(66, 160);
+    Painter fresh;
+    whole.Feed(fresh.Frame(g));
+    ASSERT_EQ(testsupport::FirstDifference(caller, whole, 66, 160), "") << "frame " << frame;
+    ASSERT_EQ(caller.CursorVisible(), g.CursorShown()) << "frame " << frame;
+    if (g.CursorShown()) {
+      ASSERT_EQ(caller.CursorRow(), g.CursorRow()) << "frame " << frame;
+      ASSERT_EQ(caller.CursorCol(), g.CursorCol()) << "frame " << frame;
+    }
+    for (int r = 1; r <= rows; ++r) ASSERT_EQ(caller.At(r, cols).ch, " ") << "frame " << frame;
+  }
+}
+
+}  // namespace
+}  // namespace ui

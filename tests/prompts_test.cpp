@@ -108,7 +108,8 @@ TEST(Prompt, EditsLikeALineEditor) {
 // after every key, read back through the terminal.
 TEST(Prompt, ShowsTheInsertionPointAfterEveryKey) {
   Prompted p;
-  p.out.Then("ab", std::chrono::milliseconds(100))
+  p.out.Then("a", std::chrono::milliseconds(100))
+      .Then("b", std::chrono::milliseconds(100))
       .Then("\x1b[D", std::chrono::milliseconds(100))
       .Then("X", std::chrono::milliseconds(100))
       .Then("\x1b[H", std::chrono::milliseconds(100))
@@ -154,7 +155,7 @@ TEST(Prompt, Byte255OffTelnetIsRefusedAndLosesNoKey) {
 
 TEST(Prompt, ScopeShowsTheCursorAfterTheQuestion) {
   Prompted p;
-  p.out.Then("g");
+  p.out.Then("g", std::chrono::milliseconds(100));
   auto got = p.app.promptScope();
   ASSERT_TRUE(got);
   EXPECT_EQ(*got, elebbs::ScopeGroup);

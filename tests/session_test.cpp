@@ -378,6 +378,20 @@ TEST(Session, ResolveOrderAndFields) {
   EXPECT_EQ(s.GroupSrc, "");
 }
 
+// The lines the caller gave the BBS come from the record that gave the
+// area: EXITINFO.BBS's copy first, else USERS.BBS.
+TEST(Session, ScreenLengthFromTheCallersRecord) {
+  TempDir t;
+  std::string sys = t.Mkdir("bbs");
+  std::string node = t.Mkdir("node");
+  t.Write("bbs/msgbase/users.bbs",
+          testsupport::UsersBBS({{.name = "Jane Doe", .fileArea = 14, .screenLength = 50}}));
+  EXPECT_EQ(ResolveSession(node, sys, "Jane Doe", "", 1).ScreenLength, 50);
+  t.Write("node/exitinfo.bbs",
+          testsupport::ExitInfo({.name = "Jane Doe", .fileArea = 30, .screenLength = 43}));
+  EXPECT_EQ(ResolveSession(node, sys, "Jane Doe", "", 1).ScreenLength, 43);
+}
+
 TEST(Session, GroupFromFilesRA) {
   struct Case {
     const char* what;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -259,6 +260,16 @@ void RestoreConsole() {
 
 // A terminal has no window of its own for the door to hide.
 void HideConsole() {}
+
+ScreenSize ConsoleScreenSize() {
+  for (int fd : {STDOUT_FILENO, STDIN_FILENO}) {
+    struct winsize ws{};
+    if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      return {ws.ws_row, ws.ws_col};
+    }
+  }
+  return {};
+}
 
 bool suspendConsole() {
   if (!g_raw) return false;

@@ -278,6 +278,17 @@ void HideConsole() {
   if (fn) (void)fn(w, SW_HIDE);
 }
 
+ScreenSize ConsoleScreenSize() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(out, &info)) {
+    return {};
+  }
+  // The window, not the buffer: the buffer is often hundreds of lines tall.
+  return {info.srWindow.Bottom - info.srWindow.Top + 1,
+          info.srWindow.Right - info.srWindow.Left + 1};
+}
+
 // The Windows host always names the caller's socket; a caller on standard
 // input and output is the Linux host's arrangement.
 Result<std::unique_ptr<Stream>> CallerStdio() {

@@ -1,5 +1,8 @@
 #include "comm/keyboard.h"
 
+#include <algorithm>
+#include <array>
+
 namespace comm {
 
 namespace {
@@ -10,6 +13,36 @@ Key key(KeyKind kind, uint8_t raw = 0) { return Key{kind, 0, raw}; }
 Key fn(int number) { return Key{KeyFn, static_cast<char32_t>(number), 0}; }
 
 char32_t foldAZ(char32_t c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+
+// A mouse report's button code (as xterm numbers them) at a cell: a press
+// of a button or a turn of the wheel is a key; a release, a move (32 added)
+// or a button the door has no use for makes none. Shift, Meta and Ctrl (4,
+// 8, 16 added) change nothing.
+Key mouse(int code, int col, int row, bool release) {
+  Key none = key(KeyNone);
+  if (release || (code & 32) != 0 || col < 1 || row < 1) return none;
+  MouseButton b = MouseButton::None;
+  switch (code & ~(4 | 8 | 16)) {
+    case 0:
+      b = MouseButton::Left;
+      break;
+    case 1:
+      b = MouseButton::Middle;
+      break;
+    case 2:
+      b = MouseButton::Right;
+      break;
+    case 64:
+      b = MouseButton::WheelUp;
+      break;
+    case 65:
+      b = MouseButton::WheelDown;
+      break;
+    default:  // 3: X10's release, which names no button
+      return none;
+  }
+  return Key{KeyMouse, 0, 0, false, static_cast<uint16_t>(row), static_cast<uint16_t>(col), b};
+}
 
 }  // namespace
 
@@ -80,7 +113,8 @@ Key Keyboard::escape() {
     return key(KeyEsc, 27);
   }
   std::string seq(1, static_cast<char>(*b));
-  for (size_t i = 0; i < kMaxSeqBytes; ++i) {
+  size_t most = kMaxSeqBytes;
+  for (size_t i = 0; i < most; ++i) {
     auto c = readByte(kSeqWait);
     if (!c) break;
     if (*c < ' ' || *c > '~') {
@@ -92,10 +126,35 @@ Key Keyboard::escape() {
     seq += static_cast<char>(*c);
     // The Linux console's F1-F5 have a second '[': ESC [ [ A.
     if (seq == "[[") continue;
+    if (seq == "[<") most = kMaxReportBytes;
     // A final byte ('@' to '~') ends the sequence; digits and ';' go on.
     if (*c >= '@' && *c <= '~') break;
   }
+  if (auto report = decodeReport(seq, sizeAsked_)) {
+    if (report->Kind == KeySize) sizeAsked_ = false;
+    return *report;
+  }
+  if (seq == "[M" && mouse_) return x10Mouse();
   return decodeCSI(seq);
+}
+
+// ESC [ M and three bytes: the button code, the column and the row, each
+// plus 32. A terminal sends the report in one piece; SCO's F1 is ESC [ M
+// alone, so without the three bytes at once it is F1, and what did come
+// is kept.
+Key Keyboard::x10Mouse() {
+  std::array<uint8_t, 3> v{};
+  for (size_t i = 0; i < v.size(); ++i) {
+    auto c = readByte(kSeqWait);
+    if (!c || *c < 32) {
+      std::string back(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(i));
+      if (c) back += static_cast<char>(*c);
+      buf_.insert(0, back);
+      return fn(1);
+    }
+    v[i] = *c;
+  }
+  return mouse(v[0] - 32, v[1] - 32, v[2] - 32, false);
 }
 
 Result<Key> Keyboard::eatIAC(sys::Duration wait) {
@@ -225,6 +284,37 @@ Key decodeCSI(std::string_view sequence) {
     default:
       return key(KeyNone, 27);
   }
+}
+
+std::optional<Key> decodeReport(std::string_view sequence, bool sizeAsked) {
+  if (sequence.size() < 3 || sequence[0] != '[') return std::nullopt;
+  const bool sgr = sequence[1] == '<';
+  const char last = sequence.back();
+  if (sgr ? last != 'M' && last != 'm' : last != 'R') return std::nullopt;
+  // Only numbers, each of at least one digit, between ';'.
+  std::string_view params = sequence.substr(sgr ? 2 : 1, sequence.size() - (sgr ? 3 : 2));
+  std::array<int, 3> n{};
+  size_t count = 0;
+  bool digit = false;
+  for (char c : params) {
+    if (c == ';') {
+      if (!digit || ++count >= n.size()) return std::nullopt;
+      digit = false;
+    } else if (c >= '0' && c <= '9') {
+      n[count] = std::min(n[count] * 10 + (c - '0'), 9999);
+      digit = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digit) return std::nullopt;
+  ++count;
+  if (sgr) {
+    if (count != 3) return std::nullopt;
+    return mouse(n[0], n[1], n[2], last == 'm');
+  }
+  if (count != 2 || (n[0] == 1 && !sizeAsked)) return std::nullopt;
+  return Key{KeySize, 0, 0, false, static_cast<uint16_t>(n[0]), static_cast<uint16_t>(n[1])};
 }
 
 bool KeyCharEquals(const Key& k, char32_t letter) {

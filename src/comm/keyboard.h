@@ -1,15 +1,16 @@
 // The keyboard decoder: turns the bytes a caller's terminal sends (typed
 // characters, control codes, the escape sequences BBS, VT220/xterm, SCO and
 // Linux-console terminals send for the cursor, paging, editing and function
-// keys, Alt with a key, and on a telnet link telnet commands) into one key
-// event at a time. It reads the stream in chunks of up to 64 bytes and
-// keeps what it has not decoded yet; short waits tell a lone ESC from the
-// start of a sequence or an Alt key and swallow the LF that many terminals
-// send after CR.
+// keys, Alt with a key, the terminal's answers (its size, mouse reports),
+// and on a telnet link telnet commands) into one key event at a time. It
+// reads the stream in chunks of up to 64 bytes and keeps what it has not
+// decoded yet; short waits tell a lone ESC from the start of a sequence or
+// an Alt key and swallow the LF that many terminals send after CR.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,7 +44,16 @@ enum KeyKind : uint8_t {
   KeyInsert = 17,
   // A function key; Key::Ch holds its number (1 for F1).
   KeyFn = 18,
+  // The terminal's answer to the door's size request (a cursor position
+  // report after a move to the far corner): Key::Row and Key::Col hold
+  // the position it reports, which is its size when it makes sense.
+  KeySize = 19,
+  // A mouse button pressed or the wheel turned: Key::Button, at the cell
+  // Key::Row, Key::Col (from 1). Releases and moves make no key.
+  KeyMouse = 20,
 };
+
+enum class MouseButton : uint8_t { None, Left, Middle, Right, WheelUp, WheelDown };
 
 struct Key {
   KeyKind Kind = KeyNone;
@@ -55,6 +65,9 @@ struct Key {
   // Pressed with Alt: the terminal sent ESC and then the key's byte. The
   // door acts on it as on the key alone.
   bool Alt = false;
+  // KeySize and KeyMouse: the row and column the terminal reported.
+  uint16_t Row = 0, Col = 0;
+  MouseButton Button = MouseButton::None;  // KeyMouse
   friend bool operator==(const Key&, const Key&) = default;
 };
 
@@ -72,6 +85,8 @@ inline constexpr std::chrono::milliseconds kSeqWait{80};    // each further sequ
 inline constexpr std::chrono::milliseconds kCRLFWait{20};   // an LF after CR
 inline constexpr size_t kReadChunk = 64;
 inline constexpr size_t kMaxSeqBytes = 8;  // after the introducer
+// An SGR mouse report, ESC [ < 65;160;66 M, runs longer than any key.
+inline constexpr size_t kMaxReportBytes = 16;
 
 class Keyboard {
  public:
@@ -87,14 +102,26 @@ class Keyboard {
   // not decoded yet, or bytes the stream says have arrived.
   bool HasInput() { return !buf_.empty() || r_->Unread() > 0; }
 
+  // The door has asked the terminal for its size: until the answer is
+  // decoded, ESC [ 1 ; c R is that answer rather than F3 with a modifier
+  // (xterm's Shift-F3 is ESC [ 1 ; 2 R). A report of any other row can
+  // only be an answer and is read as one at any time.
+  void SizeAsked() { sizeAsked_ = true; }
+  // Mouse reports are on (or off again): ESC [ M followed at once by three
+  // bytes is then an X10 mouse report; without them it stays SCO's F1.
+  void MouseReports(bool on) { mouse_ = on; }
+
  private:
   Result<uint8_t> readByte(sys::Duration wait);
   void peekEat(uint8_t want, sys::Duration wait);
   Key escape();
+  Key x10Mouse();
   Result<Key> eatIAC(sys::Duration wait);
 
   Stream* r_;
   bool telnet_;
+  bool sizeAsked_ = false;
+  bool mouse_ = false;
   std::string buf_;  // read and not yet decoded, oldest first
 };
 
@@ -105,6 +132,11 @@ inline Keyboard NewKeyboard(Stream* source, Telnet telnet = Telnet::Yes) {
 // The key for a collected escape sequence (introducer and what followed):
 // "[A", "OP", "[15~", "[[A".
 Key decodeCSI(std::string_view sequence);
+// The terminal's answer a collected sequence is, if it is one: a cursor
+// position report "[24;80R" (KeySize; one of row 1 only when sizeAsked),
+// an SGR mouse report "[<0;12;5M" (KeyMouse, or KeyNone for a release or
+// a move). None for a key's sequence.
+std::optional<Key> decodeReport(std::string_view sequence, bool sizeAsked);
 bool containsNum(std::string_view sequence, char digit);
 // A KeyChar whose character is letter, ignoring ASCII case.
 bool KeyCharEquals(const Key& key, char32_t letter);

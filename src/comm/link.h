@@ -36,6 +36,14 @@ void RestoreConsole();
 // console shared with the BBS is the node's own window.
 void HideConsole();
 
+// The size of the console's window in rows and columns; zeros where
+// standard output is no console.
+struct ScreenSize {
+  int rows = 0;
+  int cols = 0;
+};
+ScreenSize ConsoleScreenSize();
+
 // Writes UTF-8 text for the sysop to standard error (or standard output),
 // in the form the console shows: UTF-8 on POSIX, the console's own
 // characters on Windows.

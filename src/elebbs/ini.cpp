@@ -131,6 +131,13 @@ Settings LoadINI(const std::string& exeDir) {
   return ParseINI(*data);
 }
 
+bool MouseOn(const Settings& s) {
+  auto it = s.values.find("mouse");
+  if (it == s.values.end()) return true;
+  std::string l = text::ToLowerASCII(it->second);
+  return l == "on" || l == "yes" || l == "true" || l == "1";
+}
+
 int ViewTime(const Settings& s) {
   auto it = s.values.find("viewtime");
   if (it == s.values.end()) return kDefaultViewTime;

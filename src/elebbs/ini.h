@@ -48,6 +48,11 @@ Settings ParseINI(std::string_view content);
 inline constexpr int kDefaultViewTime = 60;
 int ViewTime(const Settings& s);
 
+// "mouse": whether the door may turn on the terminal's mouse reports; on
+// unless the setting says off (or holds no switch at all, which is read as
+// off).
+bool MouseOn(const Settings& s);
+
 // Why a value cannot be used for its key, or "" when it can (or the key is
 // not one the door knows).
 std::string ValueProblem(std::string_view lowerKey, std::string_view value);

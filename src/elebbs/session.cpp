@@ -60,6 +60,7 @@ UserArea areaWords(std::string_view rec) {
   }
   a.BirthDate = pascalString(rec.substr(kUserBirthDateOff, kUserBirthDateField));
   a.LastDate = pascalString(rec.substr(kUserLastDateOff, kUserLastDateField));
+  a.ScreenLength = u16(rec, kUserScreenLengthOff);
   return a;
 }
 
@@ -256,6 +257,7 @@ Session ResolveSession(const std::string& nodePath, const std::string& sysPath,
     s.BirthDate = a.BirthDate;
     s.LastDate = a.LastDate;
     s.LastDateSrc = src;
+    s.ScreenLength = a.ScreenLength;
   };
 
   // A single-line system has EXITINFO.BBS in the system directory.

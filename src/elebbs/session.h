@@ -9,6 +9,7 @@
 //   266  36  handle, Pascal string of capacity 35
 //   425   9  last call, Pascal string of capacity 8, "MM-DD-YY"
 //   436   4  flags, sets A to D, one byte each
+//   482   2  screen length, the lines the caller told the BBS, unsigned 16-bit
 //   896   9  birth date, Pascal string of capacity 8, "MM-DD-YY"
 //   955   2  current file area, unsigned 16-bit
 //   958   2  current file group, unsigned 16-bit
@@ -48,6 +49,7 @@ struct Session {
   // from ("EXITINFO.BBS" or "USERS.BBS"); both "" when no record gave one.
   std::string LastDate;
   std::string LastDateSrc;
+  uint16_t ScreenLength = 0;
 };
 
 constexpr size_t kUserRecSize = 1016;
@@ -57,6 +59,7 @@ constexpr size_t kUserNameField = 36;  // length byte and 35 characters
 constexpr size_t kUserLastDateOff = 425;
 constexpr size_t kUserLastDateField = 9;  // length byte and 8 characters
 constexpr size_t kUserFlagsOff = 436;
+constexpr size_t kUserScreenLengthOff = 482;
 constexpr size_t kUserBirthDateOff = 896;
 constexpr size_t kUserBirthDateField = 9;  // length byte and 8 characters
 constexpr size_t kUserFileAreaOff = 955;
@@ -76,6 +79,7 @@ struct UserArea {
   std::array<uint8_t, 4> Flags{};
   std::string BirthDate;
   std::string LastDate;
+  uint16_t ScreenLength = 0;
 };
 
 // Never fails: an Area of 0 means no area could be worked out.

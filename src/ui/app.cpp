@@ -1,7 +1,8 @@
 // The browser's one loop: a key in, the state changed, the screen painted
-// again. Painting waits while keys are already waiting and while the
-// caller's line is still carrying earlier frames, so a caller holding a key
-// on a slow line sees the latest state, not a queue of old ones.
+// again. Painting, there and on every other screen, waits while keys are
+// already waiting and while the caller's line is still carrying earlier
+// frames, so a caller holding a key on a slow line sees the latest state,
+// not a queue of old ones.
 #include <algorithm>
 #include <optional>
 
@@ -11,7 +12,6 @@ namespace ui {
 
 namespace {
 constexpr sys::Duration kIdle = std::chrono::minutes(30);
-constexpr std::string_view kClosing = "\x1b[0m\x1b[?25h\x1b[24;1H\x1b[K\r\n";
 // While frames are held back: how often the line's queue is looked at, and
 // the longest a frame waits for it, so the screen never freezes on a line
 // that reports a queue that does not drain.
@@ -116,11 +116,18 @@ Result<comm::Key> App::readKey(sys::Duration wait, bool idleWait) {
   return k;
 }
 
-Status App::draw() {
-  Grid want;
-  want.Play(Frame(browser));
+void App::browserScene(Grid& g) const {
+  // Without an area (only in tests of the other screens) there is no
+  // browser under them.
+  if (browser.ctx) Frame(browser, g);
+}
+
+Status App::paint(const Scene& scene) {
+  Grid want(rows, cols);
+  scene(want);
   std::string bytes = painter.Frame(want);
   lastFrameBytes = bytes.size();
+  stale = false;
   if (bytes.empty()) return {};
   Status s = out->Write(bytes);
   // Part of a frame, or none, may have reached the caller.
@@ -129,24 +136,81 @@ Status App::draw() {
   return s;
 }
 
-void App::flash(std::string_view message) {
-  painter.ForgetRow(kStatusRow);
-  (void)out->Write(FlashBytes(message));
-  // A key cuts the message short and is then acted on, so a caller who
-  // presses on does not wait out one message per key. Bytes that make no
-  // key (telnet chatter) do not.
-  sys::Time until = now() + kFlashTime;
-  for (sys::Duration left = kFlashTime; left > sys::Duration::zero(); left = until - now()) {
-    auto key = readKey(left, false);
-    if (!key) return;
-    if (key->Kind != comm::KeyNone) {
-      pendingKey = *key;
-      return;
+Status App::draw() {
+  return paint([this](Grid& g) { browserScene(g); });
+}
+
+void App::changed() {
+  if (!stale) heldSince = now();
+  stale = true;
+}
+
+bool App::due() {
+  if (!stale || pendingKey || kbd->HasInput()) return false;
+  size_t slack = std::clamp(lastFrameBytes, kMinSlack, kMaxSlack);
+  return out->Unsent() <= slack || now() - heldSince >= kMaxHold;
+}
+
+Result<comm::Key> App::key(const Scene& scene, sys::Duration wait, bool idleWait) {
+  const sys::Time until = now() + wait;
+  for (;;) {
+    if (due()) {
+      // A lost caller is the next read's to report.
+      if (Status s = paint(scene); !s && lost.Empty()) return Fail(s.error());
     }
+    sys::Duration left = std::max(until - now(), sys::Duration(std::chrono::milliseconds(1)));
+    // While a frame is held back, the line is looked at again soon.
+    const bool poll = stale && left > kDrainPoll;
+    auto k = readKey(poll ? kDrainPoll : left, poll ? false : idleWait);
+    if (!k) {
+      if (poll && lost.Empty() && Is(k.error(), ErrDeadline()) && !timeUp()) continue;
+      return k;
+    }
+    if (k->Kind == comm::KeySize) {
+      sized(*k);
+      continue;
+    }
+    return k;
   }
 }
 
-void App::toggle() {
+void App::flash(std::string_view message) {
+  const std::string text(message);
+  Scene scene = [this, &text](Grid& g) {
+    browserScene(g);
+    StatusRow(g, text, kFlashColour);
+  };
+  painter.Resend(rows);
+  changed();
+  // A key cuts the message short and is then acted on, so a caller who
+  // presses on does not wait out one message per key. Bytes that make no
+  // key (telnet chatter) do not. The time counts from when the message
+  // reached the line.
+  sys::Time until{};
+  for (;;) {
+    if (due()) (void)paint(scene);
+    if (!stale && until == sys::Time{}) until = now() + kFlashTime;
+    sys::Duration left = stale ? kDrainPoll : until - now();
+    if (left <= sys::Duration::zero()) break;
+    auto key = readKey(left, false);
+    if (!key) {
+      if (stale && lost.Empty() && Is(key.error(), ErrDeadline()) && !timeUp()) continue;
+      break;
+    }
+    if (key->Kind == comm::KeySize) {
+      sized(*key);
+      continue;
+    }
+    if (key->Kind != comm::KeyNone) {
+      pendingKey = *key;
+      break;
+    }
+  }
+  // The browser's own bottom row comes back.
+  changed();
+}
+
+void App::toggle(bool moveOn) {
   const elebbs::FileEntry* e = browser.Current();
   if (!e) return;
   const bool was = e->Tagged;
@@ -156,15 +220,16 @@ void App::toggle() {
   log->Tag(e->Tagged, e->Name(), e->AreaNum(), e->AreaName());
   // Only a tag that took moves the bar on: a refused or unsaved one leaves
   // the caller on the file the message is about.
-  if (e->Tagged && !was) browser.Move(+1);
+  if (moveOn && e->Tagged && !was) browser.Move(+1);
 }
 
-void App::shutdown() { (void)out->Write(kClosing); }
+void App::shutdown() {
+  if (mouseOn) mouse(false);
+  (void)out->Write(painter.Leave(rows));
+}
 
 bool App::doSearch(Status (App::*command)()) {
   Status s = (this->*command)();
-  // The prompts and "Scanning..." wrote over the bottom row.
-  painter.ForgetRow(kStatusRow);
   if (s || Is(s.error(), errCancel())) return true;
   shutdown();
   return false;
@@ -185,7 +250,15 @@ After act(App& app, const comm::Key& k) {
     case comm::KeyNone:
       return After::Nothing;  // an unrecognised sequence changes nothing on screen
     case comm::KeyRedraw:
+      // A caller who resized the window gets a screen that fits.
       app.painter.Forget();
+      app.askSize();
+      break;
+    case comm::KeySize:
+      app.sized(k);
+      break;
+    case comm::KeyMouse:
+      if (auto as = app.click(k)) return act(app, *as);
       break;
     case comm::KeyUp:
       app.browser.Move(-1);
@@ -239,8 +312,6 @@ After act(App& app, const comm::Key& k) {
         Status s = app.view();
         // The caller hung up while a viewer ran: the door ends now.
         if (!s && Is(s.error(), errNoInput())) return end();
-        // The pager or a child program may have had the screen.
-        app.painter.Forget();
         if (!s) app.flash(s.error().Text());
       } else if (comm::KeyCharEquals(k, 'N')) {
         if (!app.doSearch(&App::searchDays)) return After::End;
@@ -303,6 +374,9 @@ Status loop(App& app) {
     noteLost(app);
     return {};
   };
+  // The first frame does not wait for the terminal's answer: it is drawn
+  // at the size known so far, and again when the answer comes.
+  app.askSize();
   // -new: the door opens on the new files, or on the caller's area with
   // word that there are none.
   bool noneNew = false;
@@ -311,28 +385,20 @@ Status loop(App& app) {
     noneNew = shown && !*shown;
   }
   if (Status s = drawn(); !s || !app.lost.Empty()) return s;
-
-  bool stale = false;  // the state has moved on since the last frame
   if (noneNew) {
     app.flash(kNoNewFiles);
-    stale = true;
+    app.stale = true;
   }
-  sys::Time heldSince{};
   for (;;) {
     sys::Time now = app.now();
     if (warnAt != sys::Time{} && now >= warnAt) {
       warnAt = {};
       app.flash("1 minute left");
-      stale = true;
       continue;
     }
-    if (stale && !app.pendingKey && !app.kbd->HasInput()) {
-      size_t slack = std::clamp(app.lastFrameBytes, kMinSlack, kMaxSlack);
-      if (app.out->Unsent() <= slack || now - heldSince >= kMaxHold) {
-        if (Status s = drawn(); !s || !app.lost.Empty()) return s;
-        stale = false;
-        continue;
-      }
+    if (app.due()) {
+      if (Status s = drawn(); !s || !app.lost.Empty()) return s;
+      continue;
     }
 
     // Whichever limit comes first bounds the wait; when it runs out, the
@@ -343,7 +409,7 @@ Status loop(App& app) {
       wait = warnAt - now;
       limit = Warn;
     }
-    if (stale && kDrainPoll < wait) {
+    if (app.stale && kDrainPoll < wait) {
       wait = kDrainPoll;
       limit = Drain;
     }
@@ -374,8 +440,7 @@ Status loop(App& app) {
       case After::Nothing:
         break;
       case After::Paint:
-        if (!stale) heldSince = lastKey;
-        stale = true;
+        app.changed();
         break;
     }
   }

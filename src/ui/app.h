@@ -1,10 +1,12 @@
 // The key loop: one App per door run, built by start-up and handed to Run,
 // which owns the caller's screen until the caller leaves. It reads a key,
 // changes the browser's state, and paints the state again; the prompts,
-// help, peek and viewer are its own screens and waits.
+// help, peek and viewer are its own screens and waits. Every screen is a
+// Scene painted through the one Painter, at the terminal's size.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +34,17 @@ extern const std::string_view kNoNewFiles;
 const Error& errCancel();
 // What the prompts and the dismiss wait return when no key can be had.
 const Error& errNoInput();
+
+// What a screen shows: it fills a blank grid of the terminal's size (and
+// places the cursor, where it shows one).
+using Scene = std::function<void(Grid&)>;
+
+// Where the size of the caller's screen comes from.
+enum class SizeFrom {
+  Fixed,     // nowhere: App::rows and App::cols stay
+  Terminal,  // the terminal's answer to a request, on a caller's link
+  Console,   // the console's own size, for the sysop at it (-local)
+};
 
 struct App {
   comm::Stream* out = nullptr;
@@ -67,12 +80,25 @@ struct App {
   bool tallied = false;
   std::unique_ptr<elebbs::AreaContext> opened;
 
-  // The caller's screen as last sent. Whatever writes to the screen outside
-  // draw() tells it: painter.ForgetRow(row) for a row written over (the
-  // bottom row's prompts and messages, the peek), painter.Forget() for a
-  // screen of its own (help, pager, a child program).
+  // The caller's screen as last sent; every screen goes through it. Only a
+  // child program that had the caller tells it the screen is unknown.
   Painter painter;
   size_t lastFrameBytes = 0;
+  // The size the door draws at: the terminal's once it said, before that
+  // the lines the caller gave the BBS (24 at least) by 80 columns.
+  int rows = kMinRows;
+  int cols = kMinCols;
+  SizeFrom sizeFrom = SizeFrom::Fixed;
+  // Mouse reports are turned on once the terminal has answered the size
+  // request, unless the sysop said mouse = off; off again at the end and
+  // while another program has the caller.
+  bool mouseAllowed = false;
+  bool mouseOn = false;
+  // The screen has moved on since the last frame, since heldSince: the
+  // next wait for a key paints it once the keys already waiting are acted
+  // on and the line has carried the frames before it.
+  bool stale = false;
+  sys::Time heldSince{};
   // A key that cut a message short, to be acted on next.
   std::optional<comm::Key> pendingKey;
   // When the caller's time is up; zero for no limit.
@@ -82,14 +108,26 @@ struct App {
   // while it can. Once set, no key is read again.
   Error lost;
 
-  // The loop (app.cpp). draw() sends the caller what differs between the
-  // state's frame and the screen last sent.
+  // The loop and painting (app.cpp). draw() sends the caller what differs
+  // between the browser's frame and the screen last sent, now; paint()
+  // does so for any screen.
   Status draw();
-  // A message on the bottom row, up to 1.2 s or until the next key, which
-  // is kept for the loop.
+  Status paint(const Scene& scene);
+  void browserScene(Grid& g) const;
+  // The screen shown is out of date; due(): it is time to paint it.
+  void changed();
+  bool due();
+  // One key for a screen: scene is painted first when due, and painted
+  // again whenever it is due while the wait goes on (a line that was busy
+  // has drained, the terminal's size came). The terminal's size answers
+  // are taken on the way. Fails as readKey does, or with a failed paint.
+  Result<comm::Key> key(const Scene& scene, sys::Duration wait, bool idleWait = true);
+  // A message on the bottom row, for 1.2 s from when it is shown or until
+  // the next key, which is kept for the loop.
   void flash(std::string_view message);
-  // Tags or untags the selected file; the bar moves on past a new tag.
-  void toggle();
+  // Tags or untags the selected file; with moveOn, the bar moves on past a
+  // new tag.
+  void toggle(bool moveOn = true);
   void shutdown();
   // true: the loop goes on; false: the browser ends.
   bool doSearch(Status (App::*command)());
@@ -113,10 +151,21 @@ struct App {
   Status runScan(const std::string& title, elebbs::ScanScope scope, const elebbs::MatchTest& match,
                  elebbs::Prefilter* mayMatch = nullptr);
 
+  // The caller's terminal (terminal.cpp): its size asked (or the
+  // console's read), an answer taken, mouse reports on or off, and what a
+  // mouse key does in the browser: the key it stands for, or nothing more
+  // to do once it has moved the bar or tagged.
+  void askSize();
+  void sized(const comm::Key& answer);
+  void resize(int newRows, int newCols);
+  void mouse(bool on);
+  std::optional<comm::Key> click(const comm::Key& k);
+
   // Help and peek (help.cpp).
   Status help();
   Status peekName();
-  Status waitDismiss();
+  // Shows scene until a key comes; the key is used up.
+  Status waitDismiss(const Scene& scene);
 
   // Viewer (view.cpp, pager.cpp).
   Status view();
@@ -138,6 +187,7 @@ struct App {
   // door (and the node) past either.
   void boundWrites();
   sys::Time now() { return clock ? clock->Now() : sys::Now(); }
+  bool timeUp() { return endAt != sys::Time{} && now() >= endAt; }
 };
 
 // "no file area loaded" when the browser has no area; a failed redraw's error; else

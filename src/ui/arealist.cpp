@@ -20,11 +20,19 @@ namespace {
 
 constexpr int kListSeconds = 1800;
 constexpr int kFirstListRow = 3;
-constexpr int kListRows = 20;  // rows 3 to 22
-constexpr int kWidth = 77;     // inside the frame
 // A line: two spaces, the number in 5, two spaces, the name, a space, the
 // counts in 14, a space before the frame.
-constexpr int kNameWidth = kWidth - 2 - 5 - 2 - 1 - 14 - 1;
+constexpr int kFixedWidth = 2 + 5 + 2 + 1 + 14 + 1;
+
+constexpr Attr kFrame{6, -1, false};
+constexpr Attr kHeading{7, -1, true};
+constexpr Attr kGroup{3, -1, true};
+constexpr Attr kArea{6, -1, true};
+constexpr Attr kSelected{0, 6, false};
+
+// Rows of areas on a screen of rows lines: between the heading and the
+// frame's bottom line.
+int listRows(int rows) { return rows - 4; }
 
 // A row of the list: a group's heading, or an area (its index in tallies).
 struct listRow {
@@ -43,7 +51,7 @@ std::vector<listRow> rowsOf(const std::vector<elebbs::AreaTally>& tallies) {
   return rows;
 }
 
-std::string areaLine(const elebbs::AreaTally& t, const elebbs::NewFiles& news) {
+std::string areaLine(const elebbs::AreaTally& t, const elebbs::NewFiles& news, int width) {
   char counts[48];
   if (t.readable) {
     std::snprintf(counts, sizeof counts, "%7u %6u", t.files, t.NewCount(news));
@@ -54,45 +62,53 @@ std::string areaLine(const elebbs::AreaTally& t, const elebbs::NewFiles& news) {
   std::snprintf(num, sizeof num, "%5u", static_cast<unsigned>(t.area.AreaNum));
   std::string name = cleanText(t.area.Name, false);
   if (name.empty()) name = "Area " + std::to_string(t.area.AreaNum);
-  return std::string("  ") + num + "  " + elebbs::PadCP437(name, kNameWidth) + " " + counts +
-         " ";
+  return std::string("  ") + num + "  " + elebbs::PadCP437(name, width - kFixedWidth) + " " +
+         counts + " ";
 }
 
-std::string frameBytes(const std::vector<elebbs::AreaTally>& tallies,
-                       const std::vector<listRow>& rows, size_t selRow,
-                       const elebbs::NewFiles& news, int selArea) {
-  std::string f = "\x1b[0m\x1b[2J\x1b[1;1H";
-  std::string top = "\xDA" + std::string(kWidth, '\xC4') + "\xBF";
-  top.replace(33, 12, " File areas ");
-  f += "\x1b[0;36m" + top;
-  f += "\x1b[2;1H\x1b[0;36m\xB3\x1b[1;37m" +
-       elebbs::PadCP437("   Area  " + elebbs::PadCP437("Name", kNameWidth) + "   Files    New ",
-                        kWidth) +
-       "\x1b[0;36m\xB3";
-  const size_t top0 = selRow / kListRows * kListRows;
-  for (int k = 0; k < kListRows; ++k) {
+// The list in a frame over the whole screen, the selected area's page of
+// it, and the keys on the bottom row.
+void listScreen(Grid& g, const std::vector<elebbs::AreaTally>& tallies,
+                const std::vector<listRow>& rows, size_t selRow, const elebbs::NewFiles& news,
+                int selArea) {
+  const int width = g.Cols() - 3;  // inside the frame
+  const auto w = static_cast<size_t>(width);
+  std::string top = "\xDA" + std::string(w, '\xC4') + "\xBF";
+  top.replace(static_cast<size_t>(width - 10) / 2, 12, " File areas ");
+  g.Put(1, 1, kFrame, top);
+  g.Put(2, 1, kFrame, "\xB3");
+  g.Put(2, 2, kHeading,
+        elebbs::PadCP437("   Area  " + elebbs::PadCP437("Name", width - kFixedWidth) +
+                             "   Files    New ",
+                         width));
+  g.Put(2, width + 2, kFrame, "\xB3");
+  const int page = listRows(g.Rows());
+  const size_t top0 = selRow / static_cast<size_t>(page) * static_cast<size_t>(page);
+  for (int k = 0; k < page; ++k) {
     const size_t r = top0 + static_cast<size_t>(k);
-    f += "\x1b[" + std::to_string(kFirstListRow + k) + ";1H\x1b[0;36m\xB3";
+    const int row = kFirstListRow + k;
+    g.Put(row, 1, kFrame, "\xB3");
     if (r >= rows.size()) {
-      f += "\x1b[0m" + std::string(kWidth, ' ');
+      g.Fill(row, 2, width, Attr{});
     } else if (rows[r].tally < 0) {
-      f += "\x1b[1;33m" + elebbs::PadCP437(" " + cleanText(rows[r].heading, false), kWidth);
+      g.Put(row, 2, kGroup, elebbs::PadCP437(" " + cleanText(rows[r].heading, false), width));
     } else {
       const auto& t = tallies[static_cast<size_t>(rows[r].tally)];
-      f += r == selRow ? "\x1b[0;30;46m" : "\x1b[1;36m";
-      f += areaLine(t, news);
+      g.Put(row, 2, r == selRow ? kSelected : kArea, areaLine(t, news, width));
     }
-    f += "\x1b[0;36m\xB3";
+    g.Put(row, width + 2, kFrame, "\xB3");
   }
-  f += "\x1b[23;1H\x1b[0;36m\xC0" + std::string(kWidth, '\xC4') + "\xD9";
+  g.Put(g.Rows() - 1, 1, kFrame, "\xC0" + std::string(w, '\xC4') + "\xD9");
   char counter[32];
   std::snprintf(counter, sizeof counter, "%d/%zu", selArea + 1, tallies.size());
-  std::string legend = " Up/Down PgUp/PgDn Home/End  Enter=Open area  Q/Esc=Back";
-  std::string status = legend +
-                       std::string(79 - legend.size() - std::string(counter).size() - 1, ' ') +
-                       counter + " ";
-  f += "\x1b[24;1H\x1b[0;30;47m" + statusBytes(status) + "\x1b[0m";
-  return f;
+  const std::string legend = " Up/Down PgUp/PgDn Home/End  Enter=Open area  Q/Esc=Back";
+  const size_t room = static_cast<size_t>(g.Cols() - 1);
+  std::string status = legend;
+  if (status.size() + std::string_view(counter).size() + 1 < room) {
+    status += std::string(room - status.size() - std::string_view(counter).size() - 1, ' ');
+  }
+  status += std::string(counter) + " ";
+  StatusRow(g, status, kStatusColour);
 }
 
 // Opens the area as the browser's for the rest of the visit; false (and the
@@ -125,8 +141,11 @@ bool openArea(App& app, const elebbs::AreaTally& t) {
 
 Status App::areaList() {
   if (!tallied) {
-    painter.ForgetRow(kStatusRow);
-    (void)out->Write(FlashBytes("Counting files..."));
+    // Shown at once: nothing is read, or painted, until the count is done.
+    (void)paint([this](Grid& g) {
+      browserScene(g);
+      StatusRow(g, "Counting files...", kStatusColour);
+    });
     tallies =
         elebbs::TallyAreas(browser.ctx->SysPath, browser.ctx->FileBasePath, access, news, now());
     tallied = true;
@@ -135,28 +154,23 @@ Status App::areaList() {
     flash("No file areas to list");
     return {};
   }
-  const std::vector<listRow> rows = rowsOf(tallies);
+  const std::vector<listRow> lines = rowsOf(tallies);
   // Area index -> its row.
   std::vector<size_t> rowOf(tallies.size());
-  for (size_t r = 0; r < rows.size(); ++r) {
-    if (rows[r].tally >= 0) rowOf[static_cast<size_t>(rows[r].tally)] = r;
+  for (size_t r = 0; r < lines.size(); ++r) {
+    if (lines[r].tally >= 0) rowOf[static_cast<size_t>(lines[r].tally)] = r;
   }
   const int n = static_cast<int>(tallies.size());
   int sel = 0;
   for (int i = 0; i < n; ++i) {
     if (tallies[static_cast<size_t>(i)].area.AreaNum == browser.ctx->Area.AreaNum) sel = i;
   }
+  const Scene scene = [&](Grid& g) {
+    listScreen(g, tallies, lines, rowOf[static_cast<size_t>(sel)], news, sel);
+  };
   for (;;) {
-    Grid want;
-    want.Play(frameBytes(tallies, rows, rowOf[static_cast<size_t>(sel)], news, sel));
-    std::string bytes = painter.Frame(want);
-    if (!bytes.empty()) {
-      if (Status s = out->Write(bytes); !s) {
-        painter.Forget();
-        return s;
-      }
-    }
-    auto key = readKey(kListSeconds);
+    changed();
+    auto key = this->key(scene, std::chrono::seconds(kListSeconds));
     if (!key) return Fail(key.error());
     switch (key->Kind) {
       case comm::KeyEsc:
@@ -169,11 +183,11 @@ Status App::areaList() {
         break;
       case comm::KeyLeft:
       case comm::KeyPgUp:
-        sel = sel == 0 ? n - 1 : std::max(0, sel - kListRows);
+        sel = sel == 0 ? n - 1 : std::max(0, sel - listRows(rows));
         break;
       case comm::KeyRight:
       case comm::KeyPgDn:
-        sel = sel == n - 1 ? 0 : std::min(n - 1, sel + kListRows);
+        sel = sel == n - 1 ? 0 : std::min(n - 1, sel + listRows(rows));
         break;
       case comm::KeyHome:
         sel = 0;
@@ -183,6 +197,7 @@ Status App::areaList() {
         break;
       case comm::KeyRedraw:
         painter.Forget();
+        askSize();
         break;
       case comm::KeyEnter:
         (void)openArea(*this, tallies[static_cast<size_t>(sel)]);

@@ -12,9 +12,9 @@ const elebbs::FileEntry* Browser::Current() const {
   return &ctx->Entries[static_cast<size_t>(sel)];
 }
 
-int Browser::CurPage() const { return Count() == 0 ? 0 : sel / kPageSize; }
+int Browser::CurPage() const { return Count() == 0 ? 0 : sel / pageSize; }
 
-int Browser::PageCount() const { return (Count() + kPageSize - 1) / kPageSize; }
+int Browser::PageCount() const { return (Count() + pageSize - 1) / pageSize; }
 
 void Browser::Move(int d) {
   const int n = Count();
@@ -28,10 +28,10 @@ void Browser::Page(int d) {
   const int n = Count();
   if (n == 0) return;
   int pages = PageCount();
-  int p = sel / kPageSize + d;
+  int p = sel / pageSize + d;
   if (p < 0) p = pages - 1;
   if (p >= pages) p = 0;
-  sel = std::min(p * kPageSize, n - 1);
+  sel = std::min(p * pageSize, n - 1);
 }
 
 void Browser::Last() {

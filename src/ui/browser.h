@@ -19,6 +19,7 @@
 
 namespace ui {
 
+// Files a page on a screen of 24 rows; more rows show more.
 constexpr int kPageSize = 21;
 
 // What a tag toggle did.
@@ -41,6 +42,8 @@ struct Browser {
   // The area's own list is in areaEntries (a listing is on screen) rather
   // than in ctx->Entries.
   bool areaAside = false;
+  // Files a page: as many as the screen's list shows.
+  int pageSize = kPageSize;
 
   int Count() const;
   const elebbs::FileEntry* Current() const;

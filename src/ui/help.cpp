@@ -1,8 +1,8 @@
-// The help screen and the long-name peek: each paints over the browser and
-// closes on the next key, which is used up; the browser repaints after,
-// the whole screen after the help, the peeked row after the peek.
-#include <cstdio>
+// The help screen and the long-name peek: each is a screen of its own (the
+// peek the browser's with the long name over the selected row) and closes
+// on the next key, which is used up; the browser comes back after.
 #include <iterator>
+#include <string>
 
 #include "elebbs/codec.h"
 #include "ui/clean.h"
@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kIdleSeconds = 1800;
 
-// The box holds 22 lines of 77 characters.
+// The box holds 22 lines of 77 characters on the smallest screen.
 constexpr const char* kHelp[] = {
     " Up / Down         Previous / next file",
     " Left / Right      Previous / next page; so do PgUp / PgDn",
@@ -32,57 +32,56 @@ constexpr const char* kHelp[] = {
     " Typing at N/K/W   Left / Right, Home / End move in the text; Backspace",
     "                   erases before the cursor, Delete under it; Esc cancels",
     " In the viewer     Up / Down, PgUp / PgDn, Home / End page; Q / Esc back",
-    " Ctrl-L            Draw the whole screen again",
+    " Ctrl-L            Draw the whole screen again, fitted to the window",
+    " Mouse             Click a name to select it, click it again to tag or",
+    "                   untag it; the wheel moves; click a key at the bottom",
     " Q / Esc           Quit, or return from a listing to this area",
-    " ? / F1            This help",
-    "",
-    " Press any key to return",
+    " ? / F1            This help                      Press any key to return",
 };
 constexpr int kHelpLines = static_cast<int>(std::size(kHelp));
 static_assert(kHelpLines <= 22, "the help is one screen");
 
+constexpr Attr kBox{6, -1, false};
+constexpr Attr kText{7, -1, false};
+
+// The help in a box over the whole screen.
+void helpScreen(Grid& g) {
+  const int inner = g.Cols() - 3;
+  std::string top = "\xDA" + std::string(static_cast<size_t>(inner), '\xC4') + "\xBF";
+  top.replace(static_cast<size_t>(inner - 4) / 2, 6, " Help ");
+  g.Put(1, 1, kBox, top);
+  for (int row = 2; row < g.Rows(); ++row) {
+    const int k = row - 2;
+    g.Put(row, 1, kBox, "\xB3");
+    g.Put(row, 2, kText, elebbs::PadCP437(k < kHelpLines ? kHelp[k] : "", inner));
+    g.Put(row, inner + 2, kBox, "\xB3");
+  }
+  g.Put(g.Rows(), 1, kBox, "\xC0" + std::string(static_cast<size_t>(inner), '\xC4') + "\xD9");
+}
+
 }  // namespace
 
-Status App::waitDismiss() {
+Status App::waitDismiss(const Scene& scene) {
+  changed();
   for (;;) {
-    auto key = readKey(kIdleSeconds);
+    auto key = this->key(scene, std::chrono::seconds(kIdleSeconds));
     if (!key) return Fail(key.error());
     if (key->Kind != comm::KeyNone) return {};
   }
 }
 
-Status App::help() {
-  std::string f;
-  f.reserve(2048);
-  f += "\x1b[?25l\x1b[0m\x1b[2J\x1b[1;1H";
-  std::string top = "\xDA" + std::string(77, '\xC4') + "\xBF";
-  top.replace(36, 6, " Help ");
-  f += "\x1b[0;36m" + top + "\x1b[0m\r\n";
-  for (int k = 0; k < 22; ++k) {
-    const char* line = k < kHelpLines ? kHelp[k] : "";
-    f += "\x1b[0;36m\xB3\x1b[0;37m";
-    f += elebbs::PadCP437(line, 77);
-    f += "\x1b[0;36m\xB3\x1b[0m\r\n";
-  }
-  f += "\x1b[0;36m\xC0" + std::string(77, '\xC4') + "\xD9\x1b[0m";
-  painter.Forget();
-  if (Status s = out->Write(f); !s) return s;
-  return waitDismiss();
-}
+Status App::help() { return waitDismiss(helpScreen); }
 
 Status App::peekName() {
-  const elebbs::FileEntry* e = browser.Current();
-  if (!e) return {};
-  const std::string name = e->Name();
-  std::string bytes = elebbs::PadName(cleanText(name, false), 75);
-  char pos[32];
-  int row = browser.sel % kPageSize + 2;
-  std::snprintf(pos, sizeof pos, "\x1b[%d;%dH\x1b[0;30;47m", row, 2);
-  painter.ForgetRow(row);
-  if (Status s = out->Write(pos); !s) return s;
-  if (Status s = out->Write(bytes); !s) return s;
-  if (Status s = out->Write("\x1b[0m"); !s) return s;
-  return waitDismiss();
+  if (!browser.Current()) return {};
+  return waitDismiss([this](Grid& g) {
+    browserScene(g);
+    // The entry selected now: the screen may have changed size meanwhile.
+    const elebbs::FileEntry* e = browser.Current();
+    const Layout l{g.Rows(), g.Cols()};
+    const int row = browser.sel % browser.pageSize + 2;
+    g.Put(row, 2, kStatusColour, elebbs::PadName(cleanText(e->Name(), false), l.PeekWidth()));
+  });
 }
 
 }  // namespace ui

@@ -1,5 +1,6 @@
-// The viewer's captured output, a page of 22 lines at a time, under a title
-// naming the file and above a footer with the page and the keys. The title
+// The viewer's captured output, a page at a time (22 lines on a screen of
+// 24 rows), under a title naming the file and above a footer with the page
+// and the keys. The title
 // never shows the command line: the sysop's paths are no business of callers.
 #include <cstdio>
 #include <vector>
@@ -11,8 +12,10 @@
 namespace ui {
 
 namespace {
-constexpr int kPagerLines = 22;
 constexpr int kIdleSeconds = 1800;
+constexpr Attr kTitle{7, 4, true};
+constexpr Attr kLine{7, -1, false};
+constexpr Attr kFooter{0, 7, false};
 
 }  // namespace
 
@@ -51,24 +54,37 @@ void App::pager(const std::string& fileName, std::string_view output, const Erro
   // binary would otherwise clear, move and retitle the caller's terminal.
   for (std::string& l : lines) l = cleanOutputLine(l, utf8);
   const std::string title = " VIEW: " + cleanText(fileName, false);
-  int pages = std::max(1, (static_cast<int>(lines.size()) + kPagerLines - 1) / kPagerLines);
-  int pg = 0;
-  for (;;) {
-    std::string f;
-    f.reserve(4096);
-    f += "\x1b[?25l\x1b[0m\x1b[2J\x1b[1;1H";
-    f += "\x1b[1;37;44m" + elebbs::PadCP437(title, 79) + "\x1b[0m\r\n";
-    for (int r = 0; r < kPagerLines; ++r) {
-      size_t i = static_cast<size_t>(pg * kPagerLines + r);
-      f += "\x1b[0;37m" + elebbs::PadCP437(i < lines.size() ? lines[i] : "", 79) + "\x1b[0m\r\n";
+  // The page shown, as the first line on it: a change of the screen's size
+  // keeps the caller at that line.
+  size_t top = 0;
+  const auto perPage = [this] { return static_cast<size_t>(rows - 2); };
+  const auto pages = [&] {
+    return std::max<size_t>(1, (lines.size() + perPage() - 1) / perPage());
+  };
+  const Scene scene = [&](Grid& g) {
+    const int width = g.Cols() - 1;
+    const size_t pg = top / perPage();
+    g.Put(1, 1, kTitle, elebbs::PadCP437(title, width));
+    for (int r = 2; r < g.Rows(); ++r) {
+      size_t i = pg * perPage() + static_cast<size_t>(r - 2);
+      g.Put(r, 1, kLine, elebbs::PadCP437(i < lines.size() ? lines[i] : "", width));
     }
     char footer[96];
-    std::snprintf(footer, sizeof footer, " Pg %d/%d  UP/DN PgUp/PgDn  ESC/Q back ", pg + 1, pages);
-    f += "\x1b[0;30;47m" + elebbs::PadCP437(footer, 79) + "\x1b[0m";
-    (void)out->Write(f);
-
-    auto key = readKey(kIdleSeconds);
+    std::snprintf(footer, sizeof footer, " Pg %zu/%zu  UP/DN PgUp/PgDn  ESC/Q back ", pg + 1,
+                  pages());
+    g.Put(g.Rows(), 1, kFooter, elebbs::PadCP437(footer, width));
+  };
+  for (;;) {
+    changed();
+    auto key = this->key(scene, std::chrono::seconds(kIdleSeconds));
     if (!key) return;
+    size_t pg = top / perPage();
+    const size_t last = pages() - 1;
+    if (key->Kind == comm::KeyMouse) {
+      // The wheel turns the pages; clicks do nothing here.
+      if (key->Button == comm::MouseButton::WheelUp) key->Kind = comm::KeyUp;
+      if (key->Button == comm::MouseButton::WheelDown) key->Kind = comm::KeyDown;
+    }
     switch (key->Kind) {
       case comm::KeyUp:
       case comm::KeyLeft:
@@ -80,13 +96,13 @@ void App::pager(const std::string& fileName, std::string_view output, const Erro
       case comm::KeyPgDn:
       case comm::KeyEnter:
       case comm::KeySpace:
-        if (pg < pages - 1) ++pg;
+        if (pg < last) ++pg;
         break;
       case comm::KeyHome:
         pg = 0;
         break;
       case comm::KeyEnd:
-        pg = pages - 1;
+        pg = last;
         break;
       case comm::KeyEsc:
         return;
@@ -96,6 +112,7 @@ void App::pager(const std::string& fileName, std::string_view output, const Erro
       default:
         break;
     }
+    top = pg * perPage();
   }
 }
 

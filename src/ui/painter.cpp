@@ -43,6 +43,23 @@ constexpr Cell kUnknownCell{'\0', Attr{-2, -2, false}};
 
 }  // namespace
 
+Grid::Grid(int rows, int cols)
+    : rows_(rows), cols_(cols), cells_(static_cast<size_t>(rows) * static_cast<size_t>(cols)) {}
+
+void Grid::Put(int row, int col, Attr attr, std::string_view bytes) {
+  if (row < 1 || row > rows_) return;
+  for (char ch : bytes) {
+    if (col > cols_) return;
+    if (col >= 1) At(row, col) = Cell{ch, attr};
+    ++col;
+  }
+}
+
+void Grid::Fill(int row, int col, int count, Attr attr, char ch) {
+  if (row < 1 || row > rows_) return;
+  for (int c = std::max(col, 1); c < col + count && c <= cols_; ++c) At(row, c) = Cell{ch, attr};
+}
+
 void Grid::sgr(std::string_view params) {
   for (int n : numbers(params)) {
     if (n == 0) {
@@ -87,33 +104,33 @@ void Grid::Play(std::string_view b) {
       switch (final) {
         case 'H':
         case 'f':
-          row_ = std::clamp(n0, 1, kScreenRows);
-          col_ = std::clamp(n.size() > 1 ? std::max(n[1], 1) : 1, 1, kScreenCols);
+          row_ = std::clamp(n0, 1, rows_);
+          col_ = std::clamp(n.size() > 1 ? std::max(n[1], 1) : 1, 1, cols_);
           break;
         case 'A':
           row_ = std::max(row_ - n0, 1);
           break;
         case 'B':
-          row_ = std::min(row_ + n0, kScreenRows);
+          row_ = std::min(row_ + n0, rows_);
           break;
         case 'C':
-          col_ = std::min(col_ + n0, kScreenCols);
+          col_ = std::min(col_ + n0, cols_);
           break;
         case 'D':
-          col_ = std::max(std::min(col_, kScreenCols) - n0, 1);
+          col_ = std::max(std::min(col_, cols_) - n0, 1);
           break;
         case 'J':
           if (n[0] == 2) {
-            cells_.fill(blank());
+            std::fill(cells_.begin(), cells_.end(), blank());
           } else if (n[0] == 0) {
-            for (size_t k = index(row_, std::min(col_, kScreenCols)); k < cells_.size(); ++k) {
+            for (size_t k = index(row_, std::min(col_, cols_)); k < cells_.size(); ++k) {
               cells_[k] = blank();
             }
           }
           break;
         case 'K':
           if (n[0] == 0) {
-            for (int c = std::min(col_, kScreenCols); c <= kScreenCols; ++c) At(row_, c) = blank();
+            for (int c = std::min(col_, cols_); c <= cols_; ++c) At(row_, c) = blank();
           }
           break;
         case 'm':
@@ -127,9 +144,9 @@ void Grid::Play(std::string_view b) {
     if (ch == '\r') {
       col_ = 1;
     } else if (ch == '\n') {
-      row_ = std::min(row_ + 1, kScreenRows);
+      row_ = std::min(row_ + 1, rows_);
     } else if (ch >= 32) {
-      if (col_ <= kScreenCols) At(row_, col_) = Cell{static_cast<char>(ch), pen_};
+      if (col_ <= cols_) At(row_, col_) = Cell{static_cast<char>(ch), pen_};
       ++col_;
     }
     ++i;
@@ -143,12 +160,39 @@ void Painter::Forget() {
   attrKnown_ = false;
 }
 
+void Painter::markRow(int row) {
+  if (row < 1 || row > kept_.Rows()) return;
+  for (int c = 1; c <= kept_.Cols(); ++c) kept_.At(row, c) = kUnknownCell;
+}
+
 void Painter::ForgetRow(int row) {
-  if (row < 1 || row > kScreenRows) return;
-  for (int c = 1; c <= kScreenCols; ++c) kept_.At(row, c) = kUnknownCell;
+  if (row < 1 || row > kept_.Rows()) return;
+  markRow(row);
   cursorHidden_ = false;
   row_ = col_ = 0;
   attrKnown_ = false;
+}
+
+void Painter::Resend(int row) { markRow(row); }
+
+std::string Painter::AskSize() {
+  // The cursor stops at the screen's edge, so the position reported is
+  // the size. The cursor is then wherever that is.
+  row_ = col_ = 0;
+  return "\x1b[255;255H\x1b[6n";
+}
+
+std::string Painter::MouseReports(bool on) {
+  // 1000 reports presses and releases; 1006 asks for them in the SGR form,
+  // which has no limit on columns and is plain text. A terminal that does
+  // not know 1006 sends the X10 form.
+  return on ? "\x1b[?1000h\x1b[?1006h" : "\x1b[?1000l\x1b[?1006l";
+}
+
+std::string Painter::Leave(int rows) {
+  std::string out = "\x1b[0m\x1b[?25h\x1b[" + std::to_string(rows) + ";1H\x1b[K\r\n";
+  Forget();
+  return out;
 }
 
 std::string Painter::sgrSeq(Attr a) const {
@@ -217,10 +261,10 @@ std::string Painter::moveSeq(const Grid& want, int row, int col) const {
 
 std::vector<Painter::Run> Painter::runs(const Grid& want) const {
   std::vector<Run> out;
-  for (int r = 1; r <= kScreenRows; ++r) {
-    // Column 80 is never written: a character there makes many terminals
-    // wrap, or scroll on the last row.
-    for (int c = 1; c < kScreenCols; ++c) {
+  for (int r = 1; r <= want.Rows(); ++r) {
+    // The last column is never written: a character there makes many
+    // terminals wrap, or scroll on the last row.
+    for (int c = 1; c < want.Cols(); ++c) {
       const Cell& w = want.At(r, c);
       if (kept_.At(r, c) == w) continue;
       // A run takes in a few unchanged cells of its colour: sending them
@@ -242,13 +286,16 @@ std::vector<Painter::Run> Painter::runs(const Grid& want) const {
 
 std::string Painter::Frame(const Grid& want) {
   std::string out;
-  if (!cursorHidden_) {
+  const bool whole = !known_ || kept_.Rows() != want.Rows() || kept_.Cols() != want.Cols();
+  if (whole) kept_ = Grid(want.Rows(), want.Cols());
+  std::vector<Run> todo = runs(want);
+  // A cursor left showing would run along the cells as they are sent.
+  if (!cursorHidden_ && (whole || !todo.empty() || !want.CursorShown())) {
     out += "\x1b[?25l";
     cursorHidden_ = true;
   }
-  if (!known_) {
+  if (whole) {
     out += "\x1b[0m\x1b[2J";
-    kept_ = Grid();
     known_ = true;
     attr_ = Attr{};
     attrKnown_ = true;
@@ -259,7 +306,6 @@ std::string Painter::Frame(const Grid& want) {
   // next (moves and colour changes), chosen among the next few in screen
   // order: a frame switches between the panes' colours less often than
   // painting row by row would.
-  std::vector<Run> todo = runs(want);
   std::vector<bool> done(todo.size(), false);
   size_t first = 0;
   for (size_t n = 0; n < todo.size(); ++n) {
@@ -289,6 +335,15 @@ std::string Painter::Frame(const Grid& want) {
     }
     row_ = run.row;
     col_ = run.last + 1;
+  }
+  if (want.CursorShown()) {
+    out += moveSeq(want, want.CursorRow(), want.CursorCol());
+    row_ = want.CursorRow();
+    col_ = want.CursorCol();
+    if (cursorHidden_) {
+      out += "\x1b[?25h";
+      cursorHidden_ = false;
+    }
   }
   return out;
 }

@@ -1,19 +1,21 @@
-// Sending frames as differences. The browser still builds each frame whole,
-// as absolute cursor positions, colours and text; a Grid plays those bytes
-// onto a 24 x 80 model of the screen, and the Painter, which keeps the
-// screen it last sent, answers with only the cells that differ, reached by
-// the shortest cursor moves and colour changes. A Down key then costs the
-// caller's link a few hundred bytes instead of a whole screen, which is
-// what makes the door usable over a 9,600-bit/s line.
+// Sending frames as differences. Every screen the door shows (the browser,
+// its prompts and messages, the help, the peek, the pager) is a Grid of
+// cells of the terminal's size, with the terminal's cursor hidden or shown
+// at a cell; the Painter, which keeps the screen it last sent, answers
+// with only the cells that differ, reached by the shortest cursor moves
+// and colour changes. A Down key then costs the caller's link a few
+// hundred bytes instead of a whole screen, which is what makes the door
+// usable over a 9,600-bit/s line. The painter is the only writer of escape
+// sequences to the caller: the few that are no cells (the size request,
+// mouse reports on and off, the closing) come from it too.
 //
-// Only what every BBS terminal understands, down to DOS-era ANSI, is sent:
-// cursor position and relative moves, CR, CR LF, SGR 0, 1, 30-37 and
-// 40-47, erase screen, and the cursor's show/hide. No erase-characters,
-// scroll regions or insert/delete line, and nothing is written in column
-// 80, so no terminal wraps a line.
+// Only what every BBS terminal understands, down to DOS-era ANSI, is sent
+// in frames: cursor position and relative moves, CR, CR LF, SGR 0, 1,
+// 30-37 and 40-47, erase screen, and the cursor's show/hide. No
+// erase-characters, scroll regions or insert/delete line, and nothing is
+// written in the last column, so no terminal wraps a line or scrolls.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,8 +23,11 @@
 
 namespace ui {
 
-inline constexpr int kScreenRows = 24;
-inline constexpr int kScreenCols = 80;
+// The screens the door draws: 80 x 24 and anything larger up to these.
+inline constexpr int kMinRows = 24;
+inline constexpr int kMinCols = 80;
+inline constexpr int kMaxRows = 66;
+inline constexpr int kMaxCols = 160;
 
 // A colour as SGR sets it; -1 is the terminal's default.
 struct Attr {
@@ -38,25 +43,45 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// A whole screen, blank at the start.
+// A whole screen, blank at the start, with the cursor hidden.
 class Grid {
  public:
+  explicit Grid(int rows = kMinRows, int cols = kMinCols);
+
+  int Rows() const { return rows_; }
+  int Cols() const { return cols_; }
   // Rows and columns count from 1.
   const Cell& At(int row, int col) const { return cells_[index(row, col)]; }
   Cell& At(int row, int col) { return cells_[index(row, col)]; }
+  // CP437 bytes from row, col on, one a cell, cut at the right edge.
+  void Put(int row, int col, Attr attr, std::string_view bytes);
+  // count cells of one byte.
+  void Fill(int row, int col, int count, Attr attr, char ch = ' ');
 
-  // Plays the bytes the browser builds frames from: CUP and relative
-  // moves, CR, LF, SGR, erase screen (2J) and erase line (K), text. Other
-  // sequences are skipped. Text that would go past column 80 is dropped.
+  // The terminal's cursor, shown at a cell (a prompt's insertion point),
+  // or hidden as it is for every other screen.
+  void ShowCursor(int row, int col) {
+    cursorRow_ = row;
+    cursorCol_ = col;
+  }
+  bool CursorShown() const { return cursorRow_ > 0; }
+  int CursorRow() const { return cursorRow_; }
+  int CursorCol() const { return cursorCol_; }
+
+  // Plays bytes of ANSI text onto the grid: CUP and relative moves, CR,
+  // LF, SGR, erase screen (2J) and erase line (K), text. Other sequences
+  // are skipped. Text that would go past the last column is dropped.
   void Play(std::string_view bytes);
 
  private:
-  static size_t index(int row, int col) {
-    return static_cast<size_t>((row - 1) * kScreenCols + (col - 1));
+  size_t index(int row, int col) const {
+    return static_cast<size_t>((row - 1) * cols_ + (col - 1));
   }
   void sgr(std::string_view params);
 
-  std::array<Cell, kScreenRows * kScreenCols> cells_{};
+  int rows_, cols_;
+  std::vector<Cell> cells_;
+  int cursorRow_ = 0, cursorCol_ = 0;
   int row_ = 1, col_ = 1;
   Attr pen_;
 };
@@ -65,18 +90,32 @@ class Painter {
  public:
   // The bytes that turn the screen last sent into want, all to go out in
   // one write; from then on want is taken as the caller's screen. The first
-  // frame, and the first after Forget, erases the screen and sends every
-  // cell that is not blank.
+  // frame, the first after Forget and the first of another size erase the
+  // screen and send every cell that is not blank. The cursor is hidden
+  // while cells are sent, and left where want shows it.
   std::string Frame(const Grid& want);
 
   // The caller's screen is not known (a write failed or was cut short,
-  // another screen was shown): the next frame is sent whole.
+  // another program had the caller): the next frame is sent whole.
   void Forget();
-  // Something else wrote on row (a prompt, a message, the peek): the next
-  // frame repaints that row whole. The cursor and colours are then unknown
-  // too, and the cursor may be showing.
+  // Something else wrote on row: the next frame repaints that row whole.
+  // The cursor and colours are then unknown too, and the cursor may be
+  // showing.
   void ForgetRow(int row);
+  // The next frame sends row whole even where it has not changed: a
+  // message raised again is shown again.
+  void Resend(int row);
   bool Whole() const { return !known_; }
+
+  // The terminal's size: the cursor sent as far as it goes, then asked
+  // where it is. The answer (ESC [ rows ; cols R) comes in with the keys.
+  std::string AskSize();
+  // Mouse reports on, in the SGR form where the terminal knows it (X10's
+  // otherwise), or off again.
+  static std::string MouseReports(bool on);
+  // The screen given back: colours reset, the cursor shown on the last row
+  // of a screen of rows, that row cleared, and a new line.
+  std::string Leave(int rows);
 
  private:
   // Cells of one row and one colour to send: first..last, with at most
@@ -91,6 +130,7 @@ class Painter {
   static constexpr size_t kSkipCost = 4;
 
   std::vector<Run> runs(const Grid& want) const;
+  void markRow(int row);
   std::string moveSeq(const Grid& want, int row, int col) const;
   std::string sgrSeq(Attr a) const;
 

@@ -1,5 +1,6 @@
-// The N, K and W searches: a question on the bottom row, the reach of the
-// search, the scan, and the result shown as a listing.
+// The N, K and W searches: a question on the bottom row, with the
+// terminal's cursor at the insertion point, the reach of the search, the
+// scan, and the result shown as a listing.
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -16,15 +17,12 @@ namespace {
 constexpr int kPromptSeconds = 300;
 constexpr size_t kMaxInput = 48;
 
-std::string row24(std::string_view cursor, std::string_view text) {
-  return "\x1b[24;1H" + std::string(cursor) + "\x1b[0;30;47m" + statusBytes(text) + "\x1b[0m";
-}
-
-// The bottom row with text, and the terminal's cursor shown at column
-// (from 1): the one cursor a prompt has. Hidden while the row is written,
-// so it does not run along it.
-std::string row24At(std::string_view text, size_t column) {
-  return row24("\x1b[?25l", text) + "\x1b[24;" + std::to_string(column) + "H\x1b[?25h";
+// The browser with text on its bottom row, and the terminal's cursor
+// shown there at column (from 1): the one cursor a prompt has.
+void promptRow(const App& app, Grid& g, std::string_view text, size_t column) {
+  app.browserScene(g);
+  StatusRow(g, text, kStatusColour);
+  g.ShowCursor(g.Rows(), static_cast<int>(column));
 }
 
 size_t charCount(std::string_view utf8) {
@@ -72,11 +70,12 @@ bool parseDays(const std::string& s, int& days) {
 Result<std::string> App::prompt(std::string_view question) {
   Line line;
   const size_t start = charCount(question) + 1;
+  const Scene scene = [&](Grid& g) {
+    promptRow(*this, g, std::string(question) + line.Text(), start + line.at);
+  };
   for (;;) {
-    if (Status s = out->Write(row24At(std::string(question) + line.Text(), start + line.at)); !s) {
-      return Fail(s.error());
-    }
-    auto key = readKey(kPromptSeconds);
+    changed();
+    auto key = this->key(scene, std::chrono::seconds(kPromptSeconds));
     if (!key) return Fail(key.error());
     switch (key->Kind) {
       case comm::KeyEsc:
@@ -121,12 +120,11 @@ Result<std::string> App::prompt(std::string_view question) {
 }
 
 Result<elebbs::ScanScope> App::promptScope() {
+  static constexpr std::string_view kScope = "Scope: A=Area  G=Group  L=All groups  ESC=Cancel";
+  const Scene scene = [this](Grid& g) { promptRow(*this, g, kScope, kScope.size() + 2); };
+  changed();
   for (;;) {
-    constexpr std::string_view kScope = "Scope: A=Area  G=Group  L=All groups  ESC=Cancel";
-    if (Status s = out->Write(row24At(kScope, kScope.size() + 2)); !s) {
-      return Fail(s.error());
-    }
-    auto key = readKey(kPromptSeconds);
+    auto key = this->key(scene, std::chrono::seconds(kPromptSeconds));
     if (!key) return Fail(key.error());
     if (key->Kind == comm::KeyEsc) return Fail(errCancel());
     if (key->Kind != comm::KeyChar) continue;
@@ -182,7 +180,11 @@ Status App::searchWild() {
 
 Status App::runScan(const std::string& title, elebbs::ScanScope scope,
                     const elebbs::MatchTest& match, elebbs::Prefilter* mayMatch) {
-  (void)out->Write(row24("\x1b[?25l", "Scanning..."));
+  // Shown at once: nothing is read, or painted, until the scan is done.
+  (void)paint([this](Grid& g) {
+    browserScene(g);
+    StatusRow(g, "Scanning...", kStatusColour);
+  });
   bool cut = false;
   elebbs::FileList found = elebbs::ScanFiles(browser.ctx, scope, access, match, mayMatch, &cut);
   std::string full = title + " (" + std::to_string(found.size()) + ")";

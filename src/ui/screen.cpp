@@ -1,7 +1,7 @@
-// The browser's screen, built whole in one buffer; the painter turns it into
-// the cells that changed, sent in one write, so a repaint costs the caller's
-// link one send of what changed. Column 80 is never written, so no line
-// wraps.
+// The browser's screen, filled into a grid of cells; the painter turns it
+// into the cells that changed, sent in one write, so a repaint costs the
+// caller's link one send of what changed. The last column is never
+// written, so no line wraps.
 #include "ui/screen.h"
 
 #include <algorithm>
@@ -17,15 +17,12 @@ namespace ui {
 
 namespace {
 
-constexpr std::string_view kFrame = "\x1b[0;36m";
-constexpr std::string_view kDesc = "\x1b[0;37m";
-constexpr std::string_view kYellow = "\x1b[1;33m";
-constexpr std::string_view kUntagged = "\x1b[1;36m";
-constexpr std::string_view kMissing = "\x1b[1;30m";
-constexpr std::string_view kBar = "\x1b[0;30;46m";
-constexpr std::string_view kStatus = "\x1b[0;30;47m";
-constexpr std::string_view kFlash = "\x1b[0;37;41m";
-constexpr std::string_view kReset = "\x1b[0m";
+constexpr Attr kFrame{6, -1, false};
+constexpr Attr kDesc{7, -1, false};
+constexpr Attr kYellow{3, -1, true};
+constexpr Attr kUntagged{6, -1, true};
+constexpr Attr kMissing{0, -1, true};
+constexpr Attr kBar{0, 6, false};
 
 constexpr char kVert = '\xB3';
 constexpr char kHoriz = '\xC4';
@@ -39,17 +36,29 @@ constexpr std::string_view kLegends[] = {
     " ",
 };
 
-void at(std::string& f, int row, int col) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row, col);
-  f += buf;
+// The words of the legends, and the key a click on each acts as.
+struct LegendWord {
+  std::string_view word;
+  comm::Key key;
+};
+constexpr comm::Key letter(char c) {
+  return comm::Key{comm::KeyChar, static_cast<char32_t>(c), static_cast<uint8_t>(c)};
 }
-
-void cell(std::string& f, int row, int col, std::string_view colour, std::string_view bytes) {
-  at(f, row, col);
-  f += colour;
-  f += bytes;
-}
+const LegendWord kLegendWords[] = {
+    {"N", letter('N')},
+    {"Days", letter('N')},
+    {"K", letter('K')},
+    {"Key", letter('K')},
+    {"W", letter('W')},
+    {"Wild", letter('W')},
+    {"V", letter('V')},
+    {"View", letter('V')},
+    {"SPACE", comm::Key{comm::KeySpace, 0, ' '}},
+    {"Tag", comm::Key{comm::KeySpace, 0, ' '}},
+    {"TAB", comm::Key{comm::KeyTab, 0, '\t'}},
+    {"?", letter('?')},
+    {"Q", letter('Q')},
+};
 
 std::string leftTitle(const Browser& b) {
   if (b.InListing()) return " " + b.listing + " ";
@@ -59,75 +68,78 @@ std::string leftTitle(const Browser& b) {
   return " " + t + " ";
 }
 
-void hline(std::string& f, int row, char left, char middle, char right, std::string_view lt,
-           std::string_view rt, std::string_view colour) {
-  std::string line(79, ' ');
+void hline(Grid& g, const Layout& l, int row, char left, char middle, char right,
+           std::string_view lt, std::string_view rt) {
+  const size_t list = static_cast<size_t>(l.ListWidth());
+  std::string line(static_cast<size_t>(l.Width()), ' ');
   line[0] = left;
-  std::fill(line.begin() + 1, line.begin() + 31, kHoriz);
-  line[31] = middle;
-  std::fill(line.begin() + 32, line.begin() + 77, kHoriz);
-  line[77] = right;
+  std::fill(line.begin() + 1, line.begin() + 1 + static_cast<std::ptrdiff_t>(list), kHoriz);
+  line[list + 1] = middle;
+  std::fill(line.begin() + static_cast<std::ptrdiff_t>(list + 2),
+            line.begin() + static_cast<std::ptrdiff_t>(list + 2 + kDescWidth), kHoriz);
+  line[list + 2 + kDescWidth] = right;
   if (!lt.empty()) {
-    std::string t = text::stringToCP437(cleanText(lt, false)).substr(0, 30);
-    line.replace(1 + (30 - t.size()) / 2, t.size(), t);
+    std::string t = text::stringToCP437(cleanText(lt, false)).substr(0, list);
+    line.replace(1 + (list - t.size()) / 2, t.size(), t);
   }
   if (!rt.empty()) {
-    std::string t = text::stringToCP437(" " + cleanText(rt, false) + " ").substr(0, 45);
-    line.replace(32 + (45 - t.size()) / 2, t.size(), t);
+    std::string t = text::stringToCP437(" " + cleanText(rt, false) + " ").substr(0, kDescWidth);
+    line.replace(list + 2 + (kDescWidth - t.size()) / 2, t.size(), t);
   }
-  at(f, row, 1);
-  f += colour;
-  f += line;
-  f += kReset;
+  g.Put(row, 1, kFrame, line);
 }
 
-void leftFile(const Browser& b, std::string& f, int row, int index, bool selected) {
-  cell(f, row, 1, kFrame, std::string_view(&kVert, 1));
-  cell(f, row, 32, kFrame, std::string_view(&kVert, 1));
+void leftFile(const Browser& b, const Layout& l, Grid& g, int row, int index, bool selected) {
+  g.Put(row, 1, kFrame, std::string_view(&kVert, 1));
+  g.Put(row, l.Separator(), kFrame, std::string_view(&kVert, 1));
   std::string text;
-  std::string_view colour;
+  Attr colour;
   if (index < 0 || index >= b.Count()) {
-    text = bytesRepeat(' ', 30);
+    text = bytesRepeat(' ', l.ListWidth());
     colour = selected ? kBar : kFrame;
   } else {
     const elebbs::FileEntry& e = b.ctx->Entries[static_cast<size_t>(index)];
     // Kept in step with tags by every change of the list or the tags.
     bool tagged = e.Tagged;
     const std::string name = e.Name();
-    text = std::string(1, tagged ? kTick : ' ') + " " + elebbs::PadName(cleanText(name, false), 28);
+    text = std::string(1, tagged ? kTick : ' ') + " " +
+           elebbs::PadName(cleanText(name, false), l.ListWidth() - 2);
     colour = e.Hdr.Missing() ? kMissing : tagged ? kYellow : kUntagged;
     if (selected) colour = kBar;
   }
-  at(f, row, 2);
-  f += colour;
-  f += text;
-  f += kReset;
+  g.Put(row, 2, colour, text);
 }
 
-void rightText(std::string& f, int row, std::string_view text, std::string_view colour) {
-  cell(f, row, 78, kFrame, std::string_view(&kVert, 1));
-  at(f, row, 33);
-  f += colour;
-  f += elebbs::PadCP437(text, kDescWidth);
-  f += kReset;
+void rightText(const Layout& l, Grid& g, int row, std::string_view text, Attr colour) {
+  g.Put(row, l.RightBorder(), kFrame, std::string_view(&kVert, 1));
+  g.Put(row, l.DescCol(), colour, elebbs::PadCP437(text, kDescWidth));
 }
 
-void rightRaw(std::string& f, int row, std::string_view text, std::string_view colour) {
+void rightRaw(const Layout& l, Grid& g, int row, std::string_view text, Attr colour) {
   std::string bytes(text.substr(0, kDescWidth));
   bytes.resize(kDescWidth, kHoriz);
-  at(f, row, 33);
-  f += colour;
-  f += bytes;
-  f += kReset;
+  g.Put(row, l.DescCol(), colour, bytes);
 }
 
-void rightInfoBar(std::string& f, int row, std::string_view label) {
-  cell(f, row, 32, kFrame, "\xC3");
-  cell(f, row, 78, kFrame, "\xB4");
+void rightInfoBar(const Layout& l, Grid& g, int row, std::string_view label) {
+  g.Put(row, l.Separator(), kFrame, "\xC3");
+  g.Put(row, l.RightBorder(), kFrame, "\xB4");
   int pad = std::max(kDescWidth - static_cast<int>(label.size()), 0);
   std::string text =
       bytesRepeat(kHoriz, pad / 2) + std::string(label) + bytesRepeat(kHoriz, pad - pad / 2);
-  rightRaw(f, row, text, kFrame);
+  rightRaw(l, g, row, text, kFrame);
+}
+
+// The status line's text for the state: the legend and the counters.
+std::string statusText(const Browser& b, int width) {
+  int taggedHere = 0;
+  if (b.ctx) {
+    for (const auto& x : b.ctx->Entries) taggedHere += x.Tagged ? 1 : 0;
+  }
+  char counters[96];
+  std::snprintf(counters, sizeof counters, "%d/%d P%d/%d T:%d", std::min(b.sel + 1, b.Count()),
+                b.Count(), b.CurPage() + 1, b.Count() == 0 ? 1 : b.PageCount(), taggedHere);
+  return statusLine(counters, width);
 }
 
 }  // namespace
@@ -149,84 +161,84 @@ std::string padVis(std::string_view text, int width) {
 // The status row and messages are built as UTF-8 text; the caller's
 // terminal shows CP437, so they are encoded at the last step, one byte per
 // character, which keeps padVis' column count true on screen.
-std::string statusBytes(std::string_view text) {
-  return text::stringToCP437(padVis(cleanText(text, false), 79));
+std::string statusBytes(std::string_view text, int width) {
+  return text::stringToCP437(padVis(cleanText(text, false), width));
 }
 
-std::string statusLine(std::string_view counters) {
+std::string statusLine(std::string_view counters, int width) {
   for (std::string_view legend : kLegends) {
-    if (legend.size() + counters.size() <= 79) return std::string(legend) + std::string(counters);
+    if (static_cast<int>(legend.size() + counters.size()) <= width) {
+      return std::string(legend) + std::string(counters);
+    }
   }
   return std::string(counters);
 }
 
-std::string Frame(const Browser& b) {
-  std::string f;
-  f.reserve(4096);
-  f += "\x1b[?25l\x1b[0m\x1b[2J\x1b[1;1H";
-  hline(f, 1, '\xDA', '\xC2', '\xBF', leftTitle(b), "Description", kFrame);
+void StatusRow(Grid& g, std::string_view text, Attr colour) {
+  g.Put(g.Rows(), 1, colour, statusBytes(text, g.Cols() - 1));
+}
 
-  int p = b.CurPage();
+comm::Key LegendKeyAt(const Browser& b, const Layout& l, int col) {
+  const std::string line = statusText(b, l.Width());
+  const size_t at = static_cast<size_t>(col - 1);
+  if (col < 1 || at >= line.size() || line[at] == ' ') return comm::Key{};
+  size_t first = line.rfind(' ', at);
+  first = first == std::string::npos ? 0 : first + 1;
+  size_t end = line.find(' ', at);
+  std::string_view word = std::string_view(line).substr(first, end - first);
+  for (const LegendWord& w : kLegendWords) {
+    if (w.word == word) return w.key;
+  }
+  return comm::Key{};
+}
+
+void Frame(const Browser& b, Grid& g) {
+  const Layout l{g.Rows(), g.Cols()};
+  hline(g, l, 1, '\xDA', '\xC2', '\xBF', leftTitle(b), "Description");
+
+  const int page = l.PageSize();
+  const int p = b.CurPage();
   const elebbs::FileEntry* e = b.Current();
   std::vector<std::string> lines;
   if (e) {
     if (b.InListing() && !e->AreaName().empty()) {
       lines.push_back("Area: " + cleanText(e->AreaName(), false));
     }
-    for (auto& l : elebbs::WrapText(cleanText(e->Description(), true), kDescWidth)) {
-      lines.push_back(std::move(l));
+    for (auto& line : elebbs::WrapText(cleanText(e->Description(), true), kDescWidth)) {
+      lines.push_back(std::move(line));
     }
   }
-  for (int i = 0; i < kPageSize; ++i) {
-    int index = p * kPageSize + i;
-    leftFile(b, f, i + 2, index, index == b.sel);
-    if (i < kDescLines) {
-      rightText(f, i + 2,
+  for (int i = 0; i < page; ++i) {
+    int index = p * page + i;
+    leftFile(b, l, g, i + 2, index, index == b.sel);
+    if (i < l.DescLines()) {
+      rightText(l, g, i + 2,
                 static_cast<size_t>(i) < lines.size() ? lines[static_cast<size_t>(i)] : "", kDesc);
     }
   }
 
-  rightInfoBar(f, 17, " Size / Date / DLs ");
+  const int info = l.InfoRow();
+  rightInfoBar(l, g, info, " Size / Date / DLs ");
   if (e) {
-    rightText(f, 18,
+    rightText(l, g, info + 1,
               "Size: " + elebbs::FormatComma(e->Hdr.Size) +
                   " bytes   DLs: " + std::to_string(e->Hdr.TimesDL),
               kYellow);
-    rightText(f, 19,
+    rightText(l, g, info + 2,
               "Date: " + elebbs::FormatDate(e->Hdr.FileDate) +
                   "   Last DL: " + elebbs::FormatDate(e->Hdr.LastDL),
               kYellow);
   } else {
-    rightText(f, 18, "No file selected", kYellow);
-    rightText(f, 19, "", kYellow);
+    rightText(l, g, info + 1, "No file selected", kYellow);
+    rightText(l, g, info + 2, "", kYellow);
   }
 
-  rightInfoBar(f, 20, " Tagged ");
-  rightText(f, 21, "Files: " + std::to_string(b.TagCount()), kYellow);
-  rightText(f, 22, "Total: " + elebbs::FormatSize(b.TagBytes()), kYellow);
-  hline(f, 23, '\xC0', '\xC1', '\xD9', "", "", kFrame);
+  rightInfoBar(l, g, info + 3, " Tagged ");
+  rightText(l, g, info + 4, "Files: " + std::to_string(b.TagCount()), kYellow);
+  rightText(l, g, info + 5, "Total: " + elebbs::FormatSize(b.TagBytes()), kYellow);
+  hline(g, l, l.rows - 1, '\xC0', '\xC1', '\xD9', "", "");
 
-  int taggedHere = 0;
-  if (b.ctx) {
-    for (const auto& x : b.ctx->Entries) taggedHere += x.Tagged ? 1 : 0;
-  }
-  char counters[96];
-  std::snprintf(counters, sizeof counters, "%d/%d P%d/%d T:%d", std::min(b.sel + 1, b.Count()),
-                b.Count(), b.CurPage() + 1, b.Count() == 0 ? 1 : b.PageCount(), taggedHere);
-  at(f, kStatusRow, 1);
-  f += kStatus;
-  f += statusBytes(statusLine(counters));
-  f += kReset;
-  return f;
-}
-
-std::string FlashBytes(std::string_view message) {
-  std::string f;
-  at(f, kStatusRow, 1);
-  f += kFlash;
-  f += statusBytes(message);
-  f += kReset;
-  return f;
+  StatusRow(g, statusText(b, l.Width()), kStatusColour);
 }
 
 }  // namespace ui

@@ -1,33 +1,68 @@
-// The browser's screen: a framed two-pane picture of the state, 24 rows by
-// 79 columns, as the escape sequences that draw it whole. The painter sends
-// the caller only what differs from the screen last sent.
+// The browser's screen: a framed two-pane picture of the state, filled into
+// a grid of the terminal's size. 80 x 24 is the smallest screen; extra rows
+// give the list and the description more lines, extra columns give the
+// file names more room. The painter sends the caller only what differs
+// from the screen last sent.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "comm/keyboard.h"
 #include "ui/browser.h"
+#include "ui/painter.h"
 
 namespace ui {
 
-constexpr int kDescLines = 15;
 constexpr int kDescWidth = 45;
-constexpr int kStatusRow = 24;
 
-// The whole screen for the state.
-std::string Frame(const Browser& b);
+// Where the browser's parts fall on a screen of rows x cols (rows and
+// columns from 1). At 80 x 24: the list in rows 2-22 and columns 2-31, the
+// separator in column 32, the description in columns 33-77 of rows 2-16,
+// the info rows 17-22, the right border in column 78, the frame's bottom
+// line in row 23 and the status line in row 24.
+struct Layout {
+  int rows = kMinRows;
+  int cols = kMinCols;
 
-// A bottom-row message, as sent over the status line.
-std::string FlashBytes(std::string_view message);
+  // The columns written; the last one never is.
+  int Width() const { return cols - 1; }
+  int PageSize() const { return rows - 3; }
+  // The list's columns: the tag mark, a space, the name.
+  int ListWidth() const { return cols - 50; }
+  int Separator() const { return ListWidth() + 2; }
+  int DescCol() const { return Separator() + 1; }
+  int RightBorder() const { return DescCol() + kDescWidth; }
+  int DescLines() const { return rows - 9; }
+  // The first of the six info rows: size, dates, tags.
+  int InfoRow() const { return rows - 7; }
+  int StatusRow() const { return rows; }
+  // The long-name peek, over the selected row from column 2.
+  int PeekWidth() const { return cols - 5; }
+};
+
+inline constexpr Attr kStatusColour{0, 7, false};  // the status line, prompts, the peek
+inline constexpr Attr kFlashColour{7, 1, false};   // messages
+
+// The browser's whole screen for the state, into a blank grid whose size
+// sets the layout.
+void Frame(const Browser& b, Grid& g);
+
+// The bottom row of g: text (UTF-8) in colour over the whole width.
+void StatusRow(Grid& g, std::string_view text, Attr colour);
 
 // text of exactly width code points: cut, or filled with spaces.
 std::string padVis(std::string_view text, int width);
 std::string bytesRepeat(char b, int count);
 // A bottom-row text as the terminal gets it: control bytes made harmless,
-// fitted to 79 columns, encoded to CP437.
-std::string statusBytes(std::string_view text);
+// fitted to width columns, encoded to CP437.
+std::string statusBytes(std::string_view text, int width = 79);
 // The status line: the key legend, shortened when the counters would not
-// fit beside it in 79 columns, then the counters.
-std::string statusLine(std::string_view counters);
+// fit beside it in width columns, then the counters.
+std::string statusLine(std::string_view counters, int width = 79);
+// The key a click on column col (from 1) of the browser's status line
+// stands for: a word of the key legend ("K" or "Key" is K). KeyNone
+// elsewhere.
+comm::Key LegendKeyAt(const Browser& b, const Layout& l, int col);
 
 }  // namespace ui

@@ -82,7 +82,11 @@ Status App::searchSince() {
 }
 
 Result<bool> App::listSince(elebbs::ScanScope scope) {
-  (void)out->Write(FlashBytes("Scanning..."));
+  // Shown at once: nothing is read, or painted, until the scan is done.
+  (void)paint([this](Grid& g) {
+    browserScene(g);
+    StatusRow(g, "Scanning...", kStatusColour);
+  });
   const sys::Time t = now();
   const elebbs::NewFiles& n = news;
   elebbs::MatchTest isNew = [&n, t](const elebbs::FileEntry& e) {
@@ -112,8 +116,9 @@ void App::noteSeen() {
   if (sinceTitle.empty() || browser.listing != sinceTitle) return;
   const elebbs::FileList& list = browser.ctx->Entries;
   const size_t n = std::min(list.size(), sinceAt.size());
-  const size_t first = static_cast<size_t>(browser.CurPage()) * kPageSize;
-  const size_t end = std::min(n, first + kPageSize);
+  const size_t page = static_cast<size_t>(browser.pageSize);
+  const size_t first = static_cast<size_t>(browser.CurPage()) * page;
+  const size_t end = std::min(n, first + page);
   for (size_t i = first; i < end; ++i) sinceShown[i] = true;
   // An area's entries on the page lie together, oldest first, so its last
   // one there is its newest shown. Files of that same time not shown yet

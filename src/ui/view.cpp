@@ -130,7 +130,13 @@ Status App::view() {
     cmd = stripTrailingArg(cmd, "/n" + std::to_string(node));
   }
   if (isNetFoss(tmpl)) {
+    // NetFoss talks to the caller itself: the mouse is off while it does,
+    // and whatever it left on the screen is unknown.
+    const bool mouseWas = mouseOn;
+    if (mouseWas) mouse(false);
     Status s = comm::RunInheritedConsole(cmd, browser.nodePath, handle);
+    painter.Forget();
+    if (mouseWas) mouse(true);
     log->View(cmd, s ? nullptr : &s.error());
     return s;
   }
@@ -144,7 +150,11 @@ Status App::lookInside(const elebbs::FileEntry& e, const std::string& path) {
   // nothing to show.
   auto info = sys::Stat(path);
   if (e.Hdr.Missing() || !info || info->isDir) return Fail("File is offline");
-  (void)out->Write("\x1b[?25l\x1b[24;1H\x1b[0;30;47m" + statusBytes("Viewing...") + "\x1b[0m");
+  // Shown at once: nothing is read, or painted, until the look is done.
+  (void)paint([this](Grid& g) {
+    browserScene(g);
+    StatusRow(g, "Viewing...", kStatusColour);
+  });
   preview::FileSource src(path, info->size);
   preview::Limits limits;
   limits.clock = clock;
@@ -156,8 +166,11 @@ Status App::lookInside(const elebbs::FileEntry& e, const std::string& path) {
 }
 
 Status App::runCaptured(const std::string& cmd, const std::string& fileName) {
-  (void)out->Write("\x1b[?25l\x1b[24;1H\x1b[0;30;47m" + statusBytes("Viewing... Esc cancels") +
-                   "\x1b[0m");
+  // Shown at once: the wait for the viewer paints nothing else.
+  (void)paint([this](Grid& g) {
+    browserScene(g);
+    StatusRow(g, "Viewing... Esc cancels", kStatusColour);
+  });
   auto run = sys::StartCaptured(cmd, browser.nodePath);
   const sys::Time until = sys::Now() + std::chrono::seconds(viewTime);
   bool timedOut = false;
@@ -166,6 +179,8 @@ Status App::runCaptured(const std::string& cmd, const std::string& fileName) {
   // gone holds the door.
   while (!run->Pump(kOutputWait)) {
     auto k = kbd->Next(kKeyLook);
+    // The terminal's size may come now; the pager is drawn at it.
+    if (k && k->Kind == comm::KeySize) sized(*k);
     if (!k && !Is(k.error(), ErrDeadline())) {
       run->Stop();
       log->NoInput(k.error());

@@ -118,6 +118,8 @@ TEST(DownloadAccess, AreasByCaller) {
       d.Send("\x1b[H");
       for (int k = 0; k < i; ++k) d.Send("\x1b[B");
       d.Send(" ");
+      // A refusal is shown once no key waits behind it.
+      d.Settle(100ms);
     }
     const std::string want = "T:" + std::to_string(count(c.tags));
     EXPECT_TRUE(d.WaitFor([&](const testsupport::VtScreen&) {

@@ -107,7 +107,7 @@ Result<std::unique_ptr<Door>> Door::Start(Options opt) {
       c.in = c.out = doorSock;
     }
   } else {
-    auto t = testsupport::OpenTerminal(24, 80);
+    auto t = testsupport::OpenTerminal(opt.termRows, opt.termCols);
     if (!t) return Fail(t.error());
     d->caller_ = t->master;
     c.terminal = t->slave;

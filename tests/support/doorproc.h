@@ -50,7 +50,7 @@ std::string Door32Text(const Door32& d);
 
 enum class Link {
   Socket,    // the caller on a loopback socket named in door32.sys
-  Terminal,  // a pseudo-terminal of 80x24 as stdin, stdout and controlling terminal
+  Terminal,  // a pseudo-terminal (80x24 unless set) as stdin, stdout and controlling terminal
   // The caller's loopback socket as the door's stdin and stdout, door32.sys
   // naming no socket: the Linux host under a telnet daemon (inetd style).
   Stdio,
@@ -67,6 +67,7 @@ struct Options {
   bool writeDrop = true;  // write drop into nodeDir/door32.sys
   int callerRcvBuf = 0;   // Link::Socket: the caller's receive buffer, 0 the default
   int doorSndBuf = 0;     // the door's send buffer on a socket link (SO_SNDBUF), 0 the default
+  int termRows = 24, termCols = 80;  // Link::Terminal: the pseudo-terminal's size
   Door32 drop;
 };
 

@@ -5,7 +5,7 @@
 
 namespace testsupport {
 
-DoorScreen::DoorScreen() : bbs(tmp.Join("bbs")) {
+DoorScreen::DoorScreen(int rows, int cols) : bbs(tmp.Join("bbs")), screen(rows, cols) {
   node = tmp.Join("bbs/node1");
   (void)fixture::MakeDirs(node);
   opt.nodeDir = node;
@@ -13,8 +13,9 @@ DoorScreen::DoorScreen() : bbs(tmp.Join("bbs")) {
 
 DoorScreen::~DoorScreen() = default;
 
-void DoorScreen::CallerIn(uint16_t area, uint16_t group) {
+void DoorScreen::CallerIn(uint16_t area, uint16_t group, uint16_t screenLength) {
   UserFields u;
+  u.screenLength = screenLength;
   u.name = opt.drop.realName;
   u.handle = opt.drop.alias;
   u.fileArea = area;
@@ -37,6 +38,12 @@ void DoorScreen::CallerIn(uint16_t area, uint16_t group) {
 
 void DoorScreen::Send(std::string_view keys) { (void)door->Send(keys); }
 
+void DoorScreen::Click(int row, int col, int button) {
+  screen.Click(row, col, button);
+  std::string report = screen.TakeAnswers();
+  if (!report.empty()) (void)door->Send(report);
+}
+
 void DoorScreen::pump(std::chrono::milliseconds wait) {
   // WaitFor returns once its text arrives; a text that never comes makes it
   // a bounded read of whatever the door sends meanwhile.
@@ -47,6 +54,7 @@ void DoorScreen::pump(std::chrono::milliseconds wait) {
     fed_ = all.size();
     if (opt.link != doorproc::Link::Socket) {
       screen.Feed(fresh);
+      answer();
       return;
     }
     // A telnet client shows a doubled 255 as one byte.
@@ -60,7 +68,13 @@ void DoorScreen::pump(std::chrono::milliseconds wait) {
       shown += c;
     }
     screen.Feed(shown);
+    answer();
   }
+}
+
+void DoorScreen::answer() {
+  std::string a = screen.TakeAnswers();
+  if (answers && !a.empty()) (void)door->Send(a);
 }
 
 bool DoorScreen::WaitFor(const std::function<bool(const VtScreen&)>& pred,
@@ -88,7 +102,7 @@ void DoorScreen::Settle(std::chrono::milliseconds quiet) {
 }
 
 std::string DoorScreen::Counters() const {
-  std::string row = screen.Row(24);
+  std::string row = screen.Row(screen.Rows());
   size_t q = row.find("  Q  ");
   if (q == std::string::npos) return "";
   std::string c = row.substr(q + 5);

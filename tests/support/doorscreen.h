@@ -19,7 +19,8 @@ namespace testsupport {
 
 class DoorScreen {
  public:
-  DoorScreen();
+  // The caller's terminal of rows x cols.
+  explicit DoorScreen(int rows = 24, int cols = 80);
   ~DoorScreen();
 
   TempDir tmp;
@@ -28,14 +29,22 @@ class DoorScreen {
   VtScreen screen;
   std::unique_ptr<doorproc::Door> door;
   doorproc::Options opt;  // nodeDir is set; tests may change the rest
+  // The terminal's answers (to the door's size request) go back to the
+  // door as a caller's terminal sends them; off, the terminal answers
+  // nothing, as some do.
+  bool answers = false;
 
-  // The caller's current area (and group), written into EXITINFO.BBS as the
-  // BBS does for the caller named in door32.sys.
-  void CallerIn(uint16_t area, uint16_t group = 0);
+  // The caller's current area (and group, and the screen length they gave
+  // the BBS), written into EXITINFO.BBS as the BBS does for the caller
+  // named in door32.sys.
+  void CallerIn(uint16_t area, uint16_t group = 0, uint16_t screenLength = 24);
   // Writes the installation and starts the door; waits for the first frame.
   ::testing::AssertionResult Start();
 
   void Send(std::string_view keys);
+  // A mouse button clicked (or the wheel turned: 4 up, 5 down) at a cell;
+  // the terminal's report goes to the door when mouse reports are on.
+  void Click(int row, int col, int button = 1);
   // Feeds what the door sent until pred holds for the screen or timeout.
   bool WaitFor(const std::function<bool(const VtScreen&)>& pred,
                std::chrono::milliseconds timeout = std::chrono::seconds(15));
@@ -43,13 +52,14 @@ class DoorScreen {
                 std::chrono::milliseconds timeout = std::chrono::seconds(15));
   // Feeds whatever arrives until the door has been quiet for quiet.
   void Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
-  // The status line's counters, e.g. "22/45 P2/3 T:0".
+  // The status line's counters, e.g. "22/45 P2/3 T:0", from the last row.
   std::string Counters() const;
   // Bytes the door sent since the last call.
   std::string TakeNew();
 
  private:
   void pump(std::chrono::milliseconds wait);
+  void answer();
   size_t fed_ = 0;
   size_t taken_ = 0;
   bool iac_ = false;  // a 255 fed whose telnet pair may follow

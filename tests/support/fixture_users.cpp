@@ -28,6 +28,7 @@ std::string UserRecord(const UserFields& u) {
   putU16(rec, 402, 0xFFFF);
   for (size_t k = 500; k < 540; ++k) rec[k] = static_cast<char>(0x30 + k % 10);
   putU32(rec, 436, u.flags);
+  putU16(rec, 482, u.screenLength);
   PutPascalBytes(rec, 896, 8, u.birthDate);
   PutPascalBytes(rec, 425, 8, u.lastDate);
   putU16(rec, 955, u.fileArea);

@@ -25,6 +25,7 @@ struct UserFields {
   std::string location =
       "Springfield";  // offset 36: a text field the door must not take for a name
   uint32_t flags = 0;       // offset 436, sets A to D from the low byte up
+  uint16_t screenLength = 24;  // offset 482, the lines the caller told the BBS
   std::string birthDate{};  // offset 896, Pascal string of capacity 8, "MM-DD-YY"
   std::string lastDate{};   // offset 425, Pascal string of capacity 8, "MM-DD-YY"
 };

@@ -2,6 +2,8 @@
 
 #include <vterm.h>
 
+#include <utility>
+
 #include "base/cp437.h"
 
 namespace testsupport {
@@ -38,10 +40,27 @@ VtScreen::~VtScreen() { vterm_free(vt_); }
 void VtScreen::Feed(std::string_view cp437) {
   std::string utf8 = text::cp437ToString(cp437);
   vterm_input_write(vt_, utf8.data(), utf8.size());
-  // Drain anything the terminal would answer; the door asks nothing.
-  char sink[256];
-  while (vterm_output_read(vt_, sink, sizeof sink) > 0) {
-  }
+  char out[256];
+  for (size_t n; (n = vterm_output_read(vt_, out, sizeof out)) > 0;) answers_.append(out, n);
+}
+
+std::string VtScreen::TakeAnswers() {
+  char out[256];
+  for (size_t n; (n = vterm_output_read(vt_, out, sizeof out)) > 0;) answers_.append(out, n);
+  return std::exchange(answers_, {});
+}
+
+void VtScreen::Resize(int rows, int cols) {
+  rows_ = rows;
+  cols_ = cols;
+  vterm_set_size(vt_, rows, cols);
+}
+
+void VtScreen::Click(int row, int col, int button) {
+  vterm_mouse_move(vt_, row - 1, col - 1, VTERM_MOD_NONE);
+  vterm_mouse_button(vt_, button, true, VTERM_MOD_NONE);
+  // The wheel has no release.
+  if (button <= 3) vterm_mouse_button(vt_, button, false, VTERM_MOD_NONE);
 }
 
 Cell VtScreen::At(int row, int col) const {

@@ -1,7 +1,9 @@
 // A real terminal emulator (libvterm) that whole-door tests read the screen
 // from, as a caller's ANSI terminal would show it. The door sends CP437;
 // it is fed to the emulator as UTF-8 so that bytes 0x80-0x9F are shown as
-// the CP437 characters they are and not taken as C1 control codes.
+// the CP437 characters they are and not taken as C1 control codes. What
+// the terminal sends back (its answer to the door's size request, mouse
+// reports) is kept for the test to pass on or not.
 #pragma once
 
 #include <string>
@@ -28,6 +30,16 @@ class VtScreen {
 
   // Bytes as the door wrote them (CP437 text and ANSI sequences).
   void Feed(std::string_view cp437);
+  // What the terminal has sent back since the last call.
+  std::string TakeAnswers();
+  // The caller resizes the window.
+  void Resize(int rows, int cols);
+  // A mouse button (1 left, 2 middle, 3 right, 4 and 5 the wheel up and
+  // down) pressed and released at a cell: reports in TakeAnswers when the
+  // door turned mouse reports on.
+  void Click(int row, int col, int button = 1);
+  int Rows() const { return rows_; }
+  int Cols() const { return cols_; }
 
   // Row and column count from 1, as in the door's escape sequences.
   // The whole row as UTF-8 text, trailing blanks kept.
@@ -48,6 +60,7 @@ class VtScreen {
   VTermScreen* screen_;
   int rows_, cols_;
   bool cursorVisible_ = true;
+  std::string answers_;
   friend struct VtCallbacks;
 };
 

@@ -1,0 +1,93 @@
+// The caller's terminal as the door learns it: its size, asked at start and
+// on Ctrl-L (or read from the console under -local), and its mouse, turned
+// on once the terminal has shown it answers requests. A terminal that
+// answers nothing keeps the size start-up chose, and no mouse.
+#include <algorithm>
+
+#include "comm/link.h"
+#include "ui/app.h"
+
+namespace ui {
+
+namespace {
+
+// The door asks for row and column 255: a terminal reports no more than
+// that unless it ignores the limit, and then the figures mean nothing.
+constexpr int kAskedCorner = 255;
+
+}  // namespace
+
+void App::askSize() {
+  if (sizeFrom == SizeFrom::Console) {
+    comm::ScreenSize s = comm::ConsoleScreenSize();
+    if (s.rows >= kMinRows && s.cols >= kMinCols) {
+      resize(std::min(s.rows, kMaxRows), std::min(s.cols, kMaxCols));
+    }
+    return;
+  }
+  if (sizeFrom != SizeFrom::Terminal) return;
+  (void)out->Write(painter.AskSize());
+  kbd->SizeAsked();
+}
+
+void App::sized(const comm::Key& answer) {
+  // 1 x 1, a report of more than was asked for, or less than the smallest
+  // screen: the terminal did not answer the question, and the size known
+  // so far stays.
+  if (answer.Row < kMinRows || answer.Col < kMinCols || answer.Row > kAskedCorner ||
+      answer.Col > kAskedCorner) {
+    return;
+  }
+  resize(std::min<int>(answer.Row, kMaxRows), std::min<int>(answer.Col, kMaxCols));
+  if (mouseAllowed && !mouseOn) mouse(true);
+}
+
+void App::resize(int newRows, int newCols) {
+  if (newRows == rows && newCols == cols) return;
+  rows = newRows;
+  cols = newCols;
+  // The painter sends a grid of another size whole.
+  browser.pageSize = Layout{rows, cols}.PageSize();
+  changed();
+}
+
+void App::mouse(bool on) {
+  (void)out->Write(Painter::MouseReports(on));
+  mouseOn = on;
+  kbd->MouseReports(on);
+}
+
+std::optional<comm::Key> App::click(const comm::Key& k) {
+  switch (k.Button) {
+    case comm::MouseButton::WheelUp:
+      return comm::Key{comm::KeyUp};
+    case comm::MouseButton::WheelDown:
+      return comm::Key{comm::KeyDown};
+    case comm::MouseButton::Left:
+      break;
+    default:
+      return std::nullopt;
+  }
+  const Layout l{rows, cols};
+  if (k.Row == l.StatusRow()) {
+    comm::Key legend = LegendKeyAt(browser, l, k.Col);
+    if (legend.Kind == comm::KeyNone) return std::nullopt;
+    return legend;
+  }
+  const int line = k.Row - 2;
+  if (line < 0 || line >= l.PageSize() || k.Col < 2 || k.Col >= l.Separator()) {
+    return std::nullopt;
+  }
+  const int index = browser.CurPage() * browser.pageSize + line;
+  if (index >= browser.Count()) return std::nullopt;
+  // A click on the selected name tags or untags it where it is: the bar
+  // moving on, as after Space, would put the next click on another file.
+  if (index == browser.sel) {
+    toggle(false);
+  } else {
+    browser.sel = index;
+  }
+  return std::nullopt;
+}
+
+}  // namespace ui
