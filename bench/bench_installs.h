@@ -66,6 +66,36 @@ inline Status WriteNode(const fixture::Install& in, std::string& nodeDir) {
   return fixture::WriteBytes(nodeDir + "/EXITINFO.BBS", testsupport::ExitInfo(u));
 }
 
+// Area 1 of one text file of lines lines, a manual as uploaders write
+// them: paragraphs of prose up to 76 columns between blank lines; the
+// node's brovex.ini pages it with cat, so V shows it in the pager.
+inline Status Manual(fixture::Install& in, const std::string& nodeDir, int lines) {
+  in.AddArea({.num = 1, .name = "Documents"});
+  Rand r(3);
+  std::string text;
+  for (int n = 0; n < lines; ++n) {
+    std::string line;
+    if (r.Int(0, 7) != 0) {
+      const size_t width = 50 + r.Below(27);
+      for (;;) {
+        std::string w = kWords[r.Index(std::size(kWords))];
+        if (!line.empty()) w = " " + w;
+        if (line.size() + w.size() > width) break;
+        line += w;
+      }
+    }
+    text += line + "\r\n";
+  }
+  in.AddFile(1, {.name = "MANUAL.TXT",
+                 .size = static_cast<uint32_t>(text.size()),
+                 .description = "The manual",
+                 .onDisk = false,
+                 .diskName = "MANUAL.TXT"});
+  if (Status s = in.Write(); !s) return s;
+  if (Status s = fixture::WriteBytes(in.AreaDir(1) + "/MANUAL.TXT", text); !s) return s;
+  return fixture::WriteBytes(nodeDir + "/brovex.ini", "viewer = cat @\n");
+}
+
 // Area 1 of n files. Even files carry their long name in the text file;
 // odd ones have none there, so the door must find it in the area's
 // directory, which holds all n files (as sparse files of their sizes).

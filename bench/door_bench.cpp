@@ -13,6 +13,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +39,7 @@ constexpr int kPerArea = 1000;
 constexpr int kOpenRuns = 11;
 constexpr int kSearchRuns = 11;
 constexpr int kKeys = 2000;
+constexpr int kManualLines = 2000;
 constexpr auto kIdle = 10s;
 
 struct Row {
@@ -387,31 +390,28 @@ struct SlowLine {
   }
 };
 
-// 7. A caller on a 9,600-bit/s line presses Down 20 times, 50 ms apart:
-// the time from the last key until the screen shows the final state (as a
-// whole repaint of it shows) and nothing more changes it.
-Row slowLine(const Site& s) {
-  constexpr int kDowns = 20;
-  // The final screen, from a door on a fast line: Ctrl-L after the keys,
-  // and the whole frame drawn on a fresh terminal.
-  testsupport::VtScreen want;
-  {
-    auto d = startDoor(s);
-    benchkit::FrameReader fr(d->CallerFd());
-    if (!fr.WaitFrame(0, 60s)) die("no first frame: " + d->Stderr());
-    std::string keys;
-    for (int i = 0; i < kDowns; ++i) keys += "\x1b[B";
-    (void)d->Send(keys);
-    if (!waitPosition(fr, kDowns + 1)) die("no frame after the Down keys");
-    size_t mark = fr.Bytes();
-    (void)d->Send("\x0c");
-    if (!fr.WaitFrame(mark, 10s)) die("no whole frame after Ctrl-L");
-    size_t at = fr.Received().rfind("\x1b[2J");
-    if (at == std::string::npos || at < mark) die("Ctrl-L sent no whole frame");
-    want.Feed(std::string_view(fr.Received()).substr(at));
-    quit(*d, "Q");
-  }
+// Whether the caller's screen is want's: every cell, colours included,
+// and the cursor, where want shows it.
+bool sameScreen(const testsupport::VtScreen& a, const testsupport::VtScreen& want) {
+  if (!testsupport::FirstDifference(a, want).empty()) return false;
+  if (a.CursorVisible() != want.CursorVisible()) return false;
+  return !want.CursorVisible() ||
+         (a.CursorRow() == want.CursorRow() && a.CursorCol() == want.CursorCol());
+}
 
+// 7. A caller on a 9,600-bit/s line holds a key: presses 50 ms apart, on
+// the screen the keys open leads to (the browser, a prompt, the pager),
+// once the caller sees it. The time from the last press until the screen
+// shows the final state (want) and nothing more changes it.
+struct Held {
+  std::string name;
+  std::string open;  // keys to the screen, sent once the first frame is shown
+  std::function<bool(const testsupport::VtScreen&)> opened;
+  std::string key;
+  int presses;
+};
+
+Row heldKeyOnSlowLine(const Site& s, const Held& h, const testsupport::VtScreen& want) {
   doorproc::Options opt;
   opt.nodeDir = s.node;
   opt.callerRcvBuf = 1;  // the system's smallest
@@ -419,10 +419,15 @@ Row slowLine(const Site& s) {
   if (!started) die("start the door: " + started.error().Text());
   auto& d = *started;
   SlowLine line(d->CallerFd());
-  // The first frame crosses the line first.
+  // The first frame, and the screen the keys open, cross the line first.
   auto until = Clock::now() + 60s;
   while (!benchkit::FrameReader::StatusShown(line.screen) && Clock::now() < until) line.Step();
   if (!benchkit::FrameReader::StatusShown(line.screen)) die("no first frame over the slow line");
+  if (!h.open.empty()) {
+    (void)d->Send(h.open);
+    while (!h.opened(line.screen) && Clock::now() < until) line.Step();
+    if (!h.opened(line.screen)) die(h.name + ": the screen never opened over the slow line");
+  }
   auto t0 = Clock::now();
   Clock::time_point lastKey{}, settled{};
   int sent = 0;
@@ -430,29 +435,103 @@ Row slowLine(const Site& s) {
   until = t0 + 120s;
   while (Clock::now() < until) {
     auto now = Clock::now();
-    if (sent < kDowns && now >= t0 + sent * 50ms) {
-      (void)d->Send("\x1b[B");
+    if (sent < h.presses && now >= t0 + sent * 50ms) {
+      (void)d->Send(h.key);
       lastKey = now;
       ++sent;
     }
     size_t before = line.got;
     line.Step();
-    if (sent == kDowns && line.got != before) {
-      bool same = testsupport::FirstDifference(line.screen, want).empty();
+    if (sent == h.presses && line.got != before) {
+      bool same = sameScreen(line.screen, want);
       if (same && !right) settled = line.lastByte;
       right = same;
     }
     // Done once the screen is right and the line has been quiet a while.
-    if (sent == kDowns && right && Clock::now() - line.lastByte > 1500ms) break;
+    if (sent == h.presses && right && Clock::now() - line.lastByte > 1500ms) break;
   }
-  quit(*d, "Q");
+  quit(*d, "\x1b\x1bQ");
   if (!right) {
-    return {"7 9,600 bit/s: last key to final", "never", "", "", "<= 2 s", 0};
+    if (std::getenv("BENCH_DEBUG")) {
+      std::fprintf(stderr, "%s: %s\n", h.name.c_str(),
+                   testsupport::FirstDifference(line.screen, want).c_str());
+    }
+    return {h.name, "never", "", "", "<= 2 s", 0};
   }
-  double secs = Ms(settled - lastKey) / 1000;
-  if (secs < 0) secs = 0;
-  return {"7 9,600 bit/s: last key to final", fmt("%.2f s", secs), fmt("%.0f B sent", static_cast<double>(line.got)), "",
+  double secs = std::max(Ms(settled - lastKey) / 1000, 0.0);
+  return {h.name,   fmt("%.2f s", secs), fmt("%.0f B sent", static_cast<double>(line.got)), "",
           "<= 2 s", secs <= 2 ? 1 : 0};
+}
+
+// The final screen of a held key, from a door on a fast line: the keys
+// that open the screen, then every press, then settled; with Ctrl-L for
+// the browser, so its last frame is whole.
+std::unique_ptr<testsupport::VtScreen> finalScreen(
+    const Site& s, const Held& h, const std::function<bool(const testsupport::VtScreen&)>& done,
+    bool redraw) {
+  auto d = startDoor(s);
+  benchkit::FrameReader fr(d->CallerFd());
+  if (!fr.WaitFrame(0, 60s)) die("no first frame: " + d->Stderr());
+  if (!h.open.empty()) {
+    (void)d->Send(h.open);
+    if (!fr.WaitScreen(10s, h.opened)) die(h.name + ": the screen never opened");
+  }
+  std::string keys;
+  for (int i = 0; i < h.presses; ++i) keys += h.key;
+  (void)d->Send(keys);
+  if (!fr.WaitScreen(10s, done)) die(h.name + ": no final screen on the fast line");
+  auto want = std::make_unique<testsupport::VtScreen>();
+  if (redraw) {
+    size_t mark = fr.Bytes();
+    (void)d->Send("\x0c");
+    // Ctrl-L asks the terminal's size again before the whole frame.
+    if (!fr.WaitText(mark, "\x1b[2J", 10s) || !fr.WaitFrame(mark, 10s)) {
+      die("no whole frame after Ctrl-L");
+    }
+    // The whole frame from its start: the cursor hidden, the screen erased.
+    size_t at = fr.Received().rfind("\x1b[?25l\x1b[0m\x1b[2J");
+    if (at == std::string::npos || at < mark) die("Ctrl-L sent no whole frame");
+    want->Feed(std::string_view(fr.Received()).substr(at));
+  } else {
+    // Whatever is still on its way, then the screen as it all leaves it.
+    (void)fr.WaitText(fr.Bytes(), "\x01never\x02", 300ms);
+    want->Feed(fr.Received());
+  }
+  quit(*d, "\x1b\x1bQ");
+  return want;
+}
+
+std::vector<Row> slowLine(const Site& big, const Site& docs) {
+  using testsupport::VtScreen;
+  std::vector<Row> rows;
+  // The browser: Down 20 times.
+  {
+    Held h{"7 9,600 bit/s: last key to final", "", nullptr, "\x1b[B", 20};
+    auto want = finalScreen(
+        big, h,
+        [](const VtScreen& v) { return benchkit::FrameReader::Counters(v).starts_with("21/"); },
+        true);
+    rows.push_back(heldKeyOnSlowLine(big, h, *want));
+  }
+  // The keyword prompt: a letter held, 40 times.
+  {
+    const std::string typed = "Keyword (name/desc): " + std::string(40, 'x');
+    Held h{"7 ... at a prompt", "K",
+           [](const VtScreen& v) { return v.Row(24).starts_with("Keyword (name/desc): "); }, "x",
+           40};
+    auto want = finalScreen(
+        big, h, [&](const VtScreen& v) { return v.Row(24).starts_with(typed + " "); }, false);
+    rows.push_back(heldKeyOnSlowLine(big, h, *want));
+  }
+  // The pager: PgDn held, 20 times, in a long text.
+  {
+    Held h{"7 ... in the pager", "V",
+           [](const VtScreen& v) { return v.Row(24).starts_with(" Pg 1/"); }, "\x1b[6~", 20};
+    auto want = finalScreen(
+        docs, h, [](const VtScreen& v) { return v.Row(24).starts_with(" Pg 21/"); }, false);
+    rows.push_back(heldKeyOnSlowLine(docs, h, *want));
+  }
+  return rows;
 }
 
 // 4. CPU time of a door waiting for a key.
@@ -494,21 +573,32 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   testsupport::TempDir tmp;
   const std::string root = keep.empty() ? tmp.path() : keep;
+  // BENCH_ONLY=open|search|keys|idle|wire|slow|arealist runs that scenario alone, for work
+  // on one of them; only the installations it needs are written.
+  const char* only = keep.empty() ? std::getenv("BENCH_ONLY") : nullptr;
+  auto want = [&](std::string_view name) { return only == nullptr || name == only; };
   Site big{fixture::Install(root + "/a"), ""};
   Site many{fixture::Install(root + "/m"), ""};
+  Site docs{fixture::Install(root + "/d"), ""};
   auto t0 = Clock::now();
-  if (Status st = benchinstall::BigArea(big.in, kBigArea); !st) die(st.error().Text());
-  if (Status st = benchinstall::WriteNode(big.in, big.node); !st) die(st.error().Text());
-  if (Status st = benchinstall::ManyAreas(many.in, kAreas, kPerArea); !st) die(st.error().Text());
-  if (Status st = benchinstall::WriteNode(many.in, many.node); !st) die(st.error().Text());
+  if (want("open") || want("keys") || want("idle") || want("wire") || want("slow")) {
+    if (Status st = benchinstall::BigArea(big.in, kBigArea); !st) die(st.error().Text());
+    if (Status st = benchinstall::WriteNode(big.in, big.node); !st) die(st.error().Text());
+  }
+  if (want("search") || want("arealist")) {
+    if (Status st = benchinstall::ManyAreas(many.in, kAreas, kPerArea); !st) die(st.error().Text());
+    if (Status st = benchinstall::WriteNode(many.in, many.node); !st) die(st.error().Text());
+  }
+  if (want("slow")) {
+    if (Status st = benchinstall::WriteNode(docs.in, docs.node); !st) die(st.error().Text());
+    if (Status st = benchinstall::Manual(docs.in, docs.node, kManualLines); !st) {
+      die(st.error().Text());
+    }
+  }
   std::printf("installations written in %.1f s\n", Ms(Clock::now() - t0) / 1000);
   if (!keep.empty()) return 0;
   std::fflush(stdout);
 
-  // BENCH_ONLY=open|search|keys|idle|wire|slow|arealist runs that scenario alone, for work
-  // on one of them.
-  const char* only = std::getenv("BENCH_ONLY");
-  auto want = [&](std::string_view name) { return only == nullptr || name == only; };
   std::vector<Row> rows;
   if (want("open")) rows.push_back(openBigArea(big));
   if (want("search")) {
@@ -521,7 +611,9 @@ int main(int argc, char** argv) {
   if (want("wire")) {
     for (Row& r : wireBytes(big)) rows.push_back(std::move(r));
   }
-  if (want("slow")) rows.push_back(slowLine(big));
+  if (want("slow")) {
+    for (Row& r : slowLine(big, docs)) rows.push_back(std::move(r));
+  }
   if (want("arealist")) rows.push_back(areaList(many));
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
 

@@ -98,6 +98,22 @@ TEST(INI, ViewTime) {
   }
 }
 
+// The mouse is on unless the sysop says off; a value that is no switch is
+// read as off, as -check warns.
+TEST(INI, Mouse) {
+  struct Case {
+    const char* line;
+    bool want;
+  } cases[] = {
+      {"", true},          {"mouse = on", true},     {"Mouse=YES", true},
+      {"mouse = 1", true}, {"mouse = off", false},   {"mouse = no", false},
+      {"mouse=0", false},  {"mouse = maybe", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MouseOn(ParseINI(std::string("view @\n") + c.line + "\n")), c.want) << c.line;
+  }
+}
+
 TEST(INI, OverLongLineEndsReading) {
   Settings s = ParseINI("view @\nsyspath=/a\n" + std::string(70000, 'x') + "\nother=b\n");
   EXPECT_EQ(s.viewCmd, "view @");

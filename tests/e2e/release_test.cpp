@@ -57,7 +57,8 @@ TEST(Release, SampleSettingsSetNothing) {
     EXPECT_TRUE(s.values.empty()) << file;
     EXPECT_TRUE(s.notes.empty()) << file;
     for (std::string setting : {";viewer = " + std::string(viewer), std::string(";syspath = "),
-                                std::string(";viewtime = "), std::string(";log = ")}) {
+                                std::string(";viewtime = "), std::string(";log = "),
+                                std::string(";mouse = ")}) {
       EXPECT_NE(text.find("\n" + setting), std::string::npos)
           << file << " does not show " << setting;
     }
@@ -73,7 +74,7 @@ TEST(Release, SampleSettingsSetNothing) {
     elebbs::Settings all = elebbs::ParseINI(on);
     EXPECT_EQ(all.viewCmd, viewer) << file;
     EXPECT_TRUE(all.notes.empty()) << file;
-    EXPECT_EQ(all.values.size(), 3u) << file;
+    EXPECT_EQ(all.values.size(), 4u) << file;
   }
 }
 
