@@ -282,7 +282,7 @@ After act(App& app, const comm::Key& k) {
       break;
     case comm::KeyEsc:
       if (!inListing) return end();
-      app.browser.RestoreArea();
+      app.browser.RestoreArea(app.now());
       break;
     case comm::KeySpace:
       app.toggle();
@@ -301,11 +301,13 @@ After act(App& app, const comm::Key& k) {
     case comm::KeyChar:
       if (comm::KeyCharEquals(k, 'Q')) {
         if (!inListing) return end();
-        app.browser.RestoreArea();
+        app.browser.RestoreArea(app.now());
       } else if (comm::KeyCharEquals(k, '?') || k.Raw == '?') {
         if (!app.help()) return end();
       } else if (comm::KeyCharEquals(k, 'C')) {
-        if (inListing) app.browser.RestoreArea();
+        if (inListing) app.browser.RestoreArea(app.now());
+      } else if (comm::KeyCharEquals(k, 'O')) {
+        app.browser.NextOrder(app.now());
       } else if (comm::KeyCharEquals(k, 'A')) {
         if (!app.doSearch(&App::areaList)) return After::End;
       } else if (comm::KeyCharEquals(k, 'V')) {

@@ -1,7 +1,10 @@
 #include "ui/browser.h"
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
+
+#include "elebbs/dates.h"
 
 namespace ui {
 
@@ -82,25 +85,143 @@ uint64_t Browser::TagBytes() const {
   return total;
 }
 
-void Browser::RestoreArea() {
+std::string_view OrderLabel(Order o) {
+  switch (o) {
+    case Order::Stored:
+      return "";
+    case Order::Name:
+      return "by name";
+    case Order::Newest:
+      return "newest first";
+    case Order::Largest:
+      return "largest first";
+    case Order::MostDownloaded:
+      return "most downloaded";
+  }
+  return "";
+}
+
+namespace {
+
+// Every sort compares a key made once per entry: folding a name or reading
+// a date inside the comparison would redo it some twenty times per entry.
+template <typename Key, typename Less>
+std::vector<uint32_t> sortedBy(const std::vector<Key>& keys, Less less) {
+  std::vector<uint32_t> at(keys.size());
+  std::iota(at.begin(), at.end(), 0u);
+  std::stable_sort(at.begin(), at.end(),
+                   [&](uint32_t x, uint32_t y) { return less(keys[x], keys[y]); });
+  return at;
+}
+
+std::string folded(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+}  // namespace
+
+void Browser::Arrange(Order o, sys::Time now) {
+  order = o;
+  if (!ctx) return;
+  elebbs::FileList& list = ctx->Entries;
+  const size_t n = list.size();
+  // The order is worked out over the list as stored, so that ties keep the
+  // stored order whatever order the list is in now.
+  std::vector<uint32_t> here(n);  // stored position -> position now
+  for (size_t i = 0; i < n; ++i) here[StoredIndex(i)] = static_cast<uint32_t>(i);
+  const size_t selStored = sel >= 0 && static_cast<size_t>(sel) < n ? StoredIndex(sel) : 0;
+
+  std::vector<uint32_t> next;  // new position -> stored position
+  switch (o) {
+    case Order::Stored:
+      break;
+    case Order::Name: {
+      std::vector<std::string> keys(n);
+      for (size_t s = 0; s < n; ++s) keys[s] = folded(list[here[s]].Name());
+      next = sortedBy(keys, std::less<>{});
+      break;
+    }
+    case Order::Newest: {
+      // A date that reads as no date sorts after every real one.
+      elebbs::DateReader dates(now);
+      std::vector<sys::Time> keys(n);
+      for (size_t s = 0; s < n; ++s) {
+        keys[s] = dates.Read(list[here[s]].Hdr.UploadDate).value_or(sys::Time::min());
+      }
+      next = sortedBy(keys, std::greater<>{});
+      break;
+    }
+    case Order::Largest: {
+      std::vector<uint32_t> keys(n);
+      for (size_t s = 0; s < n; ++s) keys[s] = list[here[s]].Hdr.Size;
+      next = sortedBy(keys, std::greater<>{});
+      break;
+    }
+    case Order::MostDownloaded: {
+      std::vector<uint16_t> keys(n);
+      for (size_t s = 0; s < n; ++s) keys[s] = list[here[s]].Hdr.TimesDL;
+      next = sortedBy(keys, std::greater<>{});
+      break;
+    }
+  }
+  if (next.empty() && stored.empty()) return;
+  if (next.empty()) {
+    next.resize(n);
+    std::iota(next.begin(), next.end(), 0u);
+  }
+  // Moved within the list, whose areas' text stays where it is.
+  const std::vector<elebbs::FileEntry> was(list.begin(), list.end());
+  for (size_t i = 0; i < n; ++i) {
+    list[i] = was[here[next[i]]];
+    if (next[i] == selStored) sel = static_cast<int32_t>(i);
+  }
+  if (o == Order::Stored) {
+    stored.clear();
+  } else {
+    stored = std::move(next);
+  }
+}
+
+void Browser::NextOrder(sys::Time now) {
+  const Order after = order == Order::MostDownloaded
+                          ? Order::Stored
+                          : static_cast<Order>(static_cast<uint8_t>(order) + 1);
+  Arrange(after, now);
+}
+
+void Browser::NewList(sys::Time now) {
+  stored.clear();
+  sel = 0;
+  Arrange(order, now);
+  sel = 0;
+}
+
+void Browser::RestoreArea(sys::Time now) {
   if (areaAside) {
     ctx->Entries = std::move(areaEntries);
     areaEntries = {};
     areaAside = false;
   }
   listing.clear();
-  sel = 0;
+  NewList(now);
   SyncTags();
 }
 
-void Browser::ShowListing(const std::string& title, elebbs::FileList entries) {
+void Browser::ShowListing(const std::string& title, elebbs::FileList entries, sys::Time now) {
   if (!areaAside) {
+    // The area's list waits in its stored order.
+    const Order chosen = order;
+    Arrange(Order::Stored, now);
+    order = chosen;
     areaEntries = std::move(ctx->Entries);
     areaAside = true;
   }
   ctx->Entries = std::move(entries);
   listing = title;
-  sel = 0;
+  NewList(now);
   SyncTags();
 }
 

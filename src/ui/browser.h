@@ -16,11 +16,18 @@
 
 #include "elebbs/filedb.h"
 #include "elebbs/taglist.h"
+#include "sys/clock.h"
 
 namespace ui {
 
 // Files a page on a screen of 24 rows; more rows show more.
 constexpr int kPageSize = 21;
+
+// The orders a list is shown in, in the order O steps through them.
+enum class Order : uint8_t { Stored, Name, Newest, Largest, MostDownloaded };
+// How the title says the order: "" for the stored one, else "by name" and
+// the like.
+std::string_view OrderLabel(Order o);
 
 // What a tag toggle did.
 struct Toggled {
@@ -44,6 +51,11 @@ struct Browser {
   bool areaAside = false;
   // Files a page: as many as the screen's list shows.
   int pageSize = kPageSize;
+  // The order the caller chose; it stays through listings and areas.
+  Order order = Order::Stored;
+  // By position in ctx->Entries, the entry's position in the list as it
+  // was stored; empty while the list is in its stored order.
+  std::vector<uint32_t> stored{};
 
   int Count() const;
   const elebbs::FileEntry* Current() const;
@@ -65,9 +77,21 @@ struct Browser {
   int TagCount() const { return static_cast<int>(tags.size()); }
   uint64_t TagBytes() const;
 
-  void ShowListing(const std::string& title, elebbs::FileList entries);
-  // Back to the area's own list, from the top.
-  void RestoreArea();
+  // The list on screen in order o, the bar on the file it was on. Sorts
+  // are stable: files alike in o keep their stored order. now reads the
+  // upload dates.
+  void Arrange(Order o, sys::Time now);
+  // O: the next order.
+  void NextOrder(sys::Time now);
+  // Where the entry at position i of the list on screen was stored.
+  size_t StoredIndex(size_t i) const { return stored.empty() ? i : stored[i]; }
+
+  // A listing, in the caller's order.
+  void ShowListing(const std::string& title, elebbs::FileList entries, sys::Time now);
+  // Back to the area's own list, from the top, in the caller's order.
+  void RestoreArea(sys::Time now);
+  // Another list took the place of ctx->Entries, in its stored order.
+  void NewList(sys::Time now);
 };
 
 }  // namespace ui

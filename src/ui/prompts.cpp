@@ -189,7 +189,7 @@ Status App::runScan(const std::string& title, elebbs::ScanScope scope,
   elebbs::FileList found = elebbs::ScanFiles(browser.ctx, scope, access, match, mayMatch, &cut);
   std::string full = title + " (" + std::to_string(found.size()) + ")";
   log->Search(title, found.size());
-  browser.ShowListing(full, std::move(found));
+  browser.ShowListing(full, std::move(found), now());
   if (cut) {
     // The listing's first frame under the message, not the prompt's row.
     (void)draw();

@@ -60,12 +60,24 @@ const LegendWord kLegendWords[] = {
     {"Q", letter('Q')},
 };
 
-std::string leftTitle(const Browser& b) {
-  if (b.InListing()) return " " + b.listing + " ";
-  std::string t = b.ctx->Area.Name;
-  if (!b.ctx->Group.Name.empty()) t = b.ctx->Group.Name + " / " + b.ctx->Area.Name;
-  if (t.empty()) t = "Area " + std::to_string(b.ctx->Area.AreaNum);
-  return " " + t + " ";
+// The list's title in width columns: what is listed, then the order when
+// it is not the stored one, which a long title gives way to.
+std::string leftTitle(const Browser& b, int width) {
+  std::string t;
+  if (b.InListing()) {
+    t = b.listing;
+  } else {
+    t = b.ctx->Area.Name;
+    if (!b.ctx->Group.Name.empty()) t = b.ctx->Group.Name + " / " + b.ctx->Area.Name;
+    if (t.empty()) t = "Area " + std::to_string(b.ctx->Area.AreaNum);
+  }
+  const std::string_view by = OrderLabel(b.order);
+  if (by.empty()) return " " + t + " ";
+  const std::string suffix = ", " + std::string(by) + " ";
+  const int room = width - 1 - static_cast<int>(suffix.size());
+  std::string cut = padVis(t, room);
+  while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+  return " " + cut + suffix;
 }
 
 void hline(Grid& g, const Layout& l, int row, char left, char middle, char right,
@@ -194,7 +206,7 @@ comm::Key LegendKeyAt(const Browser& b, const Layout& l, int col) {
 
 void Frame(const Browser& b, Grid& g) {
   const Layout l{g.Rows(), g.Cols()};
-  hline(g, l, 1, '\xDA', '\xC2', '\xBF', leftTitle(b), "Description");
+  hline(g, l, 1, '\xDA', '\xC2', '\xBF', leftTitle(b, l.ListWidth()), "Description");
 
   const int page = l.PageSize();
   const int p = b.CurPage();
