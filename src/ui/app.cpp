@@ -306,6 +306,8 @@ After act(App& app, const comm::Key& k) {
         if (!app.help()) return end();
       } else if (comm::KeyCharEquals(k, 'C')) {
         if (inListing) app.browser.RestoreArea(app.now());
+      } else if (comm::KeyCharEquals(k, 'T')) {
+        if (!app.doSearch(&App::taggedFiles)) return After::End;
       } else if (comm::KeyCharEquals(k, 'O')) {
         app.browser.NextOrder(app.now());
       } else if (comm::KeyCharEquals(k, 'A')) {

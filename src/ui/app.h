@@ -61,6 +61,8 @@ struct App {
   int viewTime = 60;
   // The caller's minutes left (door32.sys line 9); 0 or less: no limit.
   int32_t timeLeft = 0;
+  // The caller's line speed in bit/s (door32.sys line 3); 0 when unknown.
+  int32_t baud = 0;
   // Where the key loop reads the time; the wall clock when not set.
   sys::TimeSource* clock = nullptr;
 
@@ -160,6 +162,9 @@ struct App {
   void resize(int newRows, int newCols);
   void mouse(bool on);
   std::optional<comm::Key> click(const comm::Key& k);
+
+  // T: the tag list's own screen (tagged.cpp).
+  Status taggedFiles();
 
   // Help and peek (help.cpp).
   Status help();

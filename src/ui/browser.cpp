@@ -41,6 +41,17 @@ void Browser::Last() {
   if (Count() > 0) sel = Count() - 1;
 }
 
+namespace {
+
+// The caller needs the reason, not the node directory's path.
+Toggled notSaved(const Status& s) {
+  Error why = s.error();
+  while (!why.Cause().Empty()) why = why.Cause();
+  return {.refusal = "Tag list not saved: " + why.Text()};
+}
+
+}  // namespace
+
 Toggled Browser::Toggle() {
   const elebbs::FileEntry* e = Current();
   if (!e) return {};
@@ -56,12 +67,7 @@ Toggled Browser::Toggle() {
     }
     return {};
   }
-  if (Status s = elebbs::SaveTagList(nodePath, next); !s) {
-    // The caller needs the reason, not the node directory's path.
-    Error why = s.error();
-    while (!why.Cause().Empty()) why = why.Cause();
-    return {.refusal = "Tag list not saved: " + why.Text()};
-  }
+  if (Status s = elebbs::SaveTagList(nodePath, next); !s) return notSaved(s);
   tags = std::move(next);
   // An entry's flag can only have turned where the one record added or
   // removed matches it; every other entry keeps the answer it had, so a
@@ -71,6 +77,24 @@ Toggled Browser::Toggle() {
   for (auto& x : ctx->Entries) {
     if (elebbs::tagMatches(*changed, x, area)) x.Tagged = elebbs::IsTagged(tags, x, area);
   }
+  return {.changed = true, .refusal = {}};
+}
+
+Toggled Browser::Untag(size_t i) {
+  if (i >= tags.size()) return {};
+  std::vector<elebbs::TagRecord> next = tags;
+  next.erase(next.begin() + static_cast<std::ptrdiff_t>(i));
+  if (Status s = elebbs::SaveTagList(nodePath, next); !s) return notSaved(s);
+  tags = std::move(next);
+  SyncTags();
+  return {.changed = true, .refusal = {}};
+}
+
+Toggled Browser::ClearTags() {
+  if (tags.empty()) return {};
+  if (Status s = elebbs::SaveTagList(nodePath, {}); !s) return notSaved(s);
+  tags.clear();
+  SyncTags();
   return {.changed = true, .refusal = {}};
 }
 

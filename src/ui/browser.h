@@ -72,6 +72,10 @@ struct Browser {
   // state changes only when the save worked, so what is shown is what the
   // BBS will send.
   Toggled Toggle();
+  // Removes the tag list's record i, or every record; saved first, as
+  // Toggle does.
+  Toggled Untag(size_t i);
+  Toggled ClearTags();
   // Sets every entry's Tagged from the tag list.
   void SyncTags();
   int TagCount() const { return static_cast<int>(tags.size()); }

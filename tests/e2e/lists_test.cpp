@@ -1,15 +1,20 @@
 // The caller's lists through the real door: O's orders over an area and a
-// listing.
+// listing; T's screen of the tag list, its untag and clear, saved or not.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "support/dates.h"
 #include "support/doorscreen.h"
+#include "support/fixture_users.h"
+#include "support/tempdir.h"
 
 namespace {
 
+using namespace std::chrono_literals;
 using testsupport::DaysAgo;
 using testsupport::DoorScreen;
 using testsupport::VtScreen;
@@ -109,6 +114,122 @@ TEST(Lists, AListingTakesTheOrderAndTheAreaComesBackInIt) {
   ASSERT_TRUE(d.WaitText(" Mixed, most downloaded "));
   d.Settle();
   EXPECT_EQ(listed(d.screen, 2), (std::vector<std::string>{"alpha long name.zip", "DELTA.ZIP"}));
+}
+
+// Area 3 open to the caller, area 5 closed to their security; a tag list
+// of a file of each, and an offline one.
+void taggedInstall(DoorScreen& d) {
+  d.bbs.AddArea({.num = 3, .name = "Utilities"});
+  d.bbs.AddArea({.num = 5, .name = "Sysop only", .security = 200});
+  d.bbs.AddFile(3, {.name = "ONE.ZIP", .size = 1'200'000, .description = "One"});
+  d.bbs.AddFile(3, {.name = "GONE.ZIP", .size = 300'000, .attrib = 0x20});
+  d.bbs.AddFile(5, {.name = "SECRET.ZIP", .size = 500'000});
+  d.CallerIn(3);
+  const std::string tags =
+      testsupport::TagListRecord({.name = "ONE.ZIP", .area = 3, .record = 1, .size = 1'200'000}) +
+      testsupport::TagListRecord(
+          {.name = "GONE.ZIP", .attrib = 0x20, .area = 3, .record = 2, .size = 300'000}) +
+      testsupport::TagListRecord({.name = "SECRET.ZIP", .area = 5, .record = 1, .size = 500'000});
+  ASSERT_TRUE(fixture::WriteBytes(d.node + "/taglist.ra", tags));
+  ASSERT_TRUE(fixture::WriteBytes(d.node + "/brovex.ini", "log = brovex.log\n"));
+}
+
+// The row of the tag screen that names file, or "" when none does.
+std::string rowOf(const VtScreen& s, std::string_view file) {
+  for (int row = 3; row < 22; ++row) {
+    if (s.Row(row).find(file) != std::string::npos) return s.Row(row);
+  }
+  return "";
+}
+
+TEST(Lists, TheTagScreenShowsMarksTotalsAndTheTimeToSend) {
+  struct Case {
+    int baud;
+    const char* summary;
+  } cases[] = {
+      // 2,000,000 bytes of 10 bits on the line: 595 s.
+      {33600, "3 files, 1.9 MB; about 10 minutes at 33,600 bit/s; 45 minutes left"},
+      // A telnet line's nominal speed times nothing.
+      {115200, "3 files, 1.9 MB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.baud);
+    DoorScreen d;
+    taggedInstall(d);
+    d.opt.drop.baud = c.baud;
+    d.opt.drop.timeLeft = 45;
+    ASSERT_TRUE(d.Start());
+    d.Send("t");
+    ASSERT_TRUE(d.WaitText("Tagged files")) << d.screen.Dump();
+    d.Settle();
+    const VtScreen& s = d.screen;
+    EXPECT_NE(rowOf(s, " ONE.ZIP").find("Utilities"), std::string::npos) << s.Dump();
+    EXPECT_NE(rowOf(s, " ONE.ZIP").find("1,200,000"), std::string::npos);
+    EXPECT_NE(rowOf(s, "GONE.ZIP").find("offline"), std::string::npos) << s.Dump();
+    EXPECT_NE(rowOf(s, "SECRET.ZIP").find("Sysop only"), std::string::npos);
+    EXPECT_NE(rowOf(s, "SECRET.ZIP").find("no access"), std::string::npos);
+    EXPECT_EQ(rowOf(s, " ONE.ZIP").find("offline"), std::string::npos);
+    // Offline in the list's offline colour.
+    EXPECT_EQ(s.At(4, 3).fg, 0);
+    EXPECT_TRUE(s.At(4, 3).bold);
+    const std::string summary(text::TrimSpace(s.Text(22, 2, 78)));
+    EXPECT_TRUE(summary.starts_with(c.summary)) << summary;
+    if (c.baud >= 115200) {
+      EXPECT_EQ(summary.find("about"), std::string::npos) << summary;
+    }
+  }
+}
+
+TEST(Lists, TheTagScreenUntagsAndClearsAndSavesEachChange) {
+  DoorScreen d;
+  taggedInstall(d);
+  ASSERT_TRUE(d.Start());
+  d.Send("t");
+  ASSERT_TRUE(d.WaitText("Tagged files"));
+  d.Send(" ");  // ONE.ZIP, under the bar
+  ASSERT_TRUE(d.WaitText(" 2 files, "));
+  EXPECT_EQ(rowOf(d.screen, " ONE.ZIP"), "");
+  EXPECT_EQ(testsupport::ReadAll(d.node + "/taglist.ra").size(), 100u);
+  d.Send("c");
+  ASSERT_TRUE(d.WaitText("Clear all 2 tags? (Y/N)"));
+  d.Send("n");
+  ASSERT_TRUE(d.WaitText("C=Clear all"));
+  EXPECT_EQ(testsupport::ReadAll(d.node + "/taglist.ra").size(), 100u);
+  d.Send("cy");
+  ASSERT_TRUE(d.WaitText("No files tagged"));
+  EXPECT_EQ(testsupport::ReadAll(d.node + "/taglist.ra").size(), 0u);
+  d.Send("q");
+  ASSERT_TRUE(d.WaitFor([&](const VtScreen&) { return d.Counters() == "1/2 P1/1 T:0"; }))
+      << d.screen.Dump();
+  d.Send("q");
+  EXPECT_EQ(d.door->Wait(10s), 0);
+  const std::string log = testsupport::ReadAll(d.node + "/brovex.log");
+  EXPECT_NE(log.find("untag: ONE.ZIP, area 3"), std::string::npos) << log;
+  EXPECT_NE(log.find("tags cleared: 2 files"), std::string::npos) << log;
+}
+
+// A tag list the disk will not take (a directory put in its place once the
+// door has read it): neither an untag nor a clear shows, and the reason
+// does.
+TEST(Lists, TheTagScreenUndoesAFailedSave) {
+  DoorScreen d;
+  taggedInstall(d);
+  ASSERT_TRUE(d.Start());
+  std::filesystem::remove(d.node + "/taglist.ra");
+  ASSERT_TRUE(fixture::MakeDirs(d.node + "/taglist.ra"));
+  d.Send("t");
+  ASSERT_TRUE(d.WaitText("Tagged files"));
+  d.Send(" ");
+  ASSERT_TRUE(d.WaitText("Tag list not saved: ")) << d.screen.Dump();
+  EXPECT_TRUE(d.screen.Contains("is a directory")) << d.screen.Dump();
+  EXPECT_NE(rowOf(d.screen, " ONE.ZIP"), "");
+  d.Send("cy");
+  ASSERT_TRUE(d.WaitText("Tag list not saved: ")) << d.screen.Dump();
+  d.Settle();
+  EXPECT_TRUE(d.screen.Contains(" 3 files, "));
+  EXPECT_TRUE(std::filesystem::is_directory(d.node + "/taglist.ra"));
+  d.Send("qq");
+  EXPECT_EQ(d.door->Wait(10s), 0);
 }
 
 }  // namespace
