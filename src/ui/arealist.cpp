@@ -127,6 +127,7 @@ bool openArea(App& app, const elebbs::AreaTally& t) {
   b.areaEntries = {};
   b.areaAside = false;
   b.listing.clear();
+  b.keyword.clear();
   std::unique_ptr<elebbs::AreaContext> before = std::move(app.opened);
   app.opened = std::move(*ctx);
   b.ctx = app.opened.get();

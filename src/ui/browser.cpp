@@ -230,6 +230,7 @@ void Browser::RestoreArea(sys::Time now) {
     areaAside = false;
   }
   listing.clear();
+  keyword.clear();
   NewList(now);
   SyncTags();
 }
@@ -245,6 +246,7 @@ void Browser::ShowListing(const std::string& title, elebbs::FileList entries, sy
   }
   ctx->Entries = std::move(entries);
   listing = title;
+  keyword.clear();
   NewList(now);
   SyncTags();
 }

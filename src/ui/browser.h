@@ -44,6 +44,8 @@ struct Browser {
   // The node directory, where the tag list is saved.
   std::string nodePath{};
   std::string listing{};  // a listing's title; empty while the area is shown
+  // The keyword a K listing on screen matched; empty for any other list.
+  std::string keyword{};
   int32_t sel = 0;
   elebbs::FileList areaEntries{};
   // The area's own list is in areaEntries (a listing is on screen) rather

@@ -159,10 +159,12 @@ Status App::searchKeyword() {
   auto scope = promptScope();
   if (!scope) return Fail(scope.error());
   std::string word = *typed;
-  return runScan(
+  Status s = runScan(
       "Key " + word + " / " + std::string(elebbs::Label(*scope)), *scope,
       [word](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, word); },
       elebbs::KeywordPrefilter(word).get());
+  if (s) browser.keyword = word;
+  return s;
 }
 
 Status App::searchWild() {

@@ -232,4 +232,61 @@ TEST(Lists, TheTagScreenUndoesAFailedSave) {
   EXPECT_EQ(d.door->Wait(10s), 0);
 }
 
+// A keyword listing shows the match in its own colour where the screen has
+// it, and says where it is when the screen does not.
+TEST(Lists, AKeywordListingShowsWhyEachFileMatched) {
+  DoorScreen d;
+  d.bbs.AddArea({.num = 3, .name = "Tools"});
+  std::string deep;
+  for (int i = 0; i < 20; ++i) deep += "Line " + std::to_string(i) + "\n";
+  deep += "The gizmo at last";
+  d.bbs.AddFile(3, {.name = "GIZMO.ZIP", .description = "Nothing more"});
+  d.bbs.AddFile(3, {.name = "DESC.ZIP", .description = "A fine Gizmo for all"});
+  d.bbs.AddFile(3, {.name = "LONG.ZIP",
+                    .description = "Long",
+                    .longName = "a very long file name that ends in gizmo.zip"});
+  d.bbs.AddFile(3, {.name = "DEEP.ZIP", .description = deep});
+  d.bbs.AddFile(3, {.name = "SGIZMO.ZIP", .description = "Short", .longName = "other.zip"});
+  d.bbs.AddFile(3, {.name = "NOPE.ZIP", .description = "No match"});
+  d.CallerIn(3);
+  ASSERT_TRUE(d.Start());
+  d.Send("kGIZMO\rA");
+  ASSERT_TRUE(d.WaitText("Key GIZMO / Area (5)")) << d.screen.Dump();
+  d.Settle();
+  auto matched = [&](int row, int col) {
+    const auto& c = d.screen.At(row, col);
+    return c.fg == 7 && c.bg == 5 && c.bold;
+  };
+  // In the name column, on the bar and off it.
+  EXPECT_TRUE(matched(2, 4) && matched(2, 8)) << d.screen.Dump();
+  EXPECT_FALSE(matched(2, 9));
+  EXPECT_FALSE(matched(4, 4));  // LONG.ZIP's name is cut before the match
+  // The name shows it: the pane needs no word.
+  EXPECT_FALSE(d.screen.Contains("matched in"));
+
+  struct Case {
+    const char* note;  // "" when the match shows
+    int row, col;      // a matched cell in the pane, when it shows
+  } cases[] = {
+      {"", 3, 40},  // "A fine Gizmo": the description's first line, after the area's
+      {"matched in the long name", 0, 0},
+      {"matched further down the description", 0, 0},
+      // The column shows the long name, "other.zip".
+      {"matched in the short name", 0, 0},
+  };
+  for (const Case& c : cases) {
+    d.Send(kDown);
+    d.Settle();
+    SCOPED_TRACE(d.screen.Dump());
+    if (c.note[0] == 0) {
+      EXPECT_TRUE(matched(c.row, c.col));
+      EXPECT_FALSE(d.screen.Contains("matched "));
+    } else {
+      EXPECT_EQ(d.screen.Text(16, 33, 32 + static_cast<int>(std::string_view(c.note).size())),
+                c.note);
+      EXPECT_TRUE(matched(16, 33));
+    }
+  }
+}
+
 }  // namespace
