@@ -25,6 +25,9 @@ constexpr sys::Duration kWarnBefore = std::chrono::minutes(1);
 constexpr auto kFlashTime = std::chrono::milliseconds(1200);
 }  // namespace
 
+const std::string_view kNeedsAnsi =
+    "This file browser needs an ANSI terminal. Returning to the BBS.";
+
 const Error& errCancel() {
   static const Error e = NewError("cancel");
   return e;
@@ -379,8 +382,18 @@ Status loop(App& app) {
     return {};
   };
   // The first frame does not wait for the terminal's answer: it is drawn
-  // at the size known so far, and again when the answer comes.
-  app.askSize();
+  // at the size known so far, and again when the answer comes. Only a
+  // caller whose profile names no ANSI is waited for: a terminal that
+  // answers speaks it whatever the profile says; one that does not is told
+  // in plain text rather than sent a screen of escape codes.
+  if (app.emulation == 0 && app.sizeFrom == SizeFrom::Terminal) {
+    if (!app.answersAnsi()) {
+      (void)app.out->Write(std::string("\r\n") + std::string(kNeedsAnsi) + "\r\n");
+      return {};
+    }
+  } else {
+    app.askSize();
+  }
   // -new: the door opens on the new files, or on the caller's area with
   // word that there are none.
   bool noneNew = false;

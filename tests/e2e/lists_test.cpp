@@ -289,4 +289,37 @@ TEST(Lists, AKeywordListingShowsWhyEachFileMatched) {
   }
 }
 
+// A profile of no ANSI: a terminal that does not answer the size request
+// within a second is told so in plain text and the door ends with 0 without
+// drawing; one that answers gets the browser whatever the profile says.
+TEST(Lists, ACallerWithoutAnsiIsToldNotFlooded) {
+  for (bool answers : {false, true}) {
+    SCOPED_TRACE(answers ? "answers" : "silent");
+    DoorScreen d;
+    d.bbs.AddArea({.num = 3, .name = "Utilities"});
+    d.bbs.AddFile(3, {.name = "ONE.ZIP", .description = "One"});
+    d.CallerIn(3);
+    d.opt.drop.emulation = 0;
+    d.answers = answers;
+    if (answers) {
+      ASSERT_TRUE(d.Start());
+      EXPECT_EQ(d.Counters(), "1/1 P1/1 T:0");
+      d.Send("q");
+      EXPECT_EQ(d.door->Wait(10s), 0);
+      continue;
+    }
+    ASSERT_TRUE(d.bbs.Write());
+    auto started = doorproc::Door::Start(d.opt);
+    ASSERT_TRUE(started) << started.error().Text();
+    d.door = std::move(*started);
+    ASSERT_TRUE(d.WaitText("This file browser needs an ANSI terminal. Returning to the BBS."))
+        << d.screen.Dump();
+    EXPECT_EQ(d.door->Wait(10s), 0);
+    const std::string& sent = d.door->Received();
+    EXPECT_EQ(sent.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(sent.find("Description"), std::string::npos);
+    EXPECT_EQ(sent.find("\x1b[0m"), std::string::npos);
+  }
+}
+
 }  // namespace
