@@ -127,23 +127,39 @@ std::string_view OrderLabel(Order o) {
 
 namespace {
 
-// Every sort compares a key made once per entry: folding a name or reading
-// a date inside the comparison would redo it some twenty times per entry.
+// Every sort compares a key made once per entry, kept beside the entry's
+// stored position so that a comparison reads no other memory: folding a
+// name or reading a date inside the comparison would redo it some twenty
+// times per entry, and following a pointer to each key costs a cache miss
+// a comparison. The stored position breaks ties, which makes the sort
+// stable without the merge sort's buffer.
+template <typename Key>
+struct keyed {
+  Key key;
+  uint32_t at;
+};
+
 template <typename Key, typename Less>
-std::vector<uint32_t> sortedBy(const std::vector<Key>& keys, Less less) {
-  std::vector<uint32_t> at(keys.size());
-  std::iota(at.begin(), at.end(), 0u);
-  std::stable_sort(at.begin(), at.end(),
-                   [&](uint32_t x, uint32_t y) { return less(keys[x], keys[y]); });
-  return at;
+std::vector<uint32_t> sortedBy(std::vector<keyed<Key>> keys, Less less) {
+  std::sort(keys.begin(), keys.end(), [&](const keyed<Key>& x, const keyed<Key>& y) {
+    if (less(x.key, y.key)) return true;
+    if (less(y.key, x.key)) return false;
+    return x.at < y.at;
+  });
+  std::vector<uint32_t> order(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].at;
+  return order;
 }
 
-std::string folded(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
+char foldByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A folded name's first 16 bytes as two numbers that compare as the bytes
+// do, and where the whole name lies in one buffer of them all: most names
+// differ within 16 bytes and are told apart without reading the buffer.
+struct nameKey {
+  uint64_t hi = 0, lo = 0;
+  uint32_t off = 0, len = 0;
+};
 
 }  // namespace
 
@@ -163,31 +179,55 @@ void Browser::Arrange(Order o, sys::Time now) {
     case Order::Stored:
       break;
     case Order::Name: {
-      std::vector<std::string> keys(n);
-      for (size_t s = 0; s < n; ++s) keys[s] = folded(list[here[s]].Name());
-      next = sortedBy(keys, std::less<>{});
+      std::string names;  // every folded name, one after the other
+      names.reserve(n * 32);
+      std::vector<keyed<nameKey>> keys(n);
+      for (size_t at = 0; at < n; ++at) {
+        const std::string_view name = list[here[at]].NameView();
+        nameKey& k = keys[at].key;
+        k.off = static_cast<uint32_t>(names.size());
+        k.len = static_cast<uint32_t>(name.size());
+        for (size_t i = 0; i < name.size(); ++i) {
+          const char c = foldByte(name[i]);
+          names += c;
+          if (i < 16) {
+            uint64_t& half = i < 8 ? k.hi : k.lo;
+            half |= uint64_t{static_cast<unsigned char>(c)} << (8 * (7 - i % 8));
+          }
+        }
+        keys[at].at = static_cast<uint32_t>(at);
+      }
+      const std::string_view all(names);
+      next = sortedBy(std::move(keys), [all](const nameKey& x, const nameKey& y) {
+        if (x.hi != y.hi) return x.hi < y.hi;
+        if (x.lo != y.lo) return x.lo < y.lo;
+        return all.substr(x.off, x.len) < all.substr(y.off, y.len);
+      });
       break;
     }
     case Order::Newest: {
       // A date that reads as no date sorts after every real one.
       elebbs::DateReader dates(now);
-      std::vector<sys::Time> keys(n);
+      std::vector<keyed<sys::Time>> keys(n);
       for (size_t s = 0; s < n; ++s) {
-        keys[s] = dates.Read(list[here[s]].Hdr.UploadDate).value_or(sys::Time::min());
+        keys[s] = {dates.Read(list[here[s]].Hdr.UploadDate).value_or(sys::Time::min()),
+                   static_cast<uint32_t>(s)};
       }
-      next = sortedBy(keys, std::greater<>{});
+      next = sortedBy(std::move(keys), std::greater<>{});
       break;
     }
     case Order::Largest: {
-      std::vector<uint32_t> keys(n);
-      for (size_t s = 0; s < n; ++s) keys[s] = list[here[s]].Hdr.Size;
-      next = sortedBy(keys, std::greater<>{});
+      std::vector<keyed<uint32_t>> keys(n);
+      for (size_t s = 0; s < n; ++s) keys[s] = {list[here[s]].Hdr.Size, static_cast<uint32_t>(s)};
+      next = sortedBy(std::move(keys), std::greater<>{});
       break;
     }
     case Order::MostDownloaded: {
-      std::vector<uint16_t> keys(n);
-      for (size_t s = 0; s < n; ++s) keys[s] = list[here[s]].Hdr.TimesDL;
-      next = sortedBy(keys, std::greater<>{});
+      std::vector<keyed<uint16_t>> keys(n);
+      for (size_t s = 0; s < n; ++s) {
+        keys[s] = {list[here[s]].Hdr.TimesDL, static_cast<uint32_t>(s)};
+      }
+      next = sortedBy(std::move(keys), std::greater<>{});
       break;
     }
   }

@@ -353,3 +353,49 @@ TEST(AreaList, ListsGroupsAndCountsAndOpensAnArea) {
 }
 
 }  // namespace
+
+namespace {
+
+// In another order than oldest first, a page of the S listing is no run of
+// an area's files: the marks move past the files shown from the oldest on
+// and never past one not shown. Newest first, page one shows the 21 newest
+// and moves nothing; both pages move past all 30.
+TEST(NewFiles, AnotherOrderMovesTheMarksOnlyPastWhatWasShownFromTheOldest) {
+  struct Case {
+    const char* keys;  // after the listing
+    const char* next;  // what the next visit's S says
+  } cases[] = {
+      {"", "/ Area (30"},
+      {"\x1b[6~", "No new files since your last call"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.next);
+    std::string marks;
+    {
+      DoorScreen d;
+      longArea(d);
+      ASSERT_TRUE(d.Start());
+      d.Send("ooSA");  // newest first
+      ASSERT_TRUE(d.WaitText("newest first"));
+      ASSERT_TRUE(d.WaitText("FILE29.ZIP")) << d.screen.Dump();
+      d.Send(c.keys);
+      if (*c.keys) {
+        ASSERT_TRUE(d.WaitText("FILE00.ZIP")) << d.screen.Dump();
+      }
+      d.Settle();
+      d.door->HangUp(false);
+      EXPECT_EQ(d.door->Wait(std::chrono::seconds(10)), 0);
+      marks = readFile(d.tmp.Join("bbs/brovex.mrk/1/node1.mrk"));
+    }
+    DoorScreen d;
+    longArea(d);
+    if (!marks.empty()) {
+      ASSERT_TRUE(fixture::WriteBytes(d.tmp.Join("bbs/brovex.mrk/1/node1.mrk"), marks));
+    }
+    ASSERT_TRUE(d.Start());
+    d.Send("SA");
+    ASSERT_TRUE(d.WaitText(c.next)) << d.screen.Dump();
+  }
+}
+
+}  // namespace
