@@ -139,22 +139,25 @@ TEST(NewFiles, NoKnownLastCallIsTheLastSevenDays) {
 }
 
 // 30 new files in one area; the caller reads the first page and leaves.
-void longArea(DoorScreen& d) {
+// base: the oldest upload; a test of two visits gives both the same, or a
+// second passing between them would move every upload past the marks.
+void longArea(DoorScreen& d, uint32_t base = DaysAgo(2)) {
   d.bbs.AddArea({.num = 3, .name = "Archivers", .attrib = 0x01});
   // Stored newest first: the listing puts them oldest first.
   for (int i = 29; i >= 0; --i) {
     char name[16];
     std::snprintf(name, sizeof name, "FILE%02d.ZIP", i);
-    addFile(d, 3, name, DaysAgo(2) + static_cast<uint32_t>(i) * 60);
+    addFile(d, 3, name, base + static_cast<uint32_t>(i) * 60);
   }
   callerIn(d, 3, lastCallDaysAgo(2));
 }
 
 TEST(NewFiles, ACallerWhoSawPageOneGetsTheRestNextTime) {
+  const uint32_t base = DaysAgo(2);
   std::string marks;
   {
     DoorScreen d;
-    longArea(d);
+    longArea(d, base);
     ASSERT_TRUE(d.Start());
     d.Send("SA");
     ASSERT_TRUE(d.WaitText("/ Area (3")) << d.screen.Dump();
@@ -167,7 +170,7 @@ TEST(NewFiles, ACallerWhoSawPageOneGetsTheRestNextTime) {
     ASSERT_FALSE(marks.empty());
   }
   DoorScreen d;
-  longArea(d);
+  longArea(d, base);
   ASSERT_TRUE(fixture::WriteBytes(d.tmp.Join("bbs/brovex.mrk/1/node1.mrk"), marks));
   ASSERT_TRUE(d.Start());
   d.Send("SA");
@@ -370,10 +373,11 @@ TEST(NewFiles, AnotherOrderMovesTheMarksOnlyPastWhatWasShownFromTheOldest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.next);
+    const uint32_t base = DaysAgo(2);
     std::string marks;
     {
       DoorScreen d;
-      longArea(d);
+      longArea(d, base);
       ASSERT_TRUE(d.Start());
       d.Send("ooSA");  // newest first
       ASSERT_TRUE(d.WaitText("newest first"));
@@ -388,7 +392,7 @@ TEST(NewFiles, AnotherOrderMovesTheMarksOnlyPastWhatWasShownFromTheOldest) {
       marks = readFile(d.tmp.Join("bbs/brovex.mrk/1/node1.mrk"));
     }
     DoorScreen d;
-    longArea(d);
+    longArea(d, base);
     if (!marks.empty()) {
       ASSERT_TRUE(fixture::WriteBytes(d.tmp.Join("bbs/brovex.mrk/1/node1.mrk"), marks));
     }
