@@ -23,6 +23,8 @@
 #include "benchkit.h"
 #include "support/doorproc.h"
 #include "support/proc.h"
+#include "support/random.h"
+#include "ui/browser.h"
 
 using namespace std::chrono_literals;
 using benchkit::Clock;
@@ -556,6 +558,56 @@ Row idleCost(const Site& s) {
           ms < 10 ? 1 : 0};
 }
 
+// 8. O over an area at the listing's bound, read from its file database as
+// the door reads it: every order in turn, from the one before it as the
+// caller steps through them; the slowest step's median.
+Row sortLargest(const std::string& root) {
+  constexpr int kEntries = 65535;
+  testsupport::Rand rnd(8);
+  fixture::Install in(root + "/o");
+  in.AddArea({.num = 1, .name = "Sorted"});
+  for (int i = 0; i < kEntries; ++i) {
+    char name[16], longName[48];
+    std::snprintf(name, sizeof name, "F%07d.ZIP", i);
+    // Names alike for their first letters, as an area's files often are,
+    // and some alike in everything but case.
+    std::snprintf(longName, sizeof longName, "%s Utility %05u Pack.zip",
+                  rnd.Below(2) ? "Disk" : "DISK", static_cast<unsigned>(rnd.Below(40000)));
+    in.AddFile(1, {.name = name,
+                   .size = static_cast<uint32_t>(rnd.Below(5'000'000)),
+                   .uploadDate = static_cast<uint32_t>(1'500'000'000 + rnd.Below(200'000'000)),
+                   .timesDL = static_cast<uint16_t>(rnd.Below(50)),
+                   .description = "A file",
+                   .longName = longName});
+  }
+  if (Status st = in.Write(); !st) die(st.error().Text());
+  auto loaded = elebbs::LoadArea(in.sysDir, in.sysDir, 1);
+  if (!loaded) die("read the sorted area: " + loaded.error().Text());
+  elebbs::AreaContext& ctx = **loaded;
+  if (ctx.Entries.size() != kEntries) die("the sorted area is short");
+  ui::Browser b{.ctx = &ctx};
+  const sys::Time now = sys::Now();
+  double worst = 0;
+  std::string which;
+  for (int step = 0; step < 5; ++step) {
+    std::vector<double> ms;
+    const ui::Order from = b.order;
+    for (int run = 0; run < 11; ++run) {
+      b.Arrange(from, now);
+      auto t0 = Clock::now();
+      b.NextOrder(now);
+      ms.push_back(Ms(Clock::now() - t0));
+    }
+    if (benchkit::Median(ms) > worst) {
+      worst = benchkit::Median(ms);
+      which = std::string(ui::OrderLabel(b.order));
+      if (which.empty()) which = "as stored";
+    }
+  }
+  return {"8 O over 65,535 files", fmt("%.1f ms", worst), which, "", "<= 50 ms",
+          worst <= 50 ? 1 : 0};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -573,7 +625,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   testsupport::TempDir tmp;
   const std::string root = keep.empty() ? tmp.path() : keep;
-  // BENCH_ONLY=open|search|keys|idle|wire|slow|arealist runs that scenario alone, for work
+  // BENCH_ONLY=open|search|keys|idle|wire|slow|arealist|sort runs that scenario alone, for work
   // on one of them; only the installations it needs are written.
   const char* only = keep.empty() ? std::getenv("BENCH_ONLY") : nullptr;
   auto want = [&](std::string_view name) { return only == nullptr || name == only; };
@@ -615,6 +667,7 @@ int main(int argc, char** argv) {
     for (Row& r : slowLine(big, docs)) rows.push_back(std::move(r));
   }
   if (want("arealist")) rows.push_back(areaList(many));
+  if (want("sort")) rows.push_back(sortLargest(root));
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
 
   std::printf("\n| %-32s | %-12s | %-16s | %-6s | %-10s | %-6s |\n", "scenario", "figure", "floor",

@@ -277,6 +277,8 @@ int run(const std::vector<std::string>& args) {
   app.handle = drop.Handle;
   app.access = st.access;
   app.timeLeft = drop.TimeLeft;
+  app.baud = drop.Baud;
+  app.emulation = drop.Emulation;
   app.rows = st.screenRows;
   app.browser.pageSize = ui::Layout{app.rows, app.cols}.PageSize();
   app.sizeFrom = console ? ui::SizeFrom::Console : ui::SizeFrom::Terminal;

@@ -4,6 +4,7 @@
 // moving aside for a listing and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -78,17 +79,17 @@ TEST(BrowserState, ListingTakesTheAreaListAsideAndGivesItBack) {
   b.SyncTags();
   b.sel = 2;
 
-  b.ShowListing("Key b / All (1)", {entry("B.ZIP", 1, 2)});
+  b.ShowListing("Key b / All (1)", {entry("B.ZIP", 1, 2)}, {});
   ASSERT_EQ(ctx.Entries.size(), 1u);
   EXPECT_EQ(b.sel, 0);
   // A search inside a listing replaces the listing; the area stays aside.
-  b.ShowListing("Key c / All (2)", {entry("C.ZIP", 1, 3), entry("D.ZIP", 2, 1)});
+  b.ShowListing("Key c / All (2)", {entry("C.ZIP", 1, 3), entry("D.ZIP", 2, 1)}, {});
   ASSERT_EQ(ctx.Entries.size(), 2u);
 
   elebbs::TagRecord tag;
   tag.Name = "B.ZIP";
   b.tags = {tag};
-  b.RestoreArea();
+  b.RestoreArea({});
   EXPECT_TRUE(b.listing.empty());
   EXPECT_EQ(b.sel, 0);
   ASSERT_EQ(ctx.Entries.size(), 3u);
@@ -97,7 +98,7 @@ TEST(BrowserState, ListingTakesTheAreaListAsideAndGivesItBack) {
   // The marks are those of the tags as they are now.
   EXPECT_EQ(marks(b), ".T.");
   // Putting the area back when it is already on screen changes nothing.
-  b.RestoreArea();
+  b.RestoreArea({});
   EXPECT_EQ(ctx.Entries.size(), 3u);
 }
 
@@ -173,3 +174,79 @@ TEST(BrowserState, RefusedTogglesChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string names(const ui::Browser& b) {
+  std::string s;
+  for (const FileEntry& e : b.ctx->Entries) s += (s.empty() ? "" : " ") + e.Name();
+  return s;
+}
+
+}  // namespace
+
+// O steps through the orders and back; every sort keeps ties in the stored
+// order, whatever order the list was in before, and the bar and the tags
+// stay with their files.
+TEST(BrowserState, OrdersAreStableAndKeepTheBarAndTags) {
+  elebbs::AreaContext ctx;
+  ctx.Area.AreaNum = 1;
+  struct Row {
+    const char* shortName;
+    const char* display;
+    uint32_t uploaded;  // YYYYMMDD
+    uint32_t size;
+    uint16_t dls;
+  } rows[] = {
+      {"C.ZIP", "c.zip", 20240105, 300, 2},
+      {"B.ZIP", "Beta long.zip", 20240110, 100, 9},
+      {"A.ZIP", "", 20240105, 300, 0},
+      {"D.ZIP", "b.zip", 20230101, 100, 9},
+      {"E.ZIP", "beta LONG.zip", 20240110, 50, 2},
+  };
+  for (const Row& r : rows) {
+    elebbs::EntryFields f = entry(r.shortName, 1, 1, r.display);
+    f.Hdr.UploadDate = r.uploaded;
+    f.Hdr.Size = r.size;
+    f.Hdr.TimesDL = r.dls;
+    ctx.Entries.push_back(f);
+  }
+  ctx.Entries[1].Tagged = true;
+  const sys::Time now = sys::Clock::from_time_t(1767225600);  // 2026-01-01
+  ui::Browser b{.ctx = &ctx};
+  b.sel = 1;  // Beta long.zip
+
+  struct Step {
+    ui::Order order;
+    const char* want;
+  } steps[] = {
+      {ui::Order::Name, "A.ZIP b.zip Beta long.zip beta LONG.zip c.zip"},
+      {ui::Order::Newest, "Beta long.zip beta LONG.zip c.zip A.ZIP b.zip"},
+      {ui::Order::Largest, "c.zip A.ZIP Beta long.zip b.zip beta LONG.zip"},
+      {ui::Order::MostDownloaded, "Beta long.zip b.zip c.zip beta LONG.zip A.ZIP"},
+      {ui::Order::Stored, "c.zip Beta long.zip A.ZIP b.zip beta LONG.zip"},
+  };
+  for (const Step& s : steps) {
+    b.NextOrder(now);
+    EXPECT_EQ(b.order, s.order);
+    EXPECT_EQ(names(b), s.want) << ui::OrderLabel(s.order);
+    ASSERT_NE(b.Current(), nullptr);
+    EXPECT_EQ(b.Current()->Name(), "Beta long.zip");
+    EXPECT_TRUE(b.Current()->Tagged);
+    EXPECT_EQ(std::count_if(ctx.Entries.begin(), ctx.Entries.end(),
+                            [](const FileEntry& e) { return e.Tagged; }),
+              1);
+  }
+  EXPECT_TRUE(b.stored.empty());
+
+  // A listing comes in the chosen order, from the top; the area waits in
+  // its stored order and comes back in the chosen one.
+  b.Arrange(ui::Order::Largest, now);
+  b.ShowListing("Key x / All (2)", {entry("S.ZIP", 1, 1), entry("L.ZIP", 1, 2)}, now);
+  EXPECT_EQ(names(b), "L.ZIP S.ZIP");
+  EXPECT_EQ(b.sel, 0);
+  b.RestoreArea(now);
+  EXPECT_EQ(names(b), "c.zip A.ZIP Beta long.zip b.zip beta LONG.zip");
+  EXPECT_EQ(b.StoredIndex(0), 0u);
+  EXPECT_EQ(b.StoredIndex(1), 2u);
+}

@@ -85,6 +85,10 @@ void DoorLog::Tag(bool tagged, std::string_view file, uint16_t areaNum, std::str
   write(std::string(tagged ? "tag: " : "untag: ") + plain(file) + ", " + area(areaNum, areaName));
 }
 
+void DoorLog::TagsCleared(size_t count) {
+  write("tags cleared: " + std::to_string(count) + (count == 1 ? " file" : " files"));
+}
+
 void DoorLog::Search(std::string_view kind, std::string_view text, std::string_view scope,
                      size_t count) {
   write("search: " + plain(kind) + " " + quoted(text) + ", scope " + plain(scope) + ", " +

@@ -54,6 +54,8 @@ class DoorLog {
   void Start(std::string_view caller, uint16_t areaNum, std::string_view areaName,
              std::string_view link);
   void Tag(bool tagged, std::string_view file, uint16_t areaNum, std::string_view areaName);
+  // The caller cleared the whole tag list of count files.
+  void TagsCleared(size_t count);
   void Search(std::string_view kind, std::string_view text, std::string_view scope, size_t count);
   // A search by the title the browser gives its listing ("Key zip / All"):
   // the first word is the kind, the part after the last " / " the scope.

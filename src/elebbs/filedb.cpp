@@ -577,11 +577,6 @@ uint16_t entryArea(const FileEntry& e, uint16_t current) {
   return e.AreaNum() != 0 ? e.AreaNum() : current;
 }
 
-std::string FileEntry::Name() const {
-  std::string_view name = displayView();
-  return std::string(name.empty() ? piece(shortAt_, shortLen_, false) : name);
-}
-
 std::string FileEntry::FullPath() const {
   if (area_ == nullptr) return DisplayName();
   return area_->Dir + DisplayName();

@@ -105,7 +105,12 @@ class FileEntry {
   // else one found in the area's directory, else the short name.
   std::string DisplayName() const { return std::string(displayView()); }
   // DisplayName, or ShortName where that is empty.
-  std::string Name() const;
+  std::string Name() const { return std::string(NameView()); }
+  // Name without a copy, valid while the list is.
+  std::string_view NameView() const {
+    std::string_view name = displayView();
+    return name.empty() ? piece(shortAt_, shortLen_, false) : name;
+  }
   // The area's directory and the display name.
   std::string FullPath() const;
   // Its lines separated by LF.

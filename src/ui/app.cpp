@@ -25,6 +25,9 @@ constexpr sys::Duration kWarnBefore = std::chrono::minutes(1);
 constexpr auto kFlashTime = std::chrono::milliseconds(1200);
 }  // namespace
 
+const std::string_view kNeedsAnsi =
+    "This file browser needs an ANSI terminal. Returning to the BBS.";
+
 const Error& errCancel() {
   static const Error e = NewError("cancel");
   return e;
@@ -282,7 +285,7 @@ After act(App& app, const comm::Key& k) {
       break;
     case comm::KeyEsc:
       if (!inListing) return end();
-      app.browser.RestoreArea();
+      app.browser.RestoreArea(app.now());
       break;
     case comm::KeySpace:
       app.toggle();
@@ -301,11 +304,15 @@ After act(App& app, const comm::Key& k) {
     case comm::KeyChar:
       if (comm::KeyCharEquals(k, 'Q')) {
         if (!inListing) return end();
-        app.browser.RestoreArea();
+        app.browser.RestoreArea(app.now());
       } else if (comm::KeyCharEquals(k, '?') || k.Raw == '?') {
         if (!app.help()) return end();
       } else if (comm::KeyCharEquals(k, 'C')) {
-        if (inListing) app.browser.RestoreArea();
+        if (inListing) app.browser.RestoreArea(app.now());
+      } else if (comm::KeyCharEquals(k, 'T')) {
+        if (!app.doSearch(&App::taggedFiles)) return After::End;
+      } else if (comm::KeyCharEquals(k, 'O')) {
+        app.browser.NextOrder(app.now());
       } else if (comm::KeyCharEquals(k, 'A')) {
         if (!app.doSearch(&App::areaList)) return After::End;
       } else if (comm::KeyCharEquals(k, 'V')) {
@@ -375,8 +382,18 @@ Status loop(App& app) {
     return {};
   };
   // The first frame does not wait for the terminal's answer: it is drawn
-  // at the size known so far, and again when the answer comes.
-  app.askSize();
+  // at the size known so far, and again when the answer comes. Only a
+  // caller whose profile names no ANSI is waited for: a terminal that
+  // answers speaks it whatever the profile says; one that does not is told
+  // in plain text rather than sent a screen of escape codes.
+  if (app.emulation == 0 && app.sizeFrom == SizeFrom::Terminal) {
+    if (!app.answersAnsi()) {
+      (void)app.out->Write(std::string("\r\n") + std::string(kNeedsAnsi) + "\r\n");
+      return {};
+    }
+  } else {
+    app.askSize();
+  }
   // -new: the door opens on the new files, or on the caller's area with
   // word that there are none.
   bool noneNew = false;

@@ -29,6 +29,8 @@ namespace ui {
 
 // What S says when there is nothing new.
 extern const std::string_view kNoNewFiles;
+// What a caller whose terminal does not speak ANSI is told, in plain text.
+extern const std::string_view kNeedsAnsi;
 
 // A search command returns it when the caller backs out; never shown.
 const Error& errCancel();
@@ -61,6 +63,11 @@ struct App {
   int viewTime = 60;
   // The caller's minutes left (door32.sys line 9); 0 or less: no limit.
   int32_t timeLeft = 0;
+  // The caller's line speed in bit/s (door32.sys line 3); 0 when unknown.
+  int32_t baud = 0;
+  // The terminal the caller's profile names (door32.sys line 10): 0 none,
+  // 1 ANSI, 2 AVATAR.
+  int32_t emulation = 1;
   // Where the key loop reads the time; the wall clock when not set.
   sys::TimeSource* clock = nullptr;
 
@@ -156,10 +163,16 @@ struct App {
   // mouse key does in the browser: the key it stands for, or nothing more
   // to do once it has moved the bar or tagged.
   void askSize();
+  // Asks the size and waits up to a second for any answer: whether the
+  // terminal speaks ANSI. Keys that come first are kept for the loop.
+  bool answersAnsi();
   void sized(const comm::Key& answer);
   void resize(int newRows, int newCols);
   void mouse(bool on);
   std::optional<comm::Key> click(const comm::Key& k);
+
+  // T: the tag list's own screen (tagged.cpp).
+  Status taggedFiles();
 
   // Help and peek (help.cpp).
   Status help();

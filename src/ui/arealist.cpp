@@ -127,10 +127,11 @@ bool openArea(App& app, const elebbs::AreaTally& t) {
   b.areaEntries = {};
   b.areaAside = false;
   b.listing.clear();
-  b.sel = 0;
+  b.keyword.clear();
   std::unique_ptr<elebbs::AreaContext> before = std::move(app.opened);
   app.opened = std::move(*ctx);
   b.ctx = app.opened.get();
+  b.NewList(app.now());
   b.SyncTags();
   app.sinceTitle.clear();
   app.log->Area(b.ctx->Area.AreaNum, b.ctx->Area.Name);

@@ -1,7 +1,10 @@
 #include "ui/browser.h"
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
+
+#include "elebbs/dates.h"
 
 namespace ui {
 
@@ -38,6 +41,17 @@ void Browser::Last() {
   if (Count() > 0) sel = Count() - 1;
 }
 
+namespace {
+
+// The caller needs the reason, not the node directory's path.
+Toggled notSaved(const Status& s) {
+  Error why = s.error();
+  while (!why.Cause().Empty()) why = why.Cause();
+  return {.refusal = "Tag list not saved: " + why.Text()};
+}
+
+}  // namespace
+
 Toggled Browser::Toggle() {
   const elebbs::FileEntry* e = Current();
   if (!e) return {};
@@ -53,12 +67,7 @@ Toggled Browser::Toggle() {
     }
     return {};
   }
-  if (Status s = elebbs::SaveTagList(nodePath, next); !s) {
-    // The caller needs the reason, not the node directory's path.
-    Error why = s.error();
-    while (!why.Cause().Empty()) why = why.Cause();
-    return {.refusal = "Tag list not saved: " + why.Text()};
-  }
+  if (Status s = elebbs::SaveTagList(nodePath, next); !s) return notSaved(s);
   tags = std::move(next);
   // An entry's flag can only have turned where the one record added or
   // removed matches it; every other entry keeps the answer it had, so a
@@ -68,6 +77,24 @@ Toggled Browser::Toggle() {
   for (auto& x : ctx->Entries) {
     if (elebbs::tagMatches(*changed, x, area)) x.Tagged = elebbs::IsTagged(tags, x, area);
   }
+  return {.changed = true, .refusal = {}};
+}
+
+Toggled Browser::Untag(size_t i) {
+  if (i >= tags.size()) return {};
+  std::vector<elebbs::TagRecord> next = tags;
+  next.erase(next.begin() + static_cast<std::ptrdiff_t>(i));
+  if (Status s = elebbs::SaveTagList(nodePath, next); !s) return notSaved(s);
+  tags = std::move(next);
+  SyncTags();
+  return {.changed = true, .refusal = {}};
+}
+
+Toggled Browser::ClearTags() {
+  if (tags.empty()) return {};
+  if (Status s = elebbs::SaveTagList(nodePath, {}); !s) return notSaved(s);
+  tags.clear();
+  SyncTags();
   return {.changed = true, .refusal = {}};
 }
 
@@ -82,25 +109,185 @@ uint64_t Browser::TagBytes() const {
   return total;
 }
 
-void Browser::RestoreArea() {
+std::string_view OrderLabel(Order o) {
+  switch (o) {
+    case Order::Stored:
+      return "";
+    case Order::Name:
+      return "by name";
+    case Order::Newest:
+      return "newest first";
+    case Order::Largest:
+      return "largest first";
+    case Order::MostDownloaded:
+      return "most downloaded";
+  }
+  return "";
+}
+
+namespace {
+
+// Every sort compares a key made once per entry, kept beside the entry's
+// stored position so that a comparison reads no other memory: folding a
+// name or reading a date inside the comparison would redo it some twenty
+// times per entry, and following a pointer to each key costs a cache miss
+// a comparison. The stored position breaks ties, which makes the sort
+// stable without the merge sort's buffer.
+template <typename Key>
+struct keyed {
+  Key key;
+  uint32_t at;
+};
+
+template <typename Key, typename Less>
+std::vector<uint32_t> sortedBy(std::vector<keyed<Key>> keys, Less less) {
+  std::sort(keys.begin(), keys.end(), [&](const keyed<Key>& x, const keyed<Key>& y) {
+    if (less(x.key, y.key)) return true;
+    if (less(y.key, x.key)) return false;
+    return x.at < y.at;
+  });
+  std::vector<uint32_t> order(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].at;
+  return order;
+}
+
+char foldByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A folded name's first 16 bytes as two numbers that compare as the bytes
+// do, and where the whole name lies in one buffer of them all: most names
+// differ within 16 bytes and are told apart without reading the buffer.
+struct nameKey {
+  uint64_t hi = 0, lo = 0;
+  uint32_t off = 0, len = 0;
+};
+
+}  // namespace
+
+void Browser::Arrange(Order o, sys::Time now) {
+  order = o;
+  if (!ctx) return;
+  elebbs::FileList& list = ctx->Entries;
+  const size_t n = list.size();
+  // The order is worked out over the list as stored, so that ties keep the
+  // stored order whatever order the list is in now.
+  std::vector<uint32_t> here(n);  // stored position -> position now
+  for (size_t i = 0; i < n; ++i) here[StoredIndex(i)] = static_cast<uint32_t>(i);
+  const size_t selStored = sel >= 0 && static_cast<size_t>(sel) < n ? StoredIndex(sel) : 0;
+
+  std::vector<uint32_t> next;  // new position -> stored position
+  switch (o) {
+    case Order::Stored:
+      break;
+    case Order::Name: {
+      std::string names;  // every folded name, one after the other
+      names.reserve(n * 32);
+      std::vector<keyed<nameKey>> keys(n);
+      for (size_t at = 0; at < n; ++at) {
+        const std::string_view name = list[here[at]].NameView();
+        nameKey& k = keys[at].key;
+        k.off = static_cast<uint32_t>(names.size());
+        k.len = static_cast<uint32_t>(name.size());
+        for (size_t i = 0; i < name.size(); ++i) {
+          const char c = foldByte(name[i]);
+          names += c;
+          if (i < 16) {
+            uint64_t& half = i < 8 ? k.hi : k.lo;
+            half |= uint64_t{static_cast<unsigned char>(c)} << (8 * (7 - i % 8));
+          }
+        }
+        keys[at].at = static_cast<uint32_t>(at);
+      }
+      const std::string_view all(names);
+      next = sortedBy(std::move(keys), [all](const nameKey& x, const nameKey& y) {
+        if (x.hi != y.hi) return x.hi < y.hi;
+        if (x.lo != y.lo) return x.lo < y.lo;
+        return all.substr(x.off, x.len) < all.substr(y.off, y.len);
+      });
+      break;
+    }
+    case Order::Newest: {
+      // A date that reads as no date sorts after every real one.
+      elebbs::DateReader dates(now);
+      std::vector<keyed<sys::Time>> keys(n);
+      for (size_t s = 0; s < n; ++s) {
+        keys[s] = {dates.Read(list[here[s]].Hdr.UploadDate).value_or(sys::Time::min()),
+                   static_cast<uint32_t>(s)};
+      }
+      next = sortedBy(std::move(keys), std::greater<>{});
+      break;
+    }
+    case Order::Largest: {
+      std::vector<keyed<uint32_t>> keys(n);
+      for (size_t s = 0; s < n; ++s) keys[s] = {list[here[s]].Hdr.Size, static_cast<uint32_t>(s)};
+      next = sortedBy(std::move(keys), std::greater<>{});
+      break;
+    }
+    case Order::MostDownloaded: {
+      std::vector<keyed<uint16_t>> keys(n);
+      for (size_t s = 0; s < n; ++s) {
+        keys[s] = {list[here[s]].Hdr.TimesDL, static_cast<uint32_t>(s)};
+      }
+      next = sortedBy(std::move(keys), std::greater<>{});
+      break;
+    }
+  }
+  if (next.empty() && stored.empty()) return;
+  if (next.empty()) {
+    next.resize(n);
+    std::iota(next.begin(), next.end(), 0u);
+  }
+  // Moved within the list, whose areas' text stays where it is.
+  const std::vector<elebbs::FileEntry> was(list.begin(), list.end());
+  for (size_t i = 0; i < n; ++i) {
+    list[i] = was[here[next[i]]];
+    if (next[i] == selStored) sel = static_cast<int32_t>(i);
+  }
+  if (o == Order::Stored) {
+    stored.clear();
+  } else {
+    stored = std::move(next);
+  }
+}
+
+void Browser::NextOrder(sys::Time now) {
+  const Order after = order == Order::MostDownloaded
+                          ? Order::Stored
+                          : static_cast<Order>(static_cast<uint8_t>(order) + 1);
+  Arrange(after, now);
+}
+
+void Browser::NewList(sys::Time now) {
+  stored.clear();
+  sel = 0;
+  Arrange(order, now);
+  sel = 0;
+}
+
+void Browser::RestoreArea(sys::Time now) {
   if (areaAside) {
     ctx->Entries = std::move(areaEntries);
     areaEntries = {};
     areaAside = false;
   }
   listing.clear();
-  sel = 0;
+  keyword.clear();
+  NewList(now);
   SyncTags();
 }
 
-void Browser::ShowListing(const std::string& title, elebbs::FileList entries) {
+void Browser::ShowListing(const std::string& title, elebbs::FileList entries, sys::Time now) {
   if (!areaAside) {
+    // The area's list waits in its stored order.
+    const Order chosen = order;
+    Arrange(Order::Stored, now);
+    order = chosen;
     areaEntries = std::move(ctx->Entries);
     areaAside = true;
   }
   ctx->Entries = std::move(entries);
   listing = title;
-  sel = 0;
+  keyword.clear();
+  NewList(now);
   SyncTags();
 }
 

@@ -16,11 +16,18 @@
 
 #include "elebbs/filedb.h"
 #include "elebbs/taglist.h"
+#include "sys/clock.h"
 
 namespace ui {
 
 // Files a page on a screen of 24 rows; more rows show more.
 constexpr int kPageSize = 21;
+
+// The orders a list is shown in, in the order O steps through them.
+enum class Order : uint8_t { Stored, Name, Newest, Largest, MostDownloaded };
+// How the title says the order: "" for the stored one, else "by name" and
+// the like.
+std::string_view OrderLabel(Order o);
 
 // What a tag toggle did.
 struct Toggled {
@@ -37,6 +44,8 @@ struct Browser {
   // The node directory, where the tag list is saved.
   std::string nodePath{};
   std::string listing{};  // a listing's title; empty while the area is shown
+  // The keyword a K listing on screen matched; empty for any other list.
+  std::string keyword{};
   int32_t sel = 0;
   elebbs::FileList areaEntries{};
   // The area's own list is in areaEntries (a listing is on screen) rather
@@ -44,6 +53,11 @@ struct Browser {
   bool areaAside = false;
   // Files a page: as many as the screen's list shows.
   int pageSize = kPageSize;
+  // The order the caller chose; it stays through listings and areas.
+  Order order = Order::Stored;
+  // By position in ctx->Entries, the entry's position in the list as it
+  // was stored; empty while the list is in its stored order.
+  std::vector<uint32_t> stored{};
 
   int Count() const;
   const elebbs::FileEntry* Current() const;
@@ -60,14 +74,30 @@ struct Browser {
   // state changes only when the save worked, so what is shown is what the
   // BBS will send.
   Toggled Toggle();
+  // Removes the tag list's record i, or every record; saved first, as
+  // Toggle does.
+  Toggled Untag(size_t i);
+  Toggled ClearTags();
   // Sets every entry's Tagged from the tag list.
   void SyncTags();
   int TagCount() const { return static_cast<int>(tags.size()); }
   uint64_t TagBytes() const;
 
-  void ShowListing(const std::string& title, elebbs::FileList entries);
-  // Back to the area's own list, from the top.
-  void RestoreArea();
+  // The list on screen in order o, the bar on the file it was on. Sorts
+  // are stable: files alike in o keep their stored order. now reads the
+  // upload dates.
+  void Arrange(Order o, sys::Time now);
+  // O: the next order.
+  void NextOrder(sys::Time now);
+  // Where the entry at position i of the list on screen was stored.
+  size_t StoredIndex(size_t i) const { return stored.empty() ? i : stored[i]; }
+
+  // A listing, in the caller's order.
+  void ShowListing(const std::string& title, elebbs::FileList entries, sys::Time now);
+  // Back to the area's own list, from the top, in the caller's order.
+  void RestoreArea(sys::Time now);
+  // Another list took the place of ctx->Entries, in its stored order.
+  void NewList(sys::Time now);
 };
 
 }  // namespace ui

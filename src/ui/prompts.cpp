@@ -159,10 +159,12 @@ Status App::searchKeyword() {
   auto scope = promptScope();
   if (!scope) return Fail(scope.error());
   std::string word = *typed;
-  return runScan(
+  Status s = runScan(
       "Key " + word + " / " + std::string(elebbs::Label(*scope)), *scope,
       [word](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, word); },
       elebbs::KeywordPrefilter(word).get());
+  if (s) browser.keyword = word;
+  return s;
 }
 
 Status App::searchWild() {
@@ -189,7 +191,7 @@ Status App::runScan(const std::string& title, elebbs::ScanScope scope,
   elebbs::FileList found = elebbs::ScanFiles(browser.ctx, scope, access, match, mayMatch, &cut);
   std::string full = title + " (" + std::to_string(found.size()) + ")";
   log->Search(title, found.size());
-  browser.ShowListing(full, std::move(found));
+  browser.ShowListing(full, std::move(found), now());
   if (cut) {
     // The listing's first frame under the message, not the prompt's row.
     (void)draw();

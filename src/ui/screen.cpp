@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "base/cp437.h"
+#include "base/text.h"
 #include "elebbs/codec.h"
 #include "elebbs/dates.h"
 #include "elebbs/format.h"
@@ -60,12 +61,24 @@ const LegendWord kLegendWords[] = {
     {"Q", letter('Q')},
 };
 
-std::string leftTitle(const Browser& b) {
-  if (b.InListing()) return " " + b.listing + " ";
-  std::string t = b.ctx->Area.Name;
-  if (!b.ctx->Group.Name.empty()) t = b.ctx->Group.Name + " / " + b.ctx->Area.Name;
-  if (t.empty()) t = "Area " + std::to_string(b.ctx->Area.AreaNum);
-  return " " + t + " ";
+// The list's title in width columns: what is listed, then the order when
+// it is not the stored one, which a long title gives way to.
+std::string leftTitle(const Browser& b, int width) {
+  std::string t;
+  if (b.InListing()) {
+    t = b.listing;
+  } else {
+    t = b.ctx->Area.Name;
+    if (!b.ctx->Group.Name.empty()) t = b.ctx->Group.Name + " / " + b.ctx->Area.Name;
+    if (t.empty()) t = "Area " + std::to_string(b.ctx->Area.AreaNum);
+  }
+  const std::string_view by = OrderLabel(b.order);
+  if (by.empty()) return " " + t + " ";
+  const std::string suffix = ", " + std::string(by) + " ";
+  const int room = width - 1 - static_cast<int>(suffix.size());
+  std::string cut = padVis(t, room);
+  while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+  return " " + cut + suffix;
 }
 
 void hline(Grid& g, const Layout& l, int row, char left, char middle, char right,
@@ -108,6 +121,39 @@ void leftFile(const Browser& b, const Layout& l, Grid& g, int row, int index, bo
     if (selected) colour = kBar;
   }
   g.Put(row, 2, colour, text);
+}
+
+// Folds ASCII letters, the only ones the keyword test folds too.
+char foldByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Recolours every occurrence of needle (CP437, folded) in the count cells
+// of row from col on; whether there was one.
+bool highlight(Grid& g, int row, int col, int count, std::string_view needle) {
+  if (needle.empty()) return false;
+  std::string shown;
+  for (int i = 0; i < count; ++i) shown += foldByte(g.At(row, col + i).ch);
+  bool found = false;
+  for (size_t at = shown.find(needle); at != std::string::npos; at = shown.find(needle, at + 1)) {
+    for (size_t k = 0; k < needle.size(); ++k) {
+      g.At(row, col + static_cast<int>(at + k)).attr = kMatchColour;
+    }
+    found = true;
+  }
+  return found;
+}
+
+std::string folded(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = foldByte(c);
+  return out;
+}
+
+// Where the keyword matched the selected entry when the screen shows it
+// nowhere; "" when it shows.
+std::string hiddenMatch(const elebbs::FileEntry& e, std::string_view word) {
+  if (folded(e.DisplayName()).find(word) != std::string::npos) return "matched in the long name";
+  if (folded(e.ShortName()).find(word) != std::string::npos) return "matched in the short name";
+  return "matched further down the description";
 }
 
 void rightText(const Layout& l, Grid& g, int row, std::string_view text, Attr colour) {
@@ -194,15 +240,18 @@ comm::Key LegendKeyAt(const Browser& b, const Layout& l, int col) {
 
 void Frame(const Browser& b, Grid& g) {
   const Layout l{g.Rows(), g.Cols()};
-  hline(g, l, 1, '\xDA', '\xC2', '\xBF', leftTitle(b), "Description");
+  hline(g, l, 1, '\xDA', '\xC2', '\xBF', leftTitle(b, l.ListWidth()), "Description");
 
   const int page = l.PageSize();
   const int p = b.CurPage();
   const elebbs::FileEntry* e = b.Current();
   std::vector<std::string> lines;
+  // The description's own lines, below the area's.
+  int descFrom = 0;
   if (e) {
     if (b.InListing() && !e->AreaName().empty()) {
       lines.push_back("Area: " + cleanText(e->AreaName(), false));
+      descFrom = 1;
     }
     for (auto& line : elebbs::WrapText(cleanText(e->Description(), true), kDescWidth)) {
       lines.push_back(std::move(line));
@@ -214,6 +263,25 @@ void Frame(const Browser& b, Grid& g) {
     if (i < l.DescLines()) {
       rightText(l, g, i + 2,
                 static_cast<size_t>(i) < lines.size() ? lines[static_cast<size_t>(i)] : "", kDesc);
+    }
+  }
+
+  // A keyword listing shows what matched, in names and the description;
+  // when none of it is on screen for the selected file, the pane says
+  // where it is.
+  const std::string typed = folded(text::TrimSpace(b.keyword));
+  const std::string word = folded(text::stringToCP437(typed));
+  if (!word.empty()) {
+    bool seen = false;
+    for (int i = 0; i < page; ++i) {
+      const bool hit = highlight(g, i + 2, 4, l.ListWidth() - 2, word);
+      seen |= hit && p * page + i == b.sel;
+    }
+    for (int i = descFrom; i < l.DescLines(); ++i) {
+      seen |= highlight(g, i + 2, l.DescCol(), kDescWidth, word);
+    }
+    if (e && !seen) {
+      rightText(l, g, l.DescLines() + 1, hiddenMatch(*e, typed), kMatchColour);
     }
   }
 

@@ -43,6 +43,7 @@ struct Layout {
 
 inline constexpr Attr kStatusColour{0, 7, false};  // the status line, prompts, the peek
 inline constexpr Attr kFlashColour{7, 1, false};   // messages
+inline constexpr Attr kMatchColour{7, 5, true};    // a keyword listing's matched text
 
 // The browser's whole screen for the state, into a blank grid whose size
 // sets the layout.

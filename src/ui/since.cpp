@@ -102,7 +102,7 @@ Result<bool> App::listSince(elebbs::ScanScope scope) {
   log->Search(title, found.size());
   if (found.empty()) return false;
   std::string full = title + " (" + std::to_string(found.size()) + ")";
-  browser.ShowListing(full, byUpload(std::move(found), t, sinceAt));
+  browser.ShowListing(full, byUpload(std::move(found), t, sinceAt), t);
   sinceTitle = full;
   sinceShown.assign(sinceAt.size(), false);
   if (cut) {
@@ -119,6 +119,29 @@ void App::noteSeen() {
   const size_t page = static_cast<size_t>(browser.pageSize);
   const size_t first = static_cast<size_t>(browser.CurPage()) * page;
   const size_t end = std::min(n, first + page);
+  if (!browser.stored.empty()) {
+    // In another order a page is no run of an area's files: each area's
+    // mark moves past the files shown from its oldest on, and stops before
+    // the first it has not shown.
+    std::vector<size_t> at(n);  // stored position -> position on screen
+    for (size_t i = 0; i < n; ++i) {
+      at[browser.StoredIndex(i)] = i;
+      if (i >= first && i < end) sinceShown[browser.StoredIndex(i)] = true;
+    }
+    for (size_t i = 0; i < n;) {
+      const uint16_t area = list[at[i]].AreaNum();
+      size_t to = i;
+      while (to < n && list[at[to]].AreaNum() == area) ++to;
+      size_t j = i;
+      while (j < to && sinceShown[j]) ++j;
+      if (j > i) {
+        const bool unseenTie = j < to && sinceAt[j] == sinceAt[j - 1];
+        news.Seen(area, unseenTie ? sinceAt[j - 1] - 1 : sinceAt[j - 1]);
+      }
+      i = to;
+    }
+    return;
+  }
   for (size_t i = first; i < end; ++i) sinceShown[i] = true;
   // An area's entries on the page lie together, oldest first, so its last
   // one there is its newest shown. Files of that same time not shown yet

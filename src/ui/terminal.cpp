@@ -3,6 +3,7 @@
 // on once the terminal has shown it answers requests. A terminal that
 // answers nothing keeps the size start-up chose, and no mouse.
 #include <algorithm>
+#include <optional>
 
 #include "comm/link.h"
 #include "ui/app.h"
@@ -28,6 +29,27 @@ void App::askSize() {
   if (sizeFrom != SizeFrom::Terminal) return;
   (void)out->Write(painter.AskSize());
   kbd->SizeAsked();
+}
+
+bool App::answersAnsi() {
+  askSize();
+  const sys::Time until = now() + std::chrono::seconds(1);
+  std::optional<comm::Key> early;
+  bool answered = false;
+  for (;;) {
+    const sys::Duration left = until - now();
+    if (left <= sys::Duration::zero()) break;
+    auto k = readKey(left, false);
+    if (!k) break;
+    if (k->Kind == comm::KeySize) {
+      sized(*k);
+      answered = true;
+      break;
+    }
+    if (k->Kind != comm::KeyNone && !early) early = *k;
+  }
+  if (early) pendingKey = early;
+  return answered;
 }
 
 void App::sized(const comm::Key& answer) {

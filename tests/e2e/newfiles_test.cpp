@@ -139,22 +139,25 @@ TEST(NewFiles, NoKnownLastCallIsTheLastSevenDays) {
 }
 
 // 30 new files in one area; the caller reads the first page and leaves.
-void longArea(DoorScreen& d) {
+// base: the oldest upload; a test of two visits gives both the same, or a
+// second passing between them would move every upload past the marks.
+void longArea(DoorScreen& d, uint32_t base = DaysAgo(2)) {
   d.bbs.AddArea({.num = 3, .name = "Archivers", .attrib = 0x01});
   // Stored newest first: the listing puts them oldest first.
   for (int i = 29; i >= 0; --i) {
     char name[16];
     std::snprintf(name, sizeof name, "FILE%02d.ZIP", i);
-    addFile(d, 3, name, DaysAgo(2) + static_cast<uint32_t>(i) * 60);
+    addFile(d, 3, name, base + static_cast<uint32_t>(i) * 60);
   }
   callerIn(d, 3, lastCallDaysAgo(2));
 }
 
 TEST(NewFiles, ACallerWhoSawPageOneGetsTheRestNextTime) {
+  const uint32_t base = DaysAgo(2);
   std::string marks;
   {
     DoorScreen d;
-    longArea(d);
+    longArea(d, base);
     ASSERT_TRUE(d.Start());
     d.Send("SA");
     ASSERT_TRUE(d.WaitText("/ Area (3")) << d.screen.Dump();
@@ -167,7 +170,7 @@ TEST(NewFiles, ACallerWhoSawPageOneGetsTheRestNextTime) {
     ASSERT_FALSE(marks.empty());
   }
   DoorScreen d;
-  longArea(d);
+  longArea(d, base);
   ASSERT_TRUE(fixture::WriteBytes(d.tmp.Join("bbs/brovex.mrk/1/node1.mrk"), marks));
   ASSERT_TRUE(d.Start());
   d.Send("SA");
@@ -350,6 +353,53 @@ TEST(AreaList, ListsGroupsAndCountsAndOpensAnArea) {
   std::string lines = readFile(log);
   EXPECT_NE(lines.find("open: area 6 \"Doors\""), std::string::npos) << lines;
   EXPECT_NE(lines.find("search: new files \"since "), std::string::npos) << lines;
+}
+
+}  // namespace
+
+namespace {
+
+// In another order than oldest first, a page of the S listing is no run of
+// an area's files: the marks move past the files shown from the oldest on
+// and never past one not shown. Newest first, page one shows the 21 newest
+// and moves nothing; both pages move past all 30.
+TEST(NewFiles, AnotherOrderMovesTheMarksOnlyPastWhatWasShownFromTheOldest) {
+  struct Case {
+    const char* keys;  // after the listing
+    const char* next;  // what the next visit's S says
+  } cases[] = {
+      {"", "/ Area (30"},
+      {"\x1b[6~", "No new files since your last call"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.next);
+    const uint32_t base = DaysAgo(2);
+    std::string marks;
+    {
+      DoorScreen d;
+      longArea(d, base);
+      ASSERT_TRUE(d.Start());
+      d.Send("ooSA");  // newest first
+      ASSERT_TRUE(d.WaitText("newest first"));
+      ASSERT_TRUE(d.WaitText("FILE29.ZIP")) << d.screen.Dump();
+      d.Send(c.keys);
+      if (*c.keys) {
+        ASSERT_TRUE(d.WaitText("FILE00.ZIP")) << d.screen.Dump();
+      }
+      d.Settle();
+      d.door->HangUp(false);
+      EXPECT_EQ(d.door->Wait(std::chrono::seconds(10)), 0);
+      marks = readFile(d.tmp.Join("bbs/brovex.mrk/1/node1.mrk"));
+    }
+    DoorScreen d;
+    longArea(d, base);
+    if (!marks.empty()) {
+      ASSERT_TRUE(fixture::WriteBytes(d.tmp.Join("bbs/brovex.mrk/1/node1.mrk"), marks));
+    }
+    ASSERT_TRUE(d.Start());
+    d.Send("SA");
+    ASSERT_TRUE(d.WaitText(c.next)) << d.screen.Dump();
+  }
 }
 
 }  // namespace
