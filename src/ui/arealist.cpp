@@ -24,7 +24,6 @@ constexpr int kFirstListRow = 3;
 // counts in 14, a space before the frame.
 constexpr int kFixedWidth = 2 + 5 + 2 + 1 + 14 + 1;
 
-constexpr Attr kFrame{6, -1, false};
 constexpr Attr kHeading{7, -1, true};
 constexpr Attr kGroup{3, -1, true};
 constexpr Attr kArea{6, -1, true};
@@ -72,22 +71,16 @@ void listScreen(Grid& g, const std::vector<elebbs::AreaTally>& tallies,
                 const std::vector<listRow>& rows, size_t selRow, const elebbs::NewFiles& news,
                 int selArea) {
   const int width = g.Cols() - 3;  // inside the frame
-  const auto w = static_cast<size_t>(width);
-  std::string top = "\xDA" + std::string(w, '\xC4') + "\xBF";
-  top.replace(static_cast<size_t>(width - 10) / 2, 12, " File areas ");
-  g.Put(1, 1, kFrame, top);
-  g.Put(2, 1, kFrame, "\xB3");
+  Box(g, g.Rows() - 1, " File areas ");
   g.Put(2, 2, kHeading,
         elebbs::PadCP437("   Area  " + elebbs::PadCP437("Name", width - kFixedWidth) +
                              "   Files    New ",
                          width));
-  g.Put(2, width + 2, kFrame, "\xB3");
   const int page = listRows(g.Rows());
   const size_t top0 = selRow / static_cast<size_t>(page) * static_cast<size_t>(page);
   for (int k = 0; k < page; ++k) {
     const size_t r = top0 + static_cast<size_t>(k);
     const int row = kFirstListRow + k;
-    g.Put(row, 1, kFrame, "\xB3");
     if (r >= rows.size()) {
       g.Fill(row, 2, width, Attr{});
     } else if (rows[r].tally < 0) {
@@ -96,9 +89,7 @@ void listScreen(Grid& g, const std::vector<elebbs::AreaTally>& tallies,
       const auto& t = tallies[static_cast<size_t>(rows[r].tally)];
       g.Put(row, 2, r == selRow ? kSelected : kArea, areaLine(t, news, width));
     }
-    g.Put(row, width + 2, kFrame, "\xB3");
   }
-  g.Put(g.Rows() - 1, 1, kFrame, "\xC0" + std::string(w, '\xC4') + "\xD9");
   char counter[32];
   std::snprintf(counter, sizeof counter, "%d/%zu", selArea + 1, tallies.size());
   const std::string legend = " Up/Down PgUp/PgDn Home/End  Enter=Open area  Q/Esc=Back";

@@ -42,22 +42,16 @@ constexpr const char* kHelp[] = {
 constexpr int kHelpLines = static_cast<int>(std::size(kHelp));
 static_assert(kHelpLines <= 22, "the help is one screen");
 
-constexpr Attr kBox{6, -1, false};
 constexpr Attr kText{7, -1, false};
 
 // The help in a box over the whole screen.
 void helpScreen(Grid& g) {
+  Box(g, g.Rows(), " Help ");
   const int inner = g.Cols() - 3;
-  std::string top = "\xDA" + std::string(static_cast<size_t>(inner), '\xC4') + "\xBF";
-  top.replace(static_cast<size_t>(inner - 4) / 2, 6, " Help ");
-  g.Put(1, 1, kBox, top);
   for (int row = 2; row < g.Rows(); ++row) {
     const int k = row - 2;
-    g.Put(row, 1, kBox, "\xB3");
     g.Put(row, 2, kText, elebbs::PadCP437(k < kHelpLines ? kHelp[k] : "", inner));
-    g.Put(row, inner + 2, kBox, "\xB3");
   }
-  g.Put(g.Rows(), 1, kBox, "\xC0" + std::string(static_cast<size_t>(inner), '\xC4') + "\xD9");
 }
 
 }  // namespace

@@ -224,6 +224,20 @@ void StatusRow(Grid& g, std::string_view text, Attr colour) {
   g.Put(g.Rows(), 1, colour, statusBytes(text, g.Cols() - 1));
 }
 
+void Box(Grid& g, int bottom, std::string_view title) {
+  const int inner = g.Cols() - 3;
+  const auto w = static_cast<size_t>(inner);
+  std::string top = "\xDA" + std::string(w, '\xC4') + "\xBF";
+  top.replace(static_cast<size_t>(inner - static_cast<int>(title.size()) + 2) / 2, title.size(),
+              title);
+  g.Put(1, 1, kBoxColour, top);
+  for (int row = 2; row < bottom; ++row) {
+    g.Put(row, 1, kBoxColour, "\xB3");
+    g.Put(row, inner + 2, kBoxColour, "\xB3");
+  }
+  g.Put(bottom, 1, kBoxColour, "\xC0" + std::string(w, '\xC4') + "\xD9");
+}
+
 comm::Key LegendKeyAt(const Browser& b, const Layout& l, int col) {
   const std::string line = statusText(b, l.Width());
   const size_t at = static_cast<size_t>(col - 1);

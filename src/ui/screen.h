@@ -52,6 +52,13 @@ void Frame(const Browser& b, Grid& g);
 // The bottom row of g: text (UTF-8) in colour over the whole width.
 void StatusRow(Grid& g, std::string_view text, Attr colour);
 
+// The frame of a screen of its own (help, area list, tag list): a line box
+// from row 1 to row bottom over every column but the last, title (CP437)
+// centred in its top line. Inside it, columns 2 to Cols() - 2 are the
+// screen's to fill.
+inline constexpr Attr kBoxColour{6, -1, false};
+void Box(Grid& g, int bottom, std::string_view title);
+
 // text of exactly width code points: cut, or filled with spaces.
 std::string padVis(std::string_view text, int width);
 std::string bytesRepeat(char b, int count);

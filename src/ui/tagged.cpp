@@ -32,7 +32,6 @@ constexpr int kSizeWidth = 13;
 constexpr int kNoteWidth = 9;
 constexpr int kFixedWidth = 1 + 2 + kAreaWidth + kSizeWidth + 2 + kNoteWidth + 1;
 
-constexpr Attr kFrame{6, -1, false};
 constexpr Attr kHeading{7, -1, true};
 constexpr Attr kFile{3, -1, true};     // a tagged file, as the list shows it
 constexpr Attr kMissing{0, -1, true};  // offline, as the list shows it
@@ -110,14 +109,7 @@ Status App::taggedFiles() {
   bool asking = false;  // "Clear all ...?" is on the bottom row
   const Scene scene = [&](Grid& g) {
     const int width = g.Cols() - 3;
-    const auto w = static_cast<size_t>(width);
-    std::string top = "\xDA" + std::string(w, '\xC4') + "\xBF";
-    top.replace(static_cast<size_t>(width - 12) / 2, 14, " Tagged files ");
-    g.Put(1, 1, kFrame, top);
-    for (int row = 2; row < g.Rows() - 1; ++row) {
-      g.Put(row, 1, kFrame, "\xB3");
-      g.Put(row, width + 2, kFrame, "\xB3");
-    }
+    Box(g, g.Rows() - 1, " Tagged files ");
     g.Put(2, 2, kHeading,
           elebbs::PadCP437(" " + elebbs::PadCP437("Name", width - kFixedWidth) + "  " +
                                elebbs::PadCP437("Area", kAreaWidth) + "         Size",
@@ -144,7 +136,6 @@ Status App::taggedFiles() {
       left = std::max<int64_t>(0, (secs + 59) / 60);
     }
     g.Put(g.Rows() - 2, 2, kSummary, elebbs::PadCP437(" " + summary(browser, baud, left), width));
-    g.Put(g.Rows() - 1, 1, kFrame, "\xC0" + std::string(w, '\xC4') + "\xD9");
     if (!message.empty()) {
       StatusRow(g, message, kFlashColour);
     } else if (asking) {
