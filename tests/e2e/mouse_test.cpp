@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/doorscreen.h"
+#include "support/pagedreadme.h"
 
 namespace {
 
@@ -130,17 +131,7 @@ TEST(Mouse, X10Reports) {
 // The pager turns its pages with the wheel.
 TEST(Mouse, TheWheelTurnsThePagersPages) {
   DoorScreen d;
-  d.bbs.AddArea({.num = 1, .name = "Docs"});
-  std::string content;
-  for (int i = 1; i <= 70; ++i) content += "line " + std::to_string(i) + "\n";
-  d.bbs.AddFile(1, {.name = "README.TXT",
-                    .size = static_cast<uint32_t>(content.size()),
-                    .description = "Read me",
-                    .onDisk = false,
-                    .diskName = "README.TXT"});
-  d.CallerIn(1);
-  ASSERT_TRUE(fixture::WriteBytes(d.node + "/brovex.ini", "cat @\n"));
-  ASSERT_TRUE(fixture::WriteBytes(d.bbs.AreaDir(1) + "/README.TXT", content));
+  ASSERT_TRUE(testsupport::PagedReadme(d, 70));
   ASSERT_TRUE(startWithMouse(d));
   d.Send("v");
   ASSERT_TRUE(d.WaitText(" Pg 1/4 ")) << d.screen.Dump();
