@@ -125,12 +125,9 @@ class keywordMatcher {
   // In decoded (UTF-8) text.
   bool InText(std::string_view hay) const {
     if (Empty()) return false;
-    if (plain_ && !mayLowerToASCII(hay)) return scan(hay, false);
+    if (plain_ && !mayLowerToASCII(hay)) return scan(hay);
     return text::ToLower(hay).find(k_) != std::string::npos;
   }
-  // In a stored description (CP437, CRs still in it); Plain() only.
-  bool InStored(std::string_view stored) const { return !Empty() && scan(stored, true); }
-
   // Every place of the keyword in stored text (CRs passed over), as the
   // offsets of its first and one past its last byte, for a search that
   // asks about many pieces of one text: one pass over it instead of one
@@ -263,20 +260,20 @@ class keywordMatcher {
     const char* nextUp_;
   };
 
-  bool scan(std::string_view hay, bool skipCR) const {
+  bool scan(std::string_view hay) const {
     const char* const begin = hay.data();
     const char* const end = begin + hay.size();
-    if (!skipCR && hay.size() < k_.size()) return false;
+    if (hay.size() < k_.size()) return false;
     // A name is shorter than the setting up of two memchr calls is worth.
     if (hay.size() < 64) {
       for (const char* at = begin; at < end; ++at) {
-        if (lower(*at) == k_[rare_] && matchesAround(at, begin, end, skipCR)) return true;
+        if (lower(*at) == k_[rare_] && matchesAround(at, begin, end, false)) return true;
       }
       return false;
     }
     rareBytes rare(*this, begin, end);
     for (const char* at = rare.Next(); at; at = rare.Next()) {
-      if (matchesAround(at, begin, end, skipCR)) return true;
+      if (matchesAround(at, begin, end, false)) return true;
     }
     return false;
   }
