@@ -12,6 +12,7 @@
 #include "elebbs/marks.h"
 #include "support/dates.h"
 #include "support/doorscreen.h"
+#include "support/fastclock.h"
 #include "support/fixture_users.h"
 #include "sys/localtime.h"
 
@@ -225,8 +226,7 @@ TEST(NewFiles, APageEndingInsideADayKeepsThatDayNew) {
 // The marks are written however the visit ends: here at the caller's time
 // and at the idle limit, the door's minutes run fast under libfaketime.
 TEST(NewFiles, MarksAreWrittenAtTheTimeAndIdleLimits) {
-  const char* const kFakeTime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-  ASSERT_TRUE(std::filesystem::exists(kFakeTime)) << "scripts/install-deps.sh installs faketime";
+  ASSERT_TRUE(testsupport::FastClockAvailable()) << "scripts/install-deps.sh installs faketime";
   struct Case {
     int timeLeft;
     const char* end;
@@ -237,8 +237,7 @@ TEST(NewFiles, MarksAreWrittenAtTheTimeAndIdleLimits) {
     fourAreas(d);
     ASSERT_TRUE(fixture::WriteBytes(d.node + "/brovex.ini", "log = door.log\r\n"));
     d.opt.drop.timeLeft = c.timeLeft;
-    d.opt.env = {std::string("LD_PRELOAD=") + kFakeTime, "FAKETIME=+0 x1000",
-                 "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"};
+    d.opt.env = testsupport::FastClockEnv(1000);
     ASSERT_TRUE(d.Start());
     d.Send("SA");
     EXPECT_EQ(d.door->Wait(std::chrono::seconds(30)), 0);

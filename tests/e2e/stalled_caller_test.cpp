@@ -14,24 +14,19 @@
 #include <thread>
 
 #include "support/doorscreen.h"
+#include "support/fastclock.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using testsupport::DoorScreen;
 
-const char* const kFakeTime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-
 std::string lastLogEvent(const DoorScreen& d) {
-  std::ifstream f(d.node + "/door.log");
-  std::string line, last;
-  while (std::getline(f, line)) last = line;
-  size_t at = last.find(" node 1 ");
-  return at == std::string::npos ? last : last.substr(at + 8);
+  return testsupport::LastLogEvent(d.node + "/door.log");
 }
 
 TEST(StalledCaller, TheDoorEndsAtTheNearerLimit) {
-  ASSERT_TRUE(std::filesystem::exists(kFakeTime)) << "scripts/install-deps.sh installs faketime";
+  ASSERT_TRUE(testsupport::FastClockAvailable()) << "scripts/install-deps.sh installs faketime";
   struct Case {
     const char* name;
     doorproc::Link link;
@@ -59,9 +54,7 @@ TEST(StalledCaller, TheDoorEndsAtTheNearerLimit) {
     d.opt.drop.timeLeft = c.timeLeft;
     d.opt.callerRcvBuf = 2048;
     d.opt.doorSndBuf = 4096;
-    // The sanitizers' runtime need not come first when the clock is faked.
-    d.opt.env = {std::string("LD_PRELOAD=") + kFakeTime, "FAKETIME=+0 x1000",
-                 "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"};
+    d.opt.env = testsupport::FastClockEnv(1000);
     ASSERT_TRUE(d.Start());
     // Whole screens asked for again and again, a fake second or two apart
     // so that each is sent, and none of them read: the caller's buffers and

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/doorscreen.h"
+#include "support/fastclock.h"
 #include "support/proc.h"
 #include "support/tempdir.h"
 
@@ -55,11 +56,7 @@ std::vector<int> startStuck(DoorScreen& d) {
 
 // The log's last line without its date, time and node.
 std::string lastLogEvent(const DoorScreen& d) {
-  std::ifstream f(d.node + "/door.log");
-  std::string line, last;
-  while (std::getline(f, line)) last = line;
-  size_t at = last.find(" node 1 ");
-  return at == std::string::npos ? last : last.substr(at + 8);
+  return testsupport::LastLogEvent(d.node + "/door.log");
 }
 
 ::testing::AssertionResult allGone(const std::vector<int>& pids) {
@@ -127,13 +124,11 @@ TEST(StuckViewer, ViewTimeStopsItAndPagesWhatCame) {
 // caller's ten minutes pass in two seconds: time enough to start the
 // viewer on a loaded machine.
 TEST(StuckViewer, TheCallersTimeEndsIt) {
-  const char* fake = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-  ASSERT_TRUE(std::filesystem::exists(fake)) << "scripts/install-deps.sh installs faketime";
+  ASSERT_TRUE(testsupport::FastClockAvailable()) << "scripts/install-deps.sh installs faketime";
   DoorScreen d;
   setup(d, kStuck + "\nviewtime = 0\nlog = door.log\n");
   d.opt.drop.timeLeft = 10;
-  d.opt.env = {std::string("LD_PRELOAD=") + fake, "FAKETIME=+0 x300",
-               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"};
+  d.opt.env = testsupport::FastClockEnv(300);
   ASSERT_TRUE(d.Start());
   std::vector<int> pids = startStuck(d);
   EXPECT_EQ(d.door->Wait(20s), 0) << d.door->Stderr();
