@@ -13,7 +13,7 @@
 #include "elebbs/filedb.h"
 #include "elebbs/marks.h"
 #include "elebbs/newfiles.h"
-#include "elebbs/paths.h"
+#include "elebbs/install.h"
 #include "elebbs/search.h"
 #include "elebbs/session.h"
 #include "elebbs/sysfiles.h"
@@ -218,13 +218,20 @@ void systemSection(Report& r, const CheckInput& in, const elebbs::SysPathChoice&
   if (sp.tried.empty()) r.Line("tried", "nothing: \".\" is used");
 }
 
+// What gave the file base.
+std::string fileBaseSource(const elebbs::Installation& in) {
+  if (in.FileBaseFrom == "default") return "no configured path holds a database: the default";
+  return "from " + in.FileBaseFrom;
+}
+
 void dataSection(Report& r, const Startup& st) {
   r.Section("Data");
-  r.Line("file base", native(st.fileBase));
-  if (!st.fileBaseHasHdr) r.Warn("its hdr directory holds no fdb*.hdr (lower case)");
+  const elebbs::Installation& in = st.install;
+  r.Line("file base", native(in.FileBase) + "  (" + fileBaseSource(in) + ")");
+  if (!in.FileBaseHasHdr) r.Warn("its hdr directory holds no fdb*.hdr (lower case)");
   r.Line("message base", native(st.session.MsgBasePath));
-  r.Line("FILES.RA", st.filesRA.empty() ? "not found" : native(st.filesRA));
-  r.Line("FGROUPS.RA", st.fgroupsRA.empty() ? "not found" : native(st.fgroupsRA));
+  r.Line("FILES.RA", in.FilesRA.empty() ? "not found" : native(in.FilesRA));
+  r.Line("FGROUPS.RA", in.FGroupsRA.empty() ? "not found" : native(in.FGroupsRA));
 }
 
 // "A1 A3 D8", or "none".
@@ -317,7 +324,7 @@ void newFilesLines(Report& r, const Startup& st) {
     r.Line("last call", shown(s.LastDate) + ", from " + s.LastDateSrc);
   }
   size_t listed = 0, scanned = 0;
-  for (const elebbs::FilesArea& a : elebbs::ListFileAreas(st.sys.path)) {
+  for (const elebbs::FilesArea& a : elebbs::ListFileAreas(st.install)) {
     if (!elebbs::MayList(a, st.access)) continue;
     ++listed;
     if ((a.Attrib & 0x01) != 0) ++scanned;
@@ -328,7 +335,7 @@ void newFilesLines(Report& r, const Startup& st) {
     r.Line("marks", "none kept: no user record number");
     return;
   }
-  elebbs::MarksSummary m = elebbs::SummariseMarks(st.sys.path, st.userRec);
+  elebbs::MarksSummary m = elebbs::SummariseMarks(st.install.SysPath(), st.userRec);
   std::string what = m.files == 0 ? std::string("none yet")
                                   : std::to_string(m.areas) + " areas marked, " +
                                         std::to_string(m.files) + " node files";
@@ -359,7 +366,7 @@ bool callerSection(Report& r, const CheckInput& in, const Startup& st) {
     r.Fail(native(st.AreaFailure()));
     return false;
   }
-  const elebbs::AreaContext& c = *st.area;
+  const elebbs::LoadedArea& c = *st.area;
   if (c.Area.AreaNum != s.Area) {
     r.Warn("FILES.RA has no area " + std::to_string(s.Area) + "; the door opens area " +
            std::to_string(c.Area.AreaNum) + " in its place");
@@ -389,7 +396,7 @@ bool callerSection(Report& r, const CheckInput& in, const Startup& st) {
            "colours; nothing is extracted or run");
   } else if (!c.Entries.empty()) {
     const elebbs::FileEntry& e = c.Entries.front();
-    std::string path = native(winpath::Clean(e.FullPath()));
+    std::string path = native(winpath::Clean(c.Entries.FullPath(e)));
     r.Line("V runs", shown(ui::expandView(in.settings.viewCmd, path, d.Node, d.Handle)) +
                          "  (for " + shown(e.DisplayName()) + ")");
   }
@@ -397,24 +404,17 @@ bool callerSection(Report& r, const CheckInput& in, const Startup& st) {
 }
 
 void areasSection(Report& r, const Startup& st) {
-  const std::string& sysPath = st.sys.path;
-  const door32::Drop& d = st.drop.drop;
+  const elebbs::Installation& in = st.install;
   const elebbs::Access& access = st.access;
-  std::vector<elebbs::FilesArea> areas = elebbs::ListFileAreas(sysPath);
+  std::vector<elebbs::FilesArea> areas = elebbs::ListFileAreas(in);
   r.Section("Areas a search can visit (" + std::to_string(areas.size()) +
             "; hidden areas are left out)");
   if (!areas.empty()) {
     r.Raw("   area  " + pad("name", kAreaNameWidth) + "  group  files  database\n");
   }
-  const std::string& fileBase = st.fileBase;
   for (const elebbs::FilesArea& a : areas) {
-    elebbs::AreaContext ctx;
-    ctx.SysPath = sysPath;
-    ctx.NodePath = d.NodePath;
-    ctx.FileBasePath = fileBase;
-    ctx.Area = a;
-    std::string hdr = native(elebbs::locateFDB(ctx).hdr);
-    auto entries = elebbs::readFDB(ctx);
+    std::string hdr = native(elebbs::FindDatabase(in, a.AreaNum).hdr);
+    auto entries = elebbs::ReadEntries(in, a);
     char head[32];
     std::snprintf(head, sizeof head, "  %5u  ", static_cast<unsigned>(a.AreaNum));
     char nums[32];
@@ -432,7 +432,7 @@ void areasSection(Report& r, const Startup& st) {
   // The host gives attribute bit 5 another meaning ("downloads allowed of
   // files not in the database"), so a sysop may set it without knowing
   // that it hides the area here.
-  for (const elebbs::FilesArea& a : elebbs::AllFileAreas(sysPath)) {
+  for (const elebbs::FilesArea& a : elebbs::AllFileAreas(in)) {
     if ((a.Attrib & elebbs::kAreaHidden) == 0) continue;
     char head[32];
     std::snprintf(head, sizeof head, "  %5u  ", static_cast<unsigned>(a.AreaNum));
@@ -452,7 +452,7 @@ int Check(const CheckInput& in, const Startup& st, std::string& out) {
 
   const DropChoice& dc = st.drop;
   bool linkOk = dropSection(r, st);
-  systemSection(r, in, st.sys);
+  systemSection(r, in, st.install.Sys);
   dataSection(r, st);
   bool loads = callerSection(r, in, st);
   areasSection(r, st);

@@ -212,7 +212,7 @@ int run(const std::vector<std::string>& args) {
     errLine("door32.sys: " + sys::Native(why) + "\n");
     return 1;
   }
-  const std::string& sysPath = st.sys.path;
+  const std::string& sysPath = st.install.SysPath();
   const elebbs::Session& session = st.session;
   if (st.outcome != AreaOutcome::Opens) {
     std::string msg = st.AreaFailure();
@@ -229,11 +229,11 @@ int run(const std::vector<std::string>& args) {
     }
     return 1;
   }
-  std::unique_ptr<elebbs::AreaContext> ctx = std::move(st.area);
+  std::unique_ptr<elebbs::LoadedArea> area = std::move(st.area);
   if (!st.mayDownload) {
-    for (auto& e : ctx->Entries) e.NoDownload = true;
+    for (auto& e : area->Entries) e.NoDownload = true;
   }
-  ctx->Group = st.group;
+  area->Group = st.group;
 
   // 13. The node's tag list; a damaged one is not a reason to refuse the caller.
   elebbs::RemoveStaleTagTemporaries(drop.NodePath);
@@ -261,14 +261,15 @@ int run(const std::vector<std::string>& args) {
       comm::RestoreConsole);
 
   // 15.-16. The browser.
-  log.Start(drop.RealName.empty() ? drop.HandleName : drop.RealName, ctx->Area.AreaNum,
-            ctx->Area.Name,
+  log.Start(drop.RealName.empty() ? drop.HandleName : drop.RealName, area->Area.AreaNum,
+            area->Area.Name,
             elebbs::LinkText(link == door32::Link::Console, onSocket ? drop.Handle : UINTPTR_MAX));
   comm::Keyboard kbd = comm::NewKeyboard(opened->stream.get(), opened->telnet);
   ui::App app;
   app.out = opened->stream.get();
   app.kbd = &kbd;
-  app.browser.ctx = ctx.get();
+  app.browser.install = &st.install;
+  app.browser.area = area.get();
   if (tags) app.browser.tags = std::move(*tags);
   app.browser.nodePath = drop.NodePath;
   app.viewCmd = settings.viewCmd;

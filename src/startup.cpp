@@ -4,8 +4,6 @@
 #include <utility>
 
 #include "comm/link.h"
-#include "elebbs/paths.h"
-#include "sys/winpath.h"
 #include "ui/painter.h"
 
 namespace door {
@@ -35,17 +33,13 @@ Startup Resolve(bool local, const std::string& sysArg, const std::string& exeDir
   if (s.link == door32::Link::Stdio && !comm::HasCallerStdio()) s.linkFailure = noSocketMessage(d);
   if (s.drop.stop && !pastStop) return s;
 
-  s.sys = elebbs::LocateSysPath(sysArg, d.NodePath, exeDir);
-  const std::string& sysPath = s.sys.path;
-  s.fileBase = elebbs::ReadFileBasePath(sysPath);
-  s.fileBaseHasHdr = elebbs::hasFDBHdr(winpath::Join(s.fileBase, "hdr"));
-  s.filesRA = elebbs::findRAFile(sysPath, {"files.ra", "FILES.RA"});
-  s.fgroupsRA = elebbs::findRAFile(sysPath, {"fgroups.ra", "FGROUPS.RA"});
+  s.install = elebbs::FindInstallation(sysArg, d.NodePath, exeDir);
+  const elebbs::Installation& in = s.install;
 
   s.userRec = userRecord(d);
   if (s.userRec >= 1) s.userRecFrom = s.userRec == d.UserRec ? "door32.sys" : "DOOR.SYS";
 
-  s.session = elebbs::ResolveSession(d.NodePath, sysPath, d.RealName, d.HandleName, s.userRec);
+  s.session = elebbs::ResolveSession(d.NodePath, in, d.RealName, d.HandleName, s.userRec);
   s.access = callerAccess(s.drop, local, s.session);
   s.screenRows = std::clamp<int>(s.session.ScreenLength, ui::kMinRows, ui::kMaxRows);
   if (s.session.Area == 0) {
@@ -53,24 +47,24 @@ Startup Resolve(bool local, const std::string& sysArg, const std::string& exeDir
     return s;
   }
 
-  auto loaded = elebbs::LoadArea(sysPath, d.NodePath, s.session.Area);
+  auto loaded = elebbs::LoadArea(in, s.session.Area);
   if (!loaded) {
     s.outcome = AreaOutcome::LoadFailed;
     s.loadError = loaded.error().Text();
     return s;
   }
-  s.area = std::move(*loaded);
+  s.area = std::make_unique<elebbs::LoadedArea>(std::move(*loaded));
   const elebbs::FilesArea& a = s.area->Area;
   s.outcome = elebbs::MayList(a, s.access) ? AreaOutcome::Opens : AreaOutcome::NotListed;
   s.mayDownload = elebbs::MayDownload(a, s.access);
 
-  s.database = elebbs::locateFDB(*s.area).hdr;
+  s.database = elebbs::FindDatabase(in, a.AreaNum).hdr;
 
   // The caller's group wins over the area's own when it is known.
   s.group = s.area->Group;
   if (s.session.Group != 0) {
     bool found = false;
-    elebbs::Group g = elebbs::LookupGroup(sysPath, s.session.Group, found);
+    elebbs::Group g = elebbs::FindGroup(in, s.session.Group, found);
     if (found) {
       s.group = std::move(g);
     } else {

@@ -15,7 +15,7 @@
 #include "elebbs/areas.h"
 #include "elebbs/filedb.h"
 #include "elebbs/session.h"
-#include "elebbs/sysfiles.h"
+#include "elebbs/install.h"
 
 namespace door {
 
@@ -43,11 +43,9 @@ struct Startup {
   // output); "" otherwise.
   std::string linkFailure;
 
-  elebbs::SysPathChoice sys;  // sys.path is the system directory
-
-  std::string fileBase;  // from CONFIG.RA, ending in a backslash
-  bool fileBaseHasHdr = false;
-  std::string filesRA, fgroupsRA;  // "" when not found
+  // The system directory, the file base and the data files, which every
+  // reader is handed from here on.
+  elebbs::Installation install;
 
   int32_t userRec = 0;      // below 1: the caller is looked for by name
   std::string userRecFrom;  // "door32.sys" or "DOOR.SYS"; "" without a number
@@ -61,7 +59,7 @@ struct Startup {
   AreaOutcome outcome = AreaOutcome::NoArea;
   std::string loadError;  // LoadArea's error text, for LoadFailed
   // The caller's area as loaded (LoadFailed and NoArea leave it null).
-  std::unique_ptr<elebbs::AreaContext> area;
+  std::unique_ptr<elebbs::LoadedArea> area;
   bool mayDownload = false;
   std::string database;  // the header file the area was read from
   // The group shown over the area: the caller's when FGROUPS.RA has it,

@@ -11,6 +11,7 @@
 
 #include "elebbs/filedb.h"
 #include "elebbs/taglist.h"
+#include "support/entries.h"
 #include "support/tempdir.h"
 #include "ui/browser.h"
 
@@ -18,9 +19,9 @@ namespace {
 
 using elebbs::FileEntry;
 
-elebbs::EntryFields entry(std::string name, uint16_t area, uint16_t record,
+testsupport::EntryFields entry(std::string name, uint16_t area, uint16_t record,
                           std::string display = "") {
-  elebbs::EntryFields e{
+  testsupport::EntryFields e{
       .ShortName = name, .DisplayName = display.empty() ? name : display, .AreaNum = area};
   e.Hdr.RecordNum = record;
   e.Hdr.Size = 100u + record;
@@ -29,29 +30,29 @@ elebbs::EntryFields entry(std::string name, uint16_t area, uint16_t record,
 
 std::string marks(const ui::Browser& b) {
   std::string s;
-  for (const FileEntry& e : b.ctx->Entries) s += e.Tagged ? 'T' : '.';
+  for (const FileEntry& e : b.List()) s += e.Tagged ? 'T' : '.';
   return s;
 }
 
 // Every entry's mark as a full test against every tag gives it.
 std::string recomputed(const ui::Browser& b) {
   std::string s;
-  for (const FileEntry& e : b.ctx->Entries)
-    s += elebbs::IsTagged(b.tags, e, b.ctx->Area.AreaNum) ? 'T' : '.';
+  for (const FileEntry& e : b.List())
+    s += elebbs::IsTagged(b.tags, e, b.area->Area.AreaNum) ? 'T' : '.';
   return s;
 }
 
 TEST(BrowserState, ToggleMarksAsAFullRecountWould) {
   testsupport::TempDir tmp;
-  elebbs::AreaContext ctx;
+  elebbs::LoadedArea ctx;
   ctx.Area.AreaNum = 1;
   // Tags loaded from the BBS may name a file only (no area, no record), and
   // then match every entry whose name begins like theirs, in any area.
-  ctx.Entries = {entry("A.ZIP", 1, 1), entry("A.ZIP", 1, 2, "A.ZIP long name.zip"),
+  ctx.Entries = testsupport::MakeList({entry("A.ZIP", 1, 1), entry("A.ZIP", 1, 2, "A.ZIP long name.zip"),
                  entry("B.ZIP", 2, 3), entry("A.ZIP", 2, 1),
-                 entry("C.ZIP", 0, 4), entry("AB.ZIP", 1, 5)};
+                 entry("C.ZIP", 0, 4), entry("AB.ZIP", 1, 5)});
   ui::Browser b;
-  b.ctx = &ctx;
+  b.area = &ctx;
   b.nodePath = tmp.path();
   // An entry two tags match stays marked when one of them goes.
   elebbs::TagRecord byName;
@@ -71,11 +72,11 @@ TEST(BrowserState, ToggleMarksAsAFullRecountWould) {
 }
 
 TEST(BrowserState, ListingTakesTheAreaListAsideAndGivesItBack) {
-  elebbs::AreaContext ctx;
+  elebbs::LoadedArea ctx;
   ctx.Area.AreaNum = 1;
-  ctx.Entries = {entry("A.ZIP", 1, 1), entry("B.ZIP", 1, 2), entry("C.ZIP", 1, 3)};
+  ctx.Entries = testsupport::MakeList({entry("A.ZIP", 1, 1), entry("B.ZIP", 1, 2), entry("C.ZIP", 1, 3)});
   ui::Browser b;
-  b.ctx = &ctx;
+  b.area = &ctx;
   b.SyncTags();
   b.sel = 2;
 
@@ -103,8 +104,8 @@ TEST(BrowserState, ListingTakesTheAreaListAsideAndGivesItBack) {
 }
 
 TEST(BrowserState, TheBarWrapsAroundTheList) {
-  elebbs::AreaContext ctx;
-  for (uint16_t i = 1; i <= 45; ++i) ctx.Entries.push_back(entry("F.ZIP", 1, i));  // 21 + 21 + 3
+  elebbs::LoadedArea ctx;
+  for (uint16_t i = 1; i <= 45; ++i) testsupport::Add(ctx.Entries, entry("F.ZIP", 1, i));  // 21 + 21 + 3
   struct Case {
     int from;
     void (*op)(ui::Browser&);
@@ -118,17 +119,17 @@ TEST(BrowserState, TheBarWrapsAroundTheList) {
   };
   for (const Case& c : cases) {
     ui::Browser b;
-    b.ctx = &ctx;
+    b.area = &ctx;
     b.sel = c.from;
     c.op(b);
     EXPECT_EQ(b.sel, c.want) << "from " << c.from;
     EXPECT_EQ(b.CurPage(), c.want / ui::kPageSize);
   }
-  EXPECT_EQ(ui::Browser{.ctx = &ctx}.PageCount(), 3);
+  EXPECT_EQ(ui::Browser{.area = &ctx}.PageCount(), 3);
 
   // An empty list has no bar to move and nothing to tag.
-  elebbs::AreaContext none;
-  ui::Browser b{.ctx = &none};
+  elebbs::LoadedArea none;
+  ui::Browser b{.area = &none};
   b.Move(+1);
   b.Page(-1);
   b.Last();
@@ -141,12 +142,12 @@ TEST(BrowserState, TheBarWrapsAroundTheList) {
 // says why in the caller's words.
 TEST(BrowserState, RefusedTogglesChangeNothing) {
   testsupport::TempDir tmp;
-  elebbs::AreaContext ctx;
+  elebbs::LoadedArea ctx;
   ctx.Area.AreaNum = 1;
-  ctx.Entries = {entry("OFF.ZIP", 1, 1), entry("NODL.ZIP", 1, 2), entry("OK.ZIP", 1, 3)};
+  ctx.Entries = testsupport::MakeList({entry("OFF.ZIP", 1, 1), entry("NODL.ZIP", 1, 2), entry("OK.ZIP", 1, 3)});
   ctx.Entries[0].Hdr.Attrib = 0x20;
   ctx.Entries[1].NoDownload = true;
-  ui::Browser b{.ctx = &ctx, .nodePath = tmp.path()};
+  ui::Browser b{.area = &ctx, .nodePath = tmp.path()};
 
   b.sel = 0;
   EXPECT_EQ(b.Toggle().refusal, "File is offline");
@@ -179,7 +180,7 @@ namespace {
 
 std::string names(const ui::Browser& b) {
   std::string s;
-  for (const FileEntry& e : b.ctx->Entries) s += (s.empty() ? "" : " ") + e.Name();
+  for (const FileEntry& e : b.List()) s += (s.empty() ? "" : " ") + e.Name();
   return s;
 }
 
@@ -189,7 +190,7 @@ std::string names(const ui::Browser& b) {
 // order, whatever order the list was in before, and the bar and the tags
 // stay with their files.
 TEST(BrowserState, OrdersAreStableAndKeepTheBarAndTags) {
-  elebbs::AreaContext ctx;
+  elebbs::LoadedArea ctx;
   ctx.Area.AreaNum = 1;
   struct Row {
     const char* shortName;
@@ -205,15 +206,15 @@ TEST(BrowserState, OrdersAreStableAndKeepTheBarAndTags) {
       {"E.ZIP", "beta LONG.zip", 20240110, 50, 2},
   };
   for (const Row& r : rows) {
-    elebbs::EntryFields f = entry(r.shortName, 1, 1, r.display);
+    testsupport::EntryFields f = entry(r.shortName, 1, 1, r.display);
     f.Hdr.UploadDate = r.uploaded;
     f.Hdr.Size = r.size;
     f.Hdr.TimesDL = r.dls;
-    ctx.Entries.push_back(f);
+    testsupport::Add(ctx.Entries, f);
   }
   ctx.Entries[1].Tagged = true;
   const sys::Time now = sys::Clock::from_time_t(1767225600);  // 2026-01-01
-  ui::Browser b{.ctx = &ctx};
+  ui::Browser b{.area = &ctx};
   b.sel = 1;  // Beta long.zip
 
   struct Step {

@@ -186,7 +186,7 @@ TEST(DoorLog, BrowserEndReasons) {
   };
   for (const Case& c : cases) {
     testsupport::TempDir tmp;
-    elebbs::AreaContext ctx;
+    elebbs::LoadedArea ctx;
     ctx.Entries = {{.ShortName = "A.ZIP"}, {.ShortName = "A.ZIP"}};
     testsupport::ScriptStream out;
     c.script(out);
@@ -195,7 +195,7 @@ TEST(DoorLog, BrowserEndReasons) {
     ui::App app;
     app.out = &out;
     app.kbd = &kbd;
-    app.browser.ctx = &ctx;
+    app.browser.area = &ctx;
     app.log = &log;
     log.End(ui::Run(app));
     std::vector<std::string> lines = Lines(tmp.Join("brovex.log"));

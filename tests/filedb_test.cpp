@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/entries.h"
 #include "support/fixture.h"
 #include "sys/fs.h"
 
 namespace {
 
-using elebbs::AreaContext;
+using elebbs::LoadedArea;
 using elebbs::FileEntry;
 using elebbs::FileList;
 using elebbs::readFDB;
@@ -276,7 +277,7 @@ TEST(FileDB, LoadAreaCarriesAreaGroupAndFailures) {
 }
 
 TEST(FileDB, EntryArea) {
-  elebbs::FileList l{elebbs::EntryFields{}, elebbs::EntryFields{.AreaNum = 9}};
+  elebbs::FileList l{testsupport::EntryFields{}, testsupport::EntryFields{.AreaNum = 9}};
   EXPECT_EQ(elebbs::entryArea(l[0], 4), 4);
   EXPECT_EQ(elebbs::entryArea(l[1], 4), 9);
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "support/entries.h"
 #include "support/scriptstream.h"
 #include "support/tempdir.h"
 #include "support/vtscreen.h"
@@ -170,16 +171,16 @@ TEST(Prompt, ScopeShowsTheCursorAfterTheQuestion) {
 // The browser's loop over the new keys.
 struct Looped {
   testsupport::TempDir node;  // where a tag is saved
-  elebbs::AreaContext ctx;
+  elebbs::LoadedArea ctx;
   testsupport::ScriptStream out;
   comm::Keyboard kbd{&out};
   App app;
 
   Looped() {
-    for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) ctx.Entries.push_back({.ShortName = name});
+    for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) testsupport::Add(ctx.Entries, {.ShortName = name});
     app.out = &out;
     app.kbd = &kbd;
-    app.browser.ctx = &ctx;
+    app.browser.area = &ctx;
     app.browser.nodePath = node.path();
     app.clock = &out.ScriptClock();
   }

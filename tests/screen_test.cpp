@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "support/entries.h"
 #include "support/scriptstream.h"
 #include "support/vtscreen.h"
 #include "ui/app.h"
@@ -12,7 +13,7 @@ namespace ui {
 namespace {
 
 struct Drawn {
-  elebbs::AreaContext ctx;
+  elebbs::LoadedArea ctx;
   testsupport::ScriptStream out;
   comm::Keyboard kbd{&out};
   App app;
@@ -21,13 +22,13 @@ struct Drawn {
   Drawn() {
     app.out = &out;
     app.kbd = &kbd;
-    app.browser.ctx = &ctx;
+    app.browser.area = &ctx;
     app.clock = &out.ScriptClock();
   }
   sys::Duration elapsed() { return out.ScriptClock().Now() - start; }
   sys::Time start = out.ScriptClock().Now();
   void add(const std::string& name, const std::string& desc = "", const std::string& area = "") {
-    ctx.Entries.push_back({.ShortName = name, .Description = desc, .AreaName = area});
+    testsupport::Add(ctx.Entries, {.ShortName = name, .Description = desc, .AreaName = area});
   }
   void draw() {
     ASSERT_TRUE(app.draw());
@@ -102,7 +103,7 @@ TEST(Screen, CountersBeforeTheLegend) {
   }
   // The whole door's status row for an area of 65,535 files.
   Drawn f;
-  for (int i = 0; i < 65535; ++i) f.ctx.Entries.push_back({.ShortName = "X.ZIP"});
+  for (int i = 0; i < 65535; ++i) testsupport::Add(f.ctx.Entries, {.ShortName = "X.ZIP"});
   for (int i = 0; i < 100; ++i) f.ctx.Entries[static_cast<size_t>(65535 - 1 - i)].Tagged = true;
   f.app.browser.sel = 65534;
   f.draw();
@@ -273,14 +274,14 @@ TEST(Loop, AFailedWriteMakesTheNextFrameWhole) {
       return Fail("connection reset");
     }
   };
-  elebbs::AreaContext ctx;
-  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) ctx.Entries.push_back({.ShortName = name});
+  elebbs::LoadedArea ctx;
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) testsupport::Add(ctx.Entries, {.ShortName = name});
   CutStream out;
   comm::Keyboard kbd{&out};
   App app;
   app.out = &out;
   app.kbd = &kbd;
-  app.browser.ctx = &ctx;
+  app.browser.area = &ctx;
   ASSERT_TRUE(app.draw());
   app.browser.sel = 1;
   EXPECT_FALSE(app.draw());

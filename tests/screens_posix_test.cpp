@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "support/entries.h"
 #include "support/scriptstream.h"
 #include "support/vtscreen.h"
 #include "ui/app.h"
@@ -21,7 +22,7 @@ using namespace std::chrono_literals;
 using testsupport::VtScreen;
 
 struct Door {
-  elebbs::AreaContext ctx;
+  elebbs::LoadedArea ctx;
   testsupport::ScriptStream out;
   comm::Keyboard kbd{&out};
   App app;
@@ -30,7 +31,7 @@ struct Door {
   explicit Door(int rows = 24, int cols = 80) {
     app.out = &out;
     app.kbd = &kbd;
-    app.browser.ctx = &ctx;
+    app.browser.area = &ctx;
     app.clock = &out.ScriptClock();
     app.resize(rows, cols);
     app.stale = false;
@@ -41,7 +42,7 @@ struct Door {
     out.unsent = [this, busyFor] { return elapsed() < busyFor ? size_t{5000} : size_t{0}; };
   }
   void add(const std::string& name, const std::string& desc = "") {
-    ctx.Entries.push_back({.ShortName = name, .Description = desc});
+    testsupport::Add(ctx.Entries, {.ShortName = name, .Description = desc});
   }
   // The caller's screen after everything written.
   std::unique_ptr<VtScreen> shown() {

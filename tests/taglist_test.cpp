@@ -21,7 +21,7 @@ using testsupport::TempDir;
 
 FileEntry entry(const std::string& name, uint16_t recordNum, uint16_t area = 0,
                 uint8_t attrib = 0) {
-  elebbs::EntryFields f{.ShortName = name, .DisplayName = name, .AreaNum = area};
+  testsupport::EntryFields f{.ShortName = name, .DisplayName = name, .AreaNum = area};
   f.Hdr.RecordNum = recordNum;
   f.Hdr.Attrib = attrib;
   return testsupport::MakeEntry(f);

@@ -111,11 +111,13 @@ std::string ToUpper(std::string_view s) {
   });
 }
 
+char32_t LowerRune(char32_t c) {
+  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
+}
+
 std::string ToLower(std::string_view s) {
   if (isASCII(s)) return ToLowerASCII(s);
-  return mapRunes(s, [](char32_t c) {
-    return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
-  });
+  return mapRunes(s, LowerRune);
 }
 
 std::string Fold(std::string_view s) {

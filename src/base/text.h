@@ -31,6 +31,9 @@ std::string ToUpperASCII(std::string_view s);
 // Unicode case mapping of UTF-8 text (invalid bytes pass through as U+FFFD).
 std::string ToUpper(std::string_view s);
 std::string ToLower(std::string_view s);
+// The Unicode (simple) lower case of one character: ToLower maps each
+// character of a text through it.
+char32_t LowerRune(char32_t c);
 // Unicode simple case folding; equal results mean equal ignoring case.
 std::string Fold(std::string_view s);
 // Fold(s) appended to out, for callers folding many names into one buffer.

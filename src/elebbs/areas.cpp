@@ -5,7 +5,6 @@
 
 #include "elebbs/codec.h"
 #include "elebbs/limits.h"
-#include "elebbs/paths.h"
 #include "sys/fs.h"
 
 namespace elebbs {
@@ -83,10 +82,9 @@ void eachRecord(std::string_view data, size_t size, F f) {
 
 }  // namespace
 
-Result<FilesArea> readFilesRA(const std::string& sysPath, uint16_t area) {
-  std::string path = findRAFile(sysPath, {"files.ra", "FILES.RA"});
-  if (path.empty()) return Fail("FILES.RA not found in " + sysPath);
-  auto data = sys::ReadFileHead(path, limits::kAreaRecords * kFilesAreaSize);
+Result<FilesArea> FindArea(const Installation& in, uint16_t area) {
+  if (in.FilesRA.empty()) return Fail("FILES.RA not found in " + in.SysPath());
+  auto data = sys::ReadFileHead(in.FilesRA, limits::kAreaRecords * kFilesAreaSize);
   if (!data) return Fail(data.error());
 
   // A door started without an area number opens the first area.
@@ -112,34 +110,27 @@ Result<FilesArea> readFilesRA(const std::string& sysPath, uint16_t area) {
   return fallback;
 }
 
-Group readGroup(const std::string& sysPath, uint16_t group) {
-  if (group == 0) return {};
-  std::string path = findRAFile(sysPath, {"fgroups.ra", "FGROUPS.RA"});
-  if (path.empty()) return {};
-  auto data = sys::ReadFileHead(path, limits::kAreaRecords * kGroupSize);
+Group FindGroup(const Installation& in, uint16_t group, bool& found) {
+  found = false;
+  if (group == 0 || in.FGroupsRA.empty()) return {};
+  auto data = sys::ReadFileHead(in.FGroupsRA, limits::kAreaRecords * kGroupSize);
   if (!data) return {};
-  Group found;
+  Group g;
   eachRecord(*data, kGroupSize, [&](size_t, std::string_view rec) {
     if (u16(rec, fgroups::AreaNum) != group) return true;
-    found = parseGroup(rec);
+    g = parseGroup(rec);
     return false;
   });
-  return found;
-}
-
-Group LookupGroup(const std::string& sysPath, uint16_t group, bool& found) {
-  Group g = readGroup(sysPath, group);
   found = g.AreaNum != 0 || !g.Name.empty();
   return g;
 }
 
 namespace {
 
-std::vector<FilesArea> listAreas(const std::string& sysPath, bool withHidden) {
+std::vector<FilesArea> listAreas(const Installation& in, bool withHidden) {
   std::vector<FilesArea> out;
-  std::string path = findRAFile(sysPath, {"files.ra", "FILES.RA"});
-  if (path.empty()) return out;
-  auto data = sys::ReadFileHead(path, limits::kAreaRecords * kFilesAreaSize);
+  if (in.FilesRA.empty()) return out;
+  auto data = sys::ReadFileHead(in.FilesRA, limits::kAreaRecords * kFilesAreaSize);
   if (!data) return out;
   std::unordered_set<uint16_t> kept;
   eachRecord(*data, kFilesAreaSize, [&](size_t, std::string_view rec) {
@@ -156,10 +147,8 @@ std::vector<FilesArea> listAreas(const std::string& sysPath, bool withHidden) {
 
 }  // namespace
 
-std::vector<FilesArea> ListFileAreas(const std::string& sysPath) {
-  return listAreas(sysPath, false);
-}
+std::vector<FilesArea> ListFileAreas(const Installation& in) { return listAreas(in, false); }
 
-std::vector<FilesArea> AllFileAreas(const std::string& sysPath) { return listAreas(sysPath, true); }
+std::vector<FilesArea> AllFileAreas(const Installation& in) { return listAreas(in, true); }
 
 }  // namespace elebbs

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "elebbs/install.h"
 
 namespace elebbs {
 
@@ -55,17 +56,19 @@ constexpr size_t kGroupSize = 153;
 
 FilesArea parseFilesArea(std::string_view rec);
 Group parseGroup(std::string_view rec);
-Result<FilesArea> readFilesRA(const std::string& sysPath, uint16_t area);
-Group readGroup(const std::string& sysPath, uint16_t group);
-// found: the group has a non-zero number or a non-empty name.
-Group LookupGroup(const std::string& sysPath, uint16_t group, bool& found);
+// The area numbered area in FILES.RA, with the fallbacks that still open
+// an area for a door started with a stale number.
+Result<FilesArea> FindArea(const Installation& in, uint16_t area);
+// The group numbered group in FGROUPS.RA; found: it has a non-zero number
+// or a non-empty name there.
+Group FindGroup(const Installation& in, uint16_t group, bool& found);
 // Attrib bit 5: the door keeps the area out of its lists and multi-area
 // searches.
 constexpr uint8_t kAreaHidden = 0x20;
 // The areas searches may visit: numbered, named, not hidden, each number
 // once (the first record of it), in file order.
-std::vector<FilesArea> ListFileAreas(const std::string& sysPath);
+std::vector<FilesArea> ListFileAreas(const Installation& in);
 // The same with the hidden areas kept, for the sysop's self-check.
-std::vector<FilesArea> AllFileAreas(const std::string& sysPath);
+std::vector<FilesArea> AllFileAreas(const Installation& in);
 
 }  // namespace elebbs

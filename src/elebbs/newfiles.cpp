@@ -17,9 +17,6 @@ namespace {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-// The header record fields the tally reads.
-constexpr size_t kHdrName = 0, kHdrUploadDate = 57, kHdrAttrib = 71;
-
 }  // namespace
 
 std::optional<sys::Time> ParseLastCall(std::string_view text) {
@@ -110,9 +107,9 @@ void tally(std::string_view records, const NewFiles& news, DateReader& dates, Ar
   const int64_t since = UnixSeconds(news.Since());
   for (size_t off = 0; off + kFilesHdrSize <= records.size(); off += kFilesHdrSize) {
     std::string_view rec = records.substr(off, kFilesHdrSize);
-    if (rec[kHdrName] == 0 || (static_cast<unsigned char>(rec[kHdrAttrib]) & 0x03) != 0) continue;
+    if (!Listable(rec)) continue;
     ++t.files;
-    Stamp up = dates.Read(u32(rec, kHdrUploadDate));
+    Stamp up = dates.Read(u32(rec, hdrrec::UploadDate));
     if (!up) continue;
     if (int64_t s = UnixSeconds(*up); s >= since) t.fresh.push_back(s);
   }
@@ -121,34 +118,26 @@ void tally(std::string_view records, const NewFiles& news, DateReader& dates, Ar
 
 }  // namespace
 
-std::vector<AreaTally> TallyAreas(const std::string& sysPath, const std::string& fileBasePath,
-                                  const Access& caller, const NewFiles& news, sys::Time now) {
+std::vector<AreaTally> TallyAreas(const Installation& in, const Access& caller,
+                                  const NewFiles& news, sys::Time now) {
   std::vector<AreaTally> out;
   std::map<uint16_t, std::string> groupNames;
-  AreaContext ctx;
-  ctx.SysPath = sysPath;
-  ctx.FileBasePath = fileBasePath;
   std::string records;
   DateReader dates(now);
-  for (FilesArea& a : ListFileAreas(sysPath)) {
+  for (FilesArea& a : ListFileAreas(in)) {
     if (!MayList(a, caller)) continue;
     AreaTally t;
     if (!groupNames.contains(a.Group)) {
       bool found = false;
-      Group g = a.Group != 0 ? LookupGroup(sysPath, a.Group, found) : Group{};
+      Group g = a.Group != 0 ? FindGroup(in, a.Group, found) : Group{};
       std::string name = found && !g.Name.empty() ? g.Name : "";
       if (name.empty()) name = a.Group != 0 ? "Group " + std::to_string(a.Group) : "Other areas";
       groupNames[a.Group] = name;
     }
     t.groupName = groupNames[a.Group];
-    // Read first, look for the database elsewhere only when it is not
-    // where the file base says, as the browser does.
+    // The header file where the browser finds it.
     const size_t cap = limits::kHdrRecords * kFilesHdrSize;
-    Status read = sys::ReadFileInto(fdbPath(fileBasePath, "hdr", a.AreaNum), records, cap);
-    if (!read) {
-      ctx.Area = a;
-      read = sys::ReadFileInto(locateFDB(ctx).hdr, records, cap);
-    }
+    Status read = sys::ReadFileInto(FindDatabase(in, a.AreaNum).hdr, records, cap);
     t.readable = static_cast<bool>(read);
     if (read) tally(records, news, dates, t);
     t.area = std::move(a);

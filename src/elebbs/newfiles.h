@@ -20,6 +20,7 @@
 #include "base/error.h"
 #include "elebbs/access.h"
 #include "elebbs/areas.h"
+#include "elebbs/install.h"
 #include "sys/clock.h"
 
 namespace elebbs {
@@ -98,7 +99,7 @@ struct AreaTally {
 // Every area the caller may list, grouped by group number (areas of no
 // group last), each group's areas in FILES.RA order, with their counts.
 // Reads each area's header file once and nothing of its text file.
-std::vector<AreaTally> TallyAreas(const std::string& sysPath, const std::string& fileBasePath,
-                                  const Access& caller, const NewFiles& news, sys::Time now);
+std::vector<AreaTally> TallyAreas(const Installation& in, const Access& caller,
+                                  const NewFiles& news, sys::Time now);
 
 }  // namespace elebbs

@@ -13,7 +13,7 @@
 #include "base/cp437.h"
 #include "elebbs/limits.h"
 #include "elebbs/newfiles.h"
-#include "elebbs/paths.h"
+#include "elebbs/install.h"
 #include "elebbs/sysfiles.h"
 #include "sys/env.h"
 #include "sys/fs.h"
@@ -239,9 +239,10 @@ std::string findMsgBasePath(const std::string& sysPath, const std::string& nodeP
   return forceBack(sysPath);
 }
 
-Session ResolveSession(const std::string& nodePath, const std::string& sysPath,
+Session ResolveSession(const std::string& nodePath, const Installation& in,
                        const std::string& realName, const std::string& handleName,
                        int32_t userRec) {
+  const std::string& sysPath = in.SysPath();
   Session s;
   s.RealName = realName;
   s.HandleName = handleName;
@@ -294,7 +295,7 @@ Session ResolveSession(const std::string& nodePath, const std::string& sysPath,
   }
 
   if (s.Area != 0 && s.Group == 0) {
-    if (auto area = readFilesRA(sysPath, s.Area); area && area->Group != 0) {
+    if (auto area = FindArea(in, s.Area); area && area->Group != 0) {
       s.Group = area->Group;
       s.GroupSrc = "FILES.RA";
     }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "elebbs/install.h"
 
 namespace elebbs {
 
@@ -83,7 +84,7 @@ struct UserArea {
 };
 
 // Never fails: an Area of 0 means no area could be worked out.
-Session ResolveSession(const std::string& nodePath, const std::string& sysPath,
+Session ResolveSession(const std::string& nodePath, const Installation& in,
                        const std::string& realName, const std::string& handleName, int32_t userRec);
 // DOOR.SYS line 26, or 0.
 int32_t ParseDoorSysUserRec(const std::string& nodePath);

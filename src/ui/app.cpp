@@ -122,7 +122,7 @@ Result<comm::Key> App::readKey(sys::Duration wait, bool idleWait) {
 void App::browserScene(Grid& g) const {
   // Without an area (only in tests of the other screens) there is no
   // browser under them.
-  if (browser.ctx) Frame(browser, g);
+  if (browser.area) Frame(browser, g);
 }
 
 Status App::paint(const Scene& scene) {
@@ -220,7 +220,7 @@ void App::toggle(bool moveOn) {
   Toggled t = browser.Toggle();
   if (!t.refusal.empty()) return flash(t.refusal);
   if (!t.changed) return;
-  log->Tag(e->Tagged, e->Name(), e->AreaNum(), e->AreaName());
+  log->Tag(e->Tagged, e->Name(), e->AreaNum(), browser.List().AreaName(*e));
   // Only a tag that took moves the bar on: a refused or unsaved one leaves
   // the caller on the file the message is about.
   if (moveOn && e->Tagged && !was) browser.Move(+1);
@@ -356,7 +356,7 @@ sys::Time endOfTime(sys::Time now, int32_t minutes) {
 }  // namespace
 
 Status Run(App& app) {
-  if (!app.browser.ctx) return Fail("no file area loaded");
+  if (!app.browser.area) return Fail("no file area loaded");
   comm::Stream* link = app.out;
   watchedLink watched(link, &app.lost);
   app.out = &watched;

@@ -85,7 +85,7 @@ struct App {
   // the caller opened from it.
   std::vector<elebbs::AreaTally> tallies;
   bool tallied = false;
-  std::unique_ptr<elebbs::AreaContext> opened;
+  std::unique_ptr<elebbs::LoadedArea> opened;
 
   // The caller's screen as last sent; every screen goes through it. Only a
   // child program that had the caller tells it the screen is unknown.

@@ -105,27 +105,26 @@ void listScreen(Grid& g, const std::vector<elebbs::AreaTally>& tallies,
 // Opens the area as the browser's for the rest of the visit; false (and the
 // caller told) when it cannot be read.
 bool openArea(App& app, const elebbs::AreaTally& t) {
-  auto ctx = elebbs::LoadArea(app.browser.ctx->SysPath, app.browser.ctx->NodePath, t.area.AreaNum);
-  if (!ctx) {
+  Browser& b = app.browser;
+  auto loaded = elebbs::LoadArea(*b.install, t.area.AreaNum);
+  if (!loaded) {
     app.flash("Area " + std::to_string(t.area.AreaNum) + " cannot be read");
     return false;
   }
-  if (!elebbs::MayDownload((*ctx)->Area, app.access)) {
-    for (auto& e : (*ctx)->Entries) e.NoDownload = true;
+  if (!elebbs::MayDownload(loaded->Area, app.access)) {
+    for (auto& e : loaded->Entries) e.NoDownload = true;
   }
-  Browser& b = app.browser;
   // A listing on screen belonged to the area being left.
-  b.areaEntries = {};
-  b.areaAside = false;
+  b.found = {};
   b.listing.clear();
   b.keyword.clear();
-  std::unique_ptr<elebbs::AreaContext> before = std::move(app.opened);
-  app.opened = std::move(*ctx);
-  b.ctx = app.opened.get();
+  std::unique_ptr<elebbs::LoadedArea> before = std::move(app.opened);
+  app.opened = std::make_unique<elebbs::LoadedArea>(std::move(*loaded));
+  b.area = app.opened.get();
   b.NewList(app.now());
   b.SyncTags();
   app.sinceTitle.clear();
-  app.log->Area(b.ctx->Area.AreaNum, b.ctx->Area.Name);
+  app.log->Area(b.area->Area.AreaNum, b.area->Area.Name);
   return true;
 }
 
@@ -138,8 +137,7 @@ Status App::areaList() {
       browserScene(g);
       StatusRow(g, "Counting files...", kStatusColour);
     });
-    tallies =
-        elebbs::TallyAreas(browser.ctx->SysPath, browser.ctx->FileBasePath, access, news, now());
+    tallies = elebbs::TallyAreas(*browser.install, access, news, now());
     tallied = true;
   }
   if (tallies.empty()) {
@@ -155,7 +153,7 @@ Status App::areaList() {
   const int n = static_cast<int>(tallies.size());
   int sel = 0;
   for (int i = 0; i < n; ++i) {
-    if (tallies[static_cast<size_t>(i)].area.AreaNum == browser.ctx->Area.AreaNum) sel = i;
+    if (tallies[static_cast<size_t>(i)].area.AreaNum == browser.area->Area.AreaNum) sel = i;
   }
   const Scene scene = [&](Grid& g) {
     listScreen(g, tallies, lines, rowOf[static_cast<size_t>(sel)], news, sel);

@@ -1,6 +1,7 @@
 #include "ui/browser.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <optional>
 
@@ -8,11 +9,24 @@
 
 namespace ui {
 
-int Browser::Count() const { return ctx ? static_cast<int>(ctx->Entries.size()) : 0; }
+namespace {
+// What a browser without an area shows.
+elebbs::FileList noFiles;
+}  // namespace
+
+const elebbs::FileList& Browser::List() const {
+  if (InListing()) return found;
+  return area != nullptr ? area->Entries : noFiles;
+}
+
+elebbs::FileList& Browser::List() {
+  if (InListing()) return found;
+  return area != nullptr ? area->Entries : noFiles;
+}
 
 const elebbs::FileEntry* Browser::Current() const {
   if (sel < 0 || sel >= Count()) return nullptr;
-  return &ctx->Entries[static_cast<size_t>(sel)];
+  return &List()[static_cast<size_t>(sel)];
 }
 
 int Browser::CurPage() const { return Count() == 0 ? 0 : sel / pageSize; }
@@ -60,7 +74,7 @@ Toggled Browser::Toggle() {
   if (!e->Tagged && e->Hdr.Missing()) return {.refusal = "File is offline"};
   if (!e->Tagged && e->NoDownload) return {.refusal = "No download access to this area"};
   std::optional<elebbs::TagRecord> changed;
-  std::vector<elebbs::TagRecord> next = elebbs::ToggleTag(tags, *e, ctx->Area, changed);
+  std::vector<elebbs::TagRecord> next = elebbs::ToggleTag(tags, *e, area->Area, changed);
   if (!changed) {
     if (tags.size() >= elebbs::kMaxTags && !e->Hdr.NotAvail()) {
       return {.refusal = "Tag list is full (" + std::to_string(elebbs::kMaxTags) + " files)"};
@@ -73,9 +87,9 @@ Toggled Browser::Toggle() {
   // removed matches it; every other entry keeps the answer it had, so a
   // toggle costs one cheap test per entry instead of a test per entry and
   // tag.
-  const uint16_t area = ctx->Area.AreaNum;
-  for (auto& x : ctx->Entries) {
-    if (elebbs::tagMatches(*changed, x, area)) x.Tagged = elebbs::IsTagged(tags, x, area);
+  const uint16_t here = area->Area.AreaNum;
+  for (auto& x : List()) {
+    if (elebbs::tagMatches(*changed, x, here)) x.Tagged = elebbs::IsTagged(tags, x, here);
   }
   return {.changed = true, .refusal = {}};
 }
@@ -99,8 +113,8 @@ Toggled Browser::ClearTags() {
 }
 
 void Browser::SyncTags() {
-  if (!ctx) return;
-  for (auto& e : ctx->Entries) e.Tagged = elebbs::IsTagged(tags, e, ctx->Area.AreaNum);
+  if (area == nullptr) return;
+  for (auto& e : List()) e.Tagged = elebbs::IsTagged(tags, e, area->Area.AreaNum);
 }
 
 uint64_t Browser::TagBytes() const {
@@ -165,8 +179,8 @@ struct nameKey {
 
 void Browser::Arrange(Order o, sys::Time now) {
   order = o;
-  if (!ctx) return;
-  elebbs::FileList& list = ctx->Entries;
+  if (area == nullptr) return;
+  elebbs::FileList& list = List();
   const size_t n = list.size();
   // The order is worked out over the list as stored, so that ties keep the
   // stored order whatever order the list is in now.
@@ -236,10 +250,10 @@ void Browser::Arrange(Order o, sys::Time now) {
     next.resize(n);
     std::iota(next.begin(), next.end(), 0u);
   }
-  // Moved within the list, whose areas' text stays where it is.
-  const std::vector<elebbs::FileEntry> was(list.begin(), list.end());
+  std::vector<elebbs::FileEntry> was(std::make_move_iterator(list.begin()),
+                                     std::make_move_iterator(list.end()));
   for (size_t i = 0; i < n; ++i) {
-    list[i] = was[here[next[i]]];
+    list[i] = std::move(was[here[next[i]]]);
     if (next[i] == selStored) sel = static_cast<int32_t>(i);
   }
   if (o == Order::Stored) {
@@ -264,11 +278,7 @@ void Browser::NewList(sys::Time now) {
 }
 
 void Browser::RestoreArea(sys::Time now) {
-  if (areaAside) {
-    ctx->Entries = std::move(areaEntries);
-    areaEntries = {};
-    areaAside = false;
-  }
+  found = {};
   listing.clear();
   keyword.clear();
   NewList(now);
@@ -276,15 +286,13 @@ void Browser::RestoreArea(sys::Time now) {
 }
 
 void Browser::ShowListing(const std::string& title, elebbs::FileList entries, sys::Time now) {
-  if (!areaAside) {
+  if (!InListing()) {
     // The area's list waits in its stored order.
     const Order chosen = order;
     Arrange(Order::Stored, now);
     order = chosen;
-    areaEntries = std::move(ctx->Entries);
-    areaAside = true;
   }
-  ctx->Entries = std::move(entries);
+  found = std::move(entries);
   listing = title;
   keyword.clear();
   NewList(now);

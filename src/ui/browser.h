@@ -3,11 +3,9 @@
 // key loop changes it, the screen is painted from it, and it is tested on
 // its own.
 //
-// The list on screen is always ctx->Entries: the area's own files, or a
-// search result (a "listing") while listing is set; the area's own list
-// then waits in areaEntries. It moves there and back rather than being
-// copied: an area of tens of thousands of files would otherwise be copied
-// at start and on every return from a listing.
+// The list on screen is List(): the area's own files, or a search's result
+// (a "listing") while listing is set. Each list stays where it is: the
+// area's waits in the area, in its stored order, while a listing is shown.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "elebbs/filedb.h"
+#include "elebbs/install.h"
 #include "elebbs/taglist.h"
 #include "sys/clock.h"
 
@@ -39,7 +38,12 @@ struct Toggled {
 };
 
 struct Browser {
-  elebbs::AreaContext* ctx = nullptr;
+  // What searches and the area list read; the caller's area, with its own
+  // files.
+  const elebbs::Installation* install = nullptr;
+  elebbs::LoadedArea* area = nullptr;
+  // The listing on screen while listing is set.
+  elebbs::FileList found{};
   std::vector<elebbs::TagRecord> tags{};
   // The node directory, where the tag list is saved.
   std::string nodePath{};
@@ -47,19 +51,18 @@ struct Browser {
   // The keyword a K listing on screen matched; empty for any other list.
   std::string keyword{};
   int32_t sel = 0;
-  elebbs::FileList areaEntries{};
-  // The area's own list is in areaEntries (a listing is on screen) rather
-  // than in ctx->Entries.
-  bool areaAside = false;
   // Files a page: as many as the screen's list shows.
   int pageSize = kPageSize;
   // The order the caller chose; it stays through listings and areas.
   Order order = Order::Stored;
-  // By position in ctx->Entries, the entry's position in the list as it
+  // By position in List(), the entry's position in the list as it
   // was stored; empty while the list is in its stored order.
   std::vector<uint32_t> stored{};
 
-  int Count() const;
+  // The list on screen; an empty one without an area.
+  const elebbs::FileList& List() const;
+  elebbs::FileList& List();
+  int Count() const { return static_cast<int>(List().size()); }
   const elebbs::FileEntry* Current() const;
   bool InListing() const { return !listing.empty(); }
   int CurPage() const;
@@ -96,7 +99,7 @@ struct Browser {
   void ShowListing(const std::string& title, elebbs::FileList entries, sys::Time now);
   // Back to the area's own list, from the top, in the caller's order.
   void RestoreArea(sys::Time now);
-  // Another list took the place of ctx->Entries, in its stored order.
+  // Another list is on screen, in its stored order.
   void NewList(sys::Time now);
 };
 

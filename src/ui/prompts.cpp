@@ -161,8 +161,7 @@ Status App::searchKeyword() {
   std::string word = *typed;
   Status s = runScan(
       "Key " + word + " / " + std::string(elebbs::Label(*scope)), *scope,
-      [word](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, word); },
-      elebbs::KeywordPrefilter(word).get());
+      elebbs::KeywordTest(word));
   if (s) browser.keyword = word;
   return s;
 }
@@ -188,7 +187,9 @@ Status App::runScan(const std::string& title, elebbs::ScanScope scope,
     StatusRow(g, "Scanning...", kStatusColour);
   });
   bool cut = false;
-  elebbs::FileList found = elebbs::ScanFiles(browser.ctx, scope, access, match, mayMatch, &cut);
+  if (browser.install == nullptr || browser.area == nullptr) return {};
+  elebbs::FileList found =
+      elebbs::ScanFiles(*browser.install, *browser.area, scope, access, match, mayMatch, &cut);
   std::string full = title + " (" + std::to_string(found.size()) + ")";
   log->Search(title, found.size());
   browser.ShowListing(full, std::move(found), now());

@@ -68,9 +68,9 @@ std::string leftTitle(const Browser& b, int width) {
   if (b.InListing()) {
     t = b.listing;
   } else {
-    t = b.ctx->Area.Name;
-    if (!b.ctx->Group.Name.empty()) t = b.ctx->Group.Name + " / " + b.ctx->Area.Name;
-    if (t.empty()) t = "Area " + std::to_string(b.ctx->Area.AreaNum);
+    t = b.area->Area.Name;
+    if (!b.area->Group.Name.empty()) t = b.area->Group.Name + " / " + b.area->Area.Name;
+    if (t.empty()) t = "Area " + std::to_string(b.area->Area.AreaNum);
   }
   const std::string_view by = OrderLabel(b.order);
   if (by.empty()) return " " + t + " ";
@@ -111,7 +111,7 @@ void leftFile(const Browser& b, const Layout& l, Grid& g, int row, int index, bo
     text = bytesRepeat(' ', l.ListWidth());
     colour = selected ? kBar : kFrame;
   } else {
-    const elebbs::FileEntry& e = b.ctx->Entries[static_cast<size_t>(index)];
+    const elebbs::FileEntry& e = b.List()[static_cast<size_t>(index)];
     // Kept in step with tags by every change of the list or the tags.
     bool tagged = e.Tagged;
     const std::string name = e.Name();
@@ -179,8 +179,8 @@ void rightInfoBar(const Layout& l, Grid& g, int row, std::string_view label) {
 // The status line's text for the state: the legend and the counters.
 std::string statusText(const Browser& b, int width) {
   int taggedHere = 0;
-  if (b.ctx) {
-    for (const auto& x : b.ctx->Entries) taggedHere += x.Tagged ? 1 : 0;
+  if (b.area) {
+    for (const auto& x : b.List()) taggedHere += x.Tagged ? 1 : 0;
   }
   char counters[96];
   std::snprintf(counters, sizeof counters, "%d/%d P%d/%d T:%d", std::min(b.sel + 1, b.Count()),
@@ -263,8 +263,8 @@ void Frame(const Browser& b, Grid& g) {
   // The description's own lines, below the area's.
   int descFrom = 0;
   if (e) {
-    if (b.InListing() && !e->AreaName().empty()) {
-      lines.push_back("Area: " + cleanText(e->AreaName(), false));
+    if (b.InListing() && !b.List().AreaName(*e).empty()) {
+      lines.push_back("Area: " + cleanText(b.List().AreaName(*e), false));
       descFrom = 1;
     }
     for (auto& line : elebbs::WrapText(cleanText(e->Description(), true), kDescWidth)) {

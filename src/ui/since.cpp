@@ -2,6 +2,7 @@
 // other searches'. What the caller is shown of it moves their marks, so
 // the next S (this visit or the next) lists only what is left.
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "elebbs/dates.h"
@@ -64,9 +65,9 @@ elebbs::FileList byUpload(elebbs::FileList found, sys::Time now, std::vector<int
     at.push_back(order[i].at);
   }
   if (sorted) return found;
-  // Moved within the list, whose areas' text stays where it is.
-  const std::vector<elebbs::FileEntry> was(found.begin(), found.end());
-  for (size_t i = 0; i < order.size(); ++i) found[i] = was[order[i].index];
+  std::vector<elebbs::FileEntry> was(std::make_move_iterator(found.begin()),
+                                     std::make_move_iterator(found.end()));
+  for (size_t i = 0; i < order.size(); ++i) found[i] = std::move(was[order[i].index]);
   return found;
 }
 
@@ -97,7 +98,9 @@ Result<bool> App::listSince(elebbs::ScanScope scope) {
   elebbs::AreaTest inScan = [](const elebbs::FilesArea& a) { return (a.Attrib & 0x01) != 0; };
   sinceFilter pre(elebbs::UnixSeconds(news.Since()), t);
   bool cut = false;
-  elebbs::FileList found = elebbs::ScanFiles(browser.ctx, scope, access, isNew, &pre, &cut, inScan);
+  if (browser.install == nullptr || browser.area == nullptr) return false;
+  elebbs::FileList found =
+      elebbs::ScanFiles(*browser.install, *browser.area, scope, access, isNew, &pre, &cut, inScan);
   const std::string title = news.Title() + " / " + std::string(elebbs::Label(scope));
   log->Search(title, found.size());
   if (found.empty()) return false;
@@ -114,7 +117,7 @@ Result<bool> App::listSince(elebbs::ScanScope scope) {
 
 void App::noteSeen() {
   if (sinceTitle.empty() || browser.listing != sinceTitle) return;
-  const elebbs::FileList& list = browser.ctx->Entries;
+  const elebbs::FileList& list = browser.List();
   const size_t n = std::min(list.size(), sinceAt.size());
   const size_t page = static_cast<size_t>(browser.pageSize);
   const size_t first = static_cast<size_t>(browser.CurPage()) * page;

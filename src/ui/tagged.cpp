@@ -94,7 +94,7 @@ Status App::taggedFiles() {
   // The areas' names and the caller's access, read once a visit of the
   // screen: tags may name any area of the BBS.
   std::map<uint16_t, areaInfo> areas;
-  for (const elebbs::FilesArea& a : elebbs::AllFileAreas(browser.ctx->SysPath)) {
+  for (const elebbs::FilesArea& a : elebbs::AllFileAreas(*browser.install)) {
     areas[a.AreaNum] = {a.Name, !elebbs::MayDownload(a, access)};
   }
   auto infoOf = [&areas](uint16_t num) {

@@ -100,7 +100,7 @@ Status App::view() {
     return Fail("cannot view " + name + ": not a file name");
   }
 
-  std::string path = e->FullPath();
+  std::string path = browser.List().FullPath(*e);
   if (path.empty()) path = name;
   const std::string shortName = e->ShortName();
   if (!sys::Stat(path)) {
