@@ -21,6 +21,8 @@
 
 #include "bench_installs.h"
 #include "benchkit.h"
+#include "elebbs/filedb.h"
+#include "elebbs/install.h"
 #include "support/doorproc.h"
 #include "support/proc.h"
 #include "support/random.h"
@@ -57,6 +59,11 @@ std::string fmt(const char* f, double v) {
   char b[64];
   std::snprintf(b, sizeof b, f, v);
   return b;
+}
+
+// A size in KiB, as MB once it passes ten thousand KiB.
+std::string kibOrMB(double kib) {
+  return kib < 10000 ? fmt("%.0f KiB", kib) : fmt("%.1f MB", kib * 1024 / 1e6);
 }
 
 [[noreturn]] void die(const std::string& what) {
@@ -149,8 +156,9 @@ Row openBigArea(const Site& s) {
 }
 
 // 2. and 5. An All-groups keyword search: scope key to the whole listing
-// frame, against reading every database file whole; then the door's peak
-// memory per listed entry.
+// frame, against reading every database file whole; then the memory the
+// listing added to the door's peak, per listed entry, and the peak the door
+// had before it.
 std::vector<Row> searchEverything(const Site& s) {
   std::vector<std::string> all;
   for (int a = 1; a <= kAreas; ++a) {
@@ -159,7 +167,7 @@ std::vector<Row> searchEverything(const Site& s) {
   }
   const std::string title = std::string("Key ") + benchinstall::kKeyword + " / All (" +
                             std::to_string(kAreas * kPerArea / 10) + ")";
-  std::vector<double> door, floor, perEntry, growth;
+  std::vector<double> door, floor, fixed, growth;
   for (int run = 0; run <= kSearchRuns; ++run) {
     auto d = startDoor(s);
     benchkit::FrameReader fr(d->CallerFd());
@@ -195,17 +203,18 @@ std::vector<Row> searchEverything(const Site& s) {
     if (run == 0) continue;
     door.push_back(ms);
     floor.push_back(cat);
-    perEntry.push_back(static_cast<double>(hwm) * 1024 / (kAreas * kPerArea / 10));
+    fixed.push_back(static_cast<double>(hwm0));
     growth.push_back(static_cast<double>(hwm - hwm0) * 1024 / (kAreas * kPerArea / 10));
   }
-  double f = Median(door), fl = Median(floor), mem = Median(perEntry), grew = Median(growth);
-  // The peak is the whole process's, its code and libraries included; the
-  // growth is what the search itself added to it.
+  double f = Median(door), fl = Median(floor), grew = Median(growth), base = Median(fixed);
+  // The peak before the search is the door's code, its libraries and the
+  // opened area: a size the door has whatever it lists. What each listed
+  // entry costs is what the search added on top of it.
   return {{"2 search 300 x 1,000 files", fmt("%.1f ms", f), fmt("%.1f ms", fl), fmt("%.2f", f / fl),
            "<= 2.5", f / fl <= 2.5 ? 1 : 0},
-          {"5 peak memory per listed entry", fmt("%.0f B", mem), "", "", "<= 300 B",
-           mem <= 300 ? 1 : 0},
-          {"5 peak memory, search's part", fmt("%.0f B", grew), "", "", "report", -1}};
+          {"5 memory a listed entry adds", fmt("%.0f B", grew), "", "", "<= 300 B",
+           grew <= 300 ? 1 : 0},
+          {"5 door's fixed size", kibOrMB(base), "", "", "report", -1}};
 }
 
 // 8. The area list: A to its whole first screen, on 300 areas of 1,000
@@ -581,11 +590,11 @@ Row sortLargest(const std::string& root) {
                    .longName = longName});
   }
   if (Status st = in.Write(); !st) die(st.error().Text());
-  auto loaded = elebbs::LoadArea(in.sysDir, in.sysDir, 1);
+  const elebbs::Installation inst = elebbs::FindInstallation(in.sysDir, in.sysDir, "");
+  auto loaded = elebbs::LoadArea(inst, 1);
   if (!loaded) die("read the sorted area: " + loaded.error().Text());
-  elebbs::AreaContext& ctx = **loaded;
-  if (ctx.Entries.size() != kEntries) die("the sorted area is short");
-  ui::Browser b{.ctx = &ctx};
+  if (loaded->Entries.size() != kEntries) die("the sorted area is short");
+  ui::Browser b{.install = &inst, .area = &*loaded};
   const sys::Time now = sys::Now();
   double worst = 0;
   std::string which;

@@ -1,4 +1,4 @@
-// Opening a large area: readFDB over a file database of many entries whose
+// Opening a large area: ReadEntries over a file database of many entries whose
 // long names live only in the area's directory, so every entry needs a
 // directory lookup. Compares the one-listing-per-read lookup with a fresh
 // listing per entry (what a search per entry costs). Prints milliseconds;
@@ -9,6 +9,7 @@
 
 #include "benchkit.h"
 #include "elebbs/filedb.h"
+#include "elebbs/install.h"
 #include "elebbs/longname.h"
 #include "support/fixture.h"
 
@@ -47,22 +48,19 @@ int main() {
     }
     if (!in.Write()) return 1;
 
-    elebbs::AreaContext ctx;
-    ctx.SysPath = in.sysDir;
-    ctx.FileBasePath = in.fileBase + "/";
-    ctx.Area.AreaNum = 1;
-    ctx.Area.FilePath = in.AreaDir(1);
+    const elebbs::Installation inst = elebbs::FindInstallation(in.sysDir, "", "");
+    auto area = elebbs::FindArea(inst, 1);
+    if (!area) return 1;
     size_t got = 0;
-    double read = medianMs(5, [&] { got = elebbs::readFDB(ctx)->size(); });
-    std::printf("readFDB %6d entries (%zu listed): median %8.1f ms\n", n, got, read);
+    double read = medianMs(5, [&] { got = elebbs::ReadEntries(inst, *area)->size(); });
+    std::printf("ReadEntries %6d entries (%zu listed): median %8.1f ms\n", n, got, read);
 
     if (n <= 1000) {
-      auto es = *elebbs::readFDB(ctx);
+      auto es = *elebbs::ReadEntries(inst, *area);
       double perEntry = medianMs(1, [&] {
-        for (const auto& e : es)
-          (void)diskLongName(ctx.Area.FilePath, e.ShortName(), e.Hdr.Size);
+        for (const auto& e : es) (void)diskLongName(area->FilePath, e.ShortName(), e.Hdr.Size);
       });
-      std::printf("        listing per entry, same lookups:  %8.1f ms\n", perEntry);
+      std::printf("            listing per entry, same lookups:  %8.1f ms\n", perEntry);
     }
   }
   return 0;

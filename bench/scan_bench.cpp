@@ -1,8 +1,9 @@
 // The door's two heavy operations in one process, many times over, for
-// working on their cost: loading a large area (readFDB) and a keyword
-// search over every area (ScanFiles with its prefilter). Runs on the
-// installations that `door_bench -keep DIR` writes; prints the fastest and
-// the median run in milliseconds of CPU time. Asserts nothing.
+// working on their cost: reading a large area's entries (ReadEntries) and a
+// keyword search over every area (ScanFiles with the keyword test, as the
+// door runs it). Runs on the installations that `door_bench -keep DIR`
+// writes; prints the fastest and the median run in milliseconds of CPU
+// time. Asserts nothing.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +15,7 @@
 
 #include "benchkit.h"
 #include "elebbs/filedb.h"
-#include "elebbs/paths.h"
+#include "elebbs/install.h"
 #include "elebbs/search.h"
 
 namespace {
@@ -43,6 +44,23 @@ void measure(const char* what, int runs, F f) {
               *std::min_element(ms.begin(), ms.end()), benchkit::Median(ms));
 }
 
+// The installation under dir, found as the door finds it from its node
+// directory, and its area 1 opened.
+struct Opened {
+  elebbs::Installation in;
+  elebbs::LoadedArea area;
+};
+bool openSite(const std::string& dir, Opened& out) {
+  out.in = elebbs::FindInstallation(dir, dir + "/node1", "");
+  auto loaded = elebbs::LoadArea(out.in, 1);
+  if (!loaded) {
+    std::fprintf(stderr, "%s\n", loaded.error().Text().c_str());
+    return false;
+  }
+  out.area = std::move(*loaded);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,47 +72,45 @@ int main(int argc, char** argv) {
   const int runs = argc == 3 ? 40 : 9;
   if (argc == 3) only = argv[2];
 
-  auto big = elebbs::LoadArea(root + "/a", root + "/a/node1", 1);
-  if (!big) {
-    std::fprintf(stderr, "%s\n", big.error().Text().c_str());
-    return 1;
-  }
-  measure("readFDB, 20,000-file area", runs, [&] { return elebbs::readFDB(**big)->size(); });
+  Opened big;
+  if (!openSite(root + "/a", big)) return 1;
+  measure("ReadEntries, 20,000-file area", runs, [&] {
+    auto entries = elebbs::ReadEntries(big.in, big.area.Area);
+    return entries ? entries->size() : 0;
+  });
 
-  auto many = elebbs::LoadArea(root + "/m", root + "/m/node1", 1);
-  if (!many) {
-    std::fprintf(stderr, "%s\n", many.error().Text().c_str());
-    return 1;
-  }
+  Opened many;
+  if (!openSite(root + "/m", many)) return 1;
   const std::string word = "telnet";
-  auto match = [&](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, word); };
-  measure("ScanFiles all, keyword, prefilter", runs, [&] {
-    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, match,
-                             elebbs::KeywordPrefilter(word).get())
+  const elebbs::Access caller;
+  // The test is made per search, as the door makes it.
+  measure("ScanFiles all, keyword", runs, [&] {
+    return elebbs::ScanFiles(many.in, many.area, elebbs::ScopeAll, caller,
+                             elebbs::KeywordTest(word))
         .size();
   });
-  // The same search judging every entry but keeping none, and reading
-  // alone: what the matches cost, and what the look at every entry costs.
-  auto never = [](const elebbs::FileEntry&) { return false; };
-  struct judgeOnly final : elebbs::Prefilter {
-    std::unique_ptr<elebbs::Prefilter> inner;
-    void StartArea(const elebbs::AreaPeek& a) override { inner->StartArea(a); }
-    Verdict Judge(elebbs::EntryPeek& p) override {
-      (void)inner->Judge(p);
-      return No;
-    }
-  } looks;
-  looks.inner = elebbs::KeywordPrefilter(word);
+  // The same search testing every entry but keeping none, making every
+  // entry without a test, and reading alone: what keeping the matches
+  // costs, what the test costs, and what making the entries costs.
   measure("ScanFiles all, keyword, keep none", runs, [&] {
-    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, never, &looks).size();
+    const elebbs::MatchTest test = elebbs::KeywordTest(word);
+    return elebbs::ScanFiles(many.in, many.area, elebbs::ScopeAll, caller,
+                             [&test](const elebbs::FileEntry& e) {
+                               (void)test(e);
+                               return false;
+                             })
+        .size();
+  });
+  auto never = [](const elebbs::FileEntry&) { return false; };
+  measure("ScanFiles all, making every entry", runs, [&] {
+    return elebbs::ScanFiles(many.in, many.area, elebbs::ScopeAll, caller, never).size();
   });
   struct refuseAll final : elebbs::Prefilter {
     Verdict Judge(elebbs::EntryPeek&) override { return No; }
   } nothing;
   measure("ScanFiles all, reading only", runs, [&] {
-    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, never, &nothing).size();
+    return elebbs::ScanFiles(many.in, many.area, elebbs::ScopeAll, caller, never, &nothing)
+        .size();
   });
-  measure("ScanFiles all, keyword, no prefilter", 3,
-          [&] { return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, match).size(); });
   return 0;
 }

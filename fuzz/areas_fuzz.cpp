@@ -1,6 +1,9 @@
 // FILES.RA and FGROUPS.RA: the input holds FILES.RA, FGROUPS.RA and then
 // the area and group numbers asked for (two little-endian words).
+#include <set>
+
 #include "elebbs/areas.h"
+#include "elebbs/install.h"
 #include "support/fuzzing.h"
 #include "support/memfs.h"
 
@@ -13,12 +16,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint16_t area = fuzzing::TakeU16(nums);
   const uint16_t group = fuzzing::TakeU16(nums);
 
-  (void)elebbs::readFilesRA("\\bbs", area);
-  elebbs::readGroup("\\bbs", group);
+  const elebbs::Installation in = elebbs::FindInstallation("\\bbs", "", "");
+  FUZZ_CHECK(!in.FilesRA.empty() && !in.FGroupsRA.empty());
+  (void)elebbs::FindArea(in, area);
   bool found = false;
-  elebbs::Group g = elebbs::LookupGroup("\\bbs", group, found);
+  elebbs::Group g = elebbs::FindGroup(in, group, found);
   FUZZ_CHECK(found == (g.AreaNum != 0 || !g.Name.empty()));
-  auto list = elebbs::ListFileAreas("\\bbs");
-  FUZZ_CHECK(list.size() <= parts[0].size() / elebbs::kFilesAreaSize);
+
+  const auto all = elebbs::AllFileAreas(in);
+  const auto list = elebbs::ListFileAreas(in);
+  FUZZ_CHECK(all.size() <= parts[0].size() / elebbs::kFilesAreaSize);
+  FUZZ_CHECK(list.size() <= all.size());
+  std::set<uint16_t> numbers;
+  for (const elebbs::FilesArea& a : list) {
+    FUZZ_CHECK(a.AreaNum != 0 && !a.Name.empty() && (a.Attrib & elebbs::kAreaHidden) == 0);
+    FUZZ_CHECK(numbers.insert(a.AreaNum).second);
+  }
   return 0;
 }

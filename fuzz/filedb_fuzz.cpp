@@ -1,12 +1,30 @@
 // A file database, header and text together. The input holds the header
 // file, the text file, the names in the area's directory (one per line) and
 // a control word: the area number, with bit 15 choosing the flat layout,
-// then the word a keyword search and a wildcard search look for. Each
-// search's prefilter must leave its result exactly as it is without one.
+// then the word a keyword search and a wildcard search look for. A search
+// of the area finds exactly the entries of the area its test accepts, and
+// the day and wildcard prefilters leave that result as it is.
+#include "elebbs/access.h"
 #include "elebbs/filedb.h"
+#include "elebbs/install.h"
 #include "elebbs/search.h"
 #include "support/fuzzing.h"
 #include "support/memfs.h"
+
+namespace {
+
+void alike(const elebbs::FileList& a, const elebbs::FileList& b) {
+  FUZZ_CHECK(a.size() == b.size());
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    FUZZ_CHECK(a[i].Hdr.RecordNum == b[i].Hdr.RecordNum);
+    FUZZ_CHECK(a[i].ShortName() == b[i].ShortName());
+    FUZZ_CHECK(a[i].DisplayName() == b[i].DisplayName());
+    FUZZ_CHECK(a.FullPath(a[i]) == b.FullPath(b[i]));
+    FUZZ_CHECK(a[i].Description() == b[i].Description());
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto parts = fuzzing::Split(std::string_view(reinterpret_cast<const char*>(data), size), 4);
@@ -36,44 +54,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = end + 1;
   }
 
-  elebbs::AreaContext ctx;
-  ctx.SysPath = "\\bbs";
-  ctx.FileBasePath = flat ? "\\elsewhere\\" : "\\bbs\\filebase\\";
-  ctx.Area.AreaNum = area;
-  ctx.Area.Name = "Fuzz";
-  ctx.Area.FilePath = "/files/a";
-  auto entries = elebbs::readFDB(ctx);
+  // The flat layout is found by the fallbacks only: the configured file
+  // base lies elsewhere.
+  elebbs::Installation in;
+  in.Sys.path = "\\bbs";
+  in.Sys.found = true;
+  in.FileBase = flat ? "\\elsewhere\\" : "\\bbs\\filebase\\";
+  elebbs::LoadedArea here;
+  here.Area.AreaNum = area;
+  here.Area.Name = "Fuzz";
+  here.Area.FilePath = "/files/a";
+  auto entries = elebbs::ReadEntries(in, here.Area);
   if (!entries) return 0;
   const size_t records = parts[0].size() / elebbs::kFilesHdrSize;
   FUZZ_CHECK(entries->size() <= records);
+  const std::string key(ctl);
+  const elebbs::MatchTest keyword = elebbs::KeywordTest(key);
   uint16_t last = 0;
   for (const elebbs::FileEntry& e : *entries) {
     FUZZ_CHECK(e.Hdr.RecordNum > last || records > 0xffff);
     last = e.Hdr.RecordNum;
     FUZZ_CHECK(!e.ShortName().empty() && !e.Hdr.Deleted() && !e.Hdr.Unlisted());
-    FUZZ_CHECK(e.FullPath() == "\\files\\a\\" + e.DisplayName());
+    FUZZ_CHECK(entries->FullPath(e) == "\\files\\a\\" + e.DisplayName());
+    FUZZ_CHECK(entries->AreaName(e) == "Fuzz");
+    FUZZ_CHECK(keyword(e) == elebbs::MatchKeyword(e, key));
   }
+  // A search stops at kMaxListing entries; the area's own list does not.
+  if (entries->size() > elebbs::kMaxListing) return 0;
 
-  const std::string key(ctl);
-  auto alike = [](const elebbs::FileList& a,
-                  const elebbs::FileList& b) {
-    FUZZ_CHECK(a.size() == b.size());
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-      FUZZ_CHECK(a[i].Hdr.RecordNum == b[i].Hdr.RecordNum);
-      FUZZ_CHECK(a[i].ShortName() == b[i].ShortName());
-      FUZZ_CHECK(a[i].DisplayName() == b[i].DisplayName());
-      FUZZ_CHECK(a[i].FullPath() == b[i].FullPath());
-      FUZZ_CHECK(a[i].Description() == b[i].Description());
+  // A search of the area finds the entries the test accepts, with a
+  // prefilter or without.
+  const elebbs::Access caller;
+  auto same = [&](const elebbs::MatchTest& match, elebbs::Prefilter* pre) {
+    elebbs::FileList want;
+    for (const elebbs::FileEntry& e : *entries) {
+      if (match(e)) want.push_back(e);
+    }
+    want.AddArea({area, "Fuzz", "\\files\\a\\"});
+    alike(want, elebbs::ScanFiles(in, here, elebbs::ScopeArea, caller, match));
+    if (pre != nullptr) {
+      alike(want, elebbs::ScanFiles(in, here, elebbs::ScopeArea, caller, match, pre));
     }
   };
-  // With its prefilter a search finds what it finds without one.
-  auto same = [&](const elebbs::MatchTest& match, elebbs::Prefilter* pre) {
-    auto plain = elebbs::ScanFiles(&ctx, elebbs::ScopeArea, 0, match);
-    auto quick = elebbs::ScanFiles(&ctx, elebbs::ScopeArea, 0, match, pre);
-    alike(plain, quick);
-  };
-  same([&](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, key); },
-       elebbs::KeywordPrefilter(key).get());
+  same(keyword, nullptr);
   same([&](const elebbs::FileEntry& e) { return elebbs::MatchWild(e, key); },
        elebbs::WildPrefilter(key).get());
   same([&](const elebbs::FileEntry& e) { return elebbs::MatchDays(e, area % 100); },

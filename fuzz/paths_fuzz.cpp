@@ -2,35 +2,18 @@
 // the harvest is scored against the disk. The first file of the input is a
 // configuration file; the second lists names to put on the (in-memory)
 // disk, one per line, so the scoring meets directories and header files.
-#include <set>
+#include <string>
 
 #include "base/text.h"
-#include "elebbs/paths.h"
-#include "elebbs/session.h"
+#include "elebbs/install.h"
 #include "support/fuzzing.h"
 #include "support/memfs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto parts = fuzzing::Split(std::string_view(reinterpret_cast<const char*>(data), size), 2);
-  std::string_view config = parts[0];
-
-  std::set<std::string> seen;
-  for (const std::string& p : elebbs::extractPaths(config)) {
-    FUZZ_CHECK(elebbs::looksLikePath(p));
-    FUZZ_CHECK(text::TrimSpace(p).size() == p.size());
-    FUZZ_CHECK(seen.insert(text::ToLower(p)).second);
-  }
-
-  // Every other candidate passes, so the scan goes on past the first hit.
-  size_t calls = 0;
-  std::string dir = elebbs::scanExistingDir(config, [&](const std::string& d) {
-    FUZZ_CHECK(!d.empty() && d.back() == '\\');
-    return ++calls % 2 == 0;
-  });
-  FUZZ_CHECK(dir.empty() || dir.back() == '\\');
 
   fuzzing::MemFS fs;
-  fs.Put("/bbs/config.ra", config);
+  fs.Put("/bbs/config.ra", parts[0]);
   for (const std::string& line : text::SplitLines(parts[1]).lines) {
     if (line.empty()) continue;
     if (line.back() == '/') {
@@ -39,9 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fs.Put(line, "x");
     }
   }
-  auto [fileBase, sys] = elebbs::ResolvePaths("\\bbs");
-  FUZZ_CHECK(!fileBase.empty() && fileBase.back() == '\\');
-  FUZZ_CHECK(sys == "\\bbs\\");
-  elebbs::findRAFile("\\bbs", {"files.ra", "FILES.RA"});
+  const elebbs::Installation in = elebbs::FindInstallation("\\bbs", "", "");
+  // The configuration file is there whatever the names add, so the
+  // explicit directory wins over the environment and the working directory.
+  FUZZ_CHECK(in.Sys.found && in.SysPath() == "\\bbs");
+  FUZZ_CHECK(!in.FileBase.empty() && in.FileBase.back() == '\\');
+  const std::string& from = in.FileBaseFrom;
+  FUZZ_CHECK(from == "default" || from == "config.ra" || from == "CONFIG.RA" ||
+             from == "config.ele" || from == "CONFIG.ELE");
+  // A data file named is one the disk holds.
+  FUZZ_CHECK(in.FilesRA.empty() || fs.Get(in.FilesRA) != nullptr);
+  FUZZ_CHECK(in.FGroupsRA.empty() || fs.Get(in.FGroupsRA) != nullptr);
   return 0;
 }

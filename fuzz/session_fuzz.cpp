@@ -2,6 +2,7 @@
 // EXITINFO.BBS, DOOR.SYS, CONFIG.RA, FILES.RA and then the real name, the
 // handle and the user record number, one per line.
 #include "base/text.h"
+#include "elebbs/install.h"
 #include "elebbs/session.h"
 #include "support/fuzzing.h"
 #include "support/memfs.h"
@@ -18,12 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   who.resize(3);
   const int32_t rec = text::ParseInt32Clamped(who[2]);
 
-  elebbs::Session s = elebbs::ResolveSession("\\node", "\\bbs", who[0], who[1], rec);
+  const elebbs::Installation in = elebbs::FindInstallation("\\bbs", "\\node", "");
+  elebbs::Session s = elebbs::ResolveSession("\\node", in, who[0], who[1], rec);
   FUZZ_CHECK((s.Area == 0) == s.AreaSrc.empty());
   FUZZ_CHECK(s.AreaSrc.empty() || s.AreaSrc == "EXITINFO.BBS" || s.AreaSrc == "USERS.BBS");
   FUZZ_CHECK(s.Group == 0 || !s.GroupSrc.empty());
   FUZZ_CHECK(!s.MsgBasePath.empty() && s.MsgBasePath.back() == '\\');
   elebbs::ParseDoorSysUserRec("\\node");
-  elebbs::fileAreaFromUserBlob(parts[0], who[0], who[1]);
   return 0;
 }
