@@ -220,7 +220,7 @@ void systemSection(Report& r, const CheckInput& in, const elebbs::SysPathChoice&
 
 // What gave the file base.
 std::string fileBaseSource(const elebbs::Installation& in) {
-  if (in.FileBaseFrom == "default") return "no configured path holds a database: the default";
+  if (in.FileBaseFrom == "default") return "none configured: found beside the system directory";
   return "from " + in.FileBaseFrom;
 }
 

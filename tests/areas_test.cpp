@@ -123,7 +123,7 @@ TEST(Areas, ReadFilesRAFallbacks) {
   };
   for (const Case& c : cases) {
     Install bbs(c.recs);
-    auto a = elebbs::readFilesRA(bbs.sys(), c.ask);
+    auto a = elebbs::FindArea(fixture::InstallAt(bbs.sys()), c.ask);
     if (c.wantName) {
       ASSERT_TRUE(a) << c.what << ": " << a.error().Text();
       EXPECT_EQ(a->Name, c.wantName) << c.what;
@@ -137,7 +137,7 @@ TEST(Areas, ReadFilesRAFallbacks) {
 TEST(Areas, ReadFilesRAMissingAndPartialRecord) {
   testsupport::TempDir tmp;
   std::string sys = tmp.Join("bbs");
-  auto a = elebbs::readFilesRA(sys, 1);
+  auto a = elebbs::FindArea(fixture::InstallAt(sys), 1);
   ASSERT_FALSE(a);
   EXPECT_EQ(a.error().Text(), "FILES.RA not found in " + sys);
 
@@ -145,8 +145,8 @@ TEST(Areas, ReadFilesRAMissingAndPartialRecord) {
   std::string rec = fixture::EncodeFilesArea({.num = 1, .name = "One"});
   std::string second = fixture::EncodeFilesArea({.num = 2, .name = "Two"});
   ASSERT_TRUE(fixture::WriteBytes(sys + "/FILES.RA", rec + second.substr(0, 132)));
-  EXPECT_EQ(elebbs::readFilesRA(sys, 2)->Name, "One");
-  EXPECT_EQ(elebbs::ListFileAreas(sys).size(), 1u);
+  EXPECT_EQ(elebbs::FindArea(fixture::InstallAt(sys), 2)->Name, "One");
+  EXPECT_EQ(elebbs::ListFileAreas(fixture::InstallAt(sys)).size(), 1u);
 }
 
 TEST(Areas, ListFileAreasSkipsHiddenEmptyAndRepeated) {
@@ -161,11 +161,11 @@ TEST(Areas, ListFileAreasSkipsHiddenEmptyAndRepeated) {
   ASSERT_TRUE(in.Write());
 
   std::vector<std::string> names;
-  for (const FilesArea& a : elebbs::ListFileAreas(in.sysDir)) names.push_back(a.Name);
+  for (const FilesArea& a : elebbs::ListFileAreas(fixture::InstallAt(in.sysDir))) names.push_back(a.Name);
   EXPECT_EQ(names, (std::vector<std::string>{"First four", "Two"}));
   // Hidden from listings, still opened when asked for.
-  EXPECT_EQ(elebbs::readFilesRA(in.sysDir, 7)->Name, "Sysop only");
-  EXPECT_TRUE(elebbs::ListFileAreas(tmp.Join("nowhere")).empty());
+  EXPECT_EQ(elebbs::FindArea(fixture::InstallAt(in.sysDir), 7)->Name, "Sysop only");
+  EXPECT_TRUE(elebbs::ListFileAreas(fixture::InstallAt(tmp.Join("nowhere"))).empty());
 }
 
 TEST(Areas, Groups) {
@@ -177,16 +177,16 @@ TEST(Areas, Groups) {
   ASSERT_TRUE(in.Write());
 
   bool found = true;
-  auto g = elebbs::LookupGroup(in.sysDir, 0, found);
+  auto g = elebbs::FindGroup(fixture::InstallAt(in.sysDir), 0, found);
   EXPECT_FALSE(found);
   EXPECT_EQ(g.Name, "");
-  g = elebbs::LookupGroup(in.sysDir, 3, found);
+  g = elebbs::FindGroup(fixture::InstallAt(in.sysDir), 3, found);
   EXPECT_TRUE(found);
   EXPECT_EQ(g.Name, "Games");
   EXPECT_EQ(g.Security, 20);
-  elebbs::LookupGroup(in.sysDir, 4, found);
+  elebbs::FindGroup(fixture::InstallAt(in.sysDir), 4, found);
   EXPECT_FALSE(found);
-  elebbs::LookupGroup(tmp.Join("nowhere"), 3, found);
+  elebbs::FindGroup(fixture::InstallAt(tmp.Join("nowhere")), 3, found);
   EXPECT_FALSE(found);
 }
 

@@ -15,7 +15,7 @@
 #include "elebbs/filedb.h"
 #include "elebbs/ini.h"
 #include "elebbs/limits.h"
-#include "elebbs/paths.h"
+#include "elebbs/install.h"
 #include "elebbs/session.h"
 #include "elebbs/taglist.h"
 #include "support/fixture.h"
@@ -90,24 +90,24 @@ TEST(BadFiles, FilesThatAreNotFiles) {
        [](BBS& b) { EXPECT_EQ(elebbs::ParseDoorSysUserRec(b.node), 0); }},
       {"CONFIG.RA", [](BBS& b) { return b.in.sysDir + "/config.ra"; },
        [](BBS& b) {
-         EXPECT_EQ(elebbs::ReadFileBasePath(b.in.sysDir), elebbs::forceBack(b.in.fileBase));
+         EXPECT_EQ(fixture::InstallAt(b.in.sysDir).FileBase, elebbs::forceBack(b.in.fileBase));
        }},
       {"FILES.RA", [](BBS& b) { return b.in.sysDir + "/files.ra"; },
        [](BBS& b) {
-         auto a = elebbs::readFilesRA(b.in.sysDir, 3);
+         auto a = elebbs::FindArea(fixture::InstallAt(b.in.sysDir), 3);
          ASSERT_FALSE(a.has_value());
          EXPECT_EQ(a.error().Text(), "read " + b.in.sysDir + "/files.ra: not a regular file");
-         EXPECT_TRUE(elebbs::ListFileAreas(b.in.sysDir).empty());
+         EXPECT_TRUE(elebbs::ListFileAreas(fixture::InstallAt(b.in.sysDir)).empty());
        }},
       {"FGROUPS.RA", [](BBS& b) { return b.in.sysDir + "/fgroups.ra"; },
        [](BBS& b) {
          bool found = true;
-         elebbs::LookupGroup(b.in.sysDir, 1, found);
+         elebbs::FindGroup(fixture::InstallAt(b.in.sysDir), 1, found);
          EXPECT_FALSE(found);
        }},
       {"fdb3.hdr", [](BBS& b) { return b.in.HdrPath(3); },
        [](BBS& b) {
-         auto ctx = elebbs::LoadArea(b.in.sysDir, b.node, 3);
+         auto ctx = elebbs::LoadArea(fixture::InstallAt(b.in.sysDir), 3);
          ASSERT_FALSE(ctx.has_value());
          const std::string hdr = b.in.HdrPath(3);
          EXPECT_EQ(ctx.error().Text(),
@@ -115,18 +115,18 @@ TEST(BadFiles, FilesThatAreNotFiles) {
        }},
       {"fdb3.txt", [](BBS& b) { return b.in.TxtPath(3); },
        [](BBS& b) {
-         auto ctx = elebbs::LoadArea(b.in.sysDir, b.node, 3);
+         auto ctx = elebbs::LoadArea(fixture::InstallAt(b.in.sysDir), 3);
          ASSERT_TRUE(ctx.has_value()) << ctx.error().Text();
-         ASSERT_EQ((*ctx)->Entries.size(), 3u);
-         for (const auto& e : (*ctx)->Entries) EXPECT_EQ(e.Description(), "") << e.ShortName();
+         ASSERT_EQ(ctx->Entries.size(), 3u);
+         for (const auto& e : ctx->Entries) EXPECT_EQ(e.Description(), "") << e.ShortName();
        }},
       {"USERS.BBS", [](BBS& b) { return b.in.sysDir + "/users.bbs"; },
        [](BBS& b) {
-         EXPECT_EQ(elebbs::ResolveSession(b.node, b.in.sysDir, "Ann", "", 5).Area, 0);
+         EXPECT_EQ(elebbs::ResolveSession(b.node, fixture::InstallAt(b.in.sysDir), "Ann", "", 5).Area, 0);
        }},
       {"EXITINFO.BBS", [](BBS& b) { return b.node + "/exitinfo.bbs"; },
        [](BBS& b) {
-         EXPECT_EQ(elebbs::ResolveSession(b.node, b.in.sysDir, "Ann", "", 0).Area, 0);
+         EXPECT_EQ(elebbs::ResolveSession(b.node, fixture::InstallAt(b.in.sysDir), "Ann", "", 0).Area, 0);
        }},
       {"taglist.ra", [](BBS& b) { return b.node + "/taglist.ra"; },
        [](BBS& b) {
@@ -155,10 +155,10 @@ TEST(BadFiles, DescriptionsWithoutAnEnd) {
   ASSERT_TRUE(b.in.Write());
   ASSERT_TRUE(fixture::WriteBytes(b.in.TxtPath(3), std::string(4 << 20, 'A')));
 
-  auto ctx = elebbs::LoadArea(b.in.sysDir, b.node, 3);
+  auto ctx = elebbs::LoadArea(fixture::InstallAt(b.in.sysDir), 3);
   ASSERT_TRUE(ctx.has_value()) << ctx.error().Text();
-  ASSERT_EQ((*ctx)->Entries.size(), 300u);
-  for (const auto& e : (*ctx)->Entries)
+  ASSERT_EQ(ctx->Entries.size(), 300u);
+  for (const auto& e : ctx->Entries)
     ASSERT_EQ(e.Description(), std::string(elebbs::limits::kDescription, 'A'));
 }
 
@@ -171,14 +171,14 @@ TEST(BadFiles, AllDescriptionsShareOneBound) {
   ASSERT_TRUE(b.in.Write());
   ASSERT_TRUE(fixture::WriteBytes(b.in.TxtPath(3), std::string(64 << 10, 'x')));
 
-  auto ctx = elebbs::LoadArea(b.in.sysDir, b.node, 3);
+  auto ctx = elebbs::LoadArea(fixture::InstallAt(b.in.sysDir), 3);
   ASSERT_TRUE(ctx.has_value()) << ctx.error().Text();
-  ASSERT_EQ((*ctx)->Entries.size(), n);
+  ASSERT_EQ(ctx->Entries.size(), n);
   size_t total = 0;
-  for (const auto& e : (*ctx)->Entries) total += e.Description().size();
+  for (const auto& e : ctx->Entries) total += e.Description().size();
   EXPECT_EQ(total, elebbs::limits::kDescriptionBudget);
-  EXPECT_EQ((*ctx)->Entries.front().Description().size(), elebbs::limits::kDescription);
-  EXPECT_EQ((*ctx)->Entries.back().Description(), "");
+  EXPECT_EQ(ctx->Entries.front().Description().size(), elebbs::limits::kDescription);
+  EXPECT_EQ(ctx->Entries.back().Description(), "");
 }
 
 TEST(BadFiles, TextFileOfGigabytes) {
@@ -197,9 +197,9 @@ TEST(BadFiles, TextFileOfGigabytes) {
   writeAt(txt, 100, std::string("a near long name.zip\0", 21));
   writeAt(txt, 0x7ffffff0, std::string("far text\0", 9));
 
-  auto ctx = elebbs::LoadArea(b.in.sysDir, b.node, 3);
+  auto ctx = elebbs::LoadArea(fixture::InstallAt(b.in.sysDir), 3);
   ASSERT_TRUE(ctx.has_value()) << ctx.error().Text();
-  const auto& es = (*ctx)->Entries;
+  const auto& es = ctx->Entries;
   ASSERT_EQ(es.size(), 3u);
   EXPECT_EQ(es[0].Description(), "near text\nline 2");
   EXPECT_EQ(es[0].DisplayName(), "a near long name.zip");
@@ -217,7 +217,7 @@ TEST(BadFiles, EveryCutOfTheAreaFiles) {
   for (size_t n = 0; n <= full.size(); ++n) {
     ASSERT_TRUE(fixture::WriteBytes(filesRA, full.substr(0, n)));
     const size_t whole = n / elebbs::kFilesAreaSize;
-    auto a = elebbs::readFilesRA(b.in.sysDir, 3);
+    auto a = elebbs::FindArea(fixture::InstallAt(b.in.sysDir), 3);
     if (whole == 3) {
       ASSERT_TRUE(a.has_value()) << n;
       EXPECT_EQ(a->Name, "DOS tools") << n;
@@ -229,7 +229,7 @@ TEST(BadFiles, EveryCutOfTheAreaFiles) {
       ASSERT_TRUE(a.has_value()) << n;
       EXPECT_EQ(a->AreaNum, 1) << n;
     }
-    EXPECT_EQ(elebbs::ListFileAreas(b.in.sysDir).size(), whole) << n;
+    EXPECT_EQ(elebbs::ListFileAreas(fixture::InstallAt(b.in.sysDir)).size(), whole) << n;
   }
 
   const std::string hdr = testsupport::ReadAll(b.in.HdrPath(3));
@@ -239,9 +239,9 @@ TEST(BadFiles, EveryCutOfTheAreaFiles) {
     ASSERT_TRUE(fixture::WriteBytes(b.in.HdrPath(3), hdr.substr(0, n)));
     // The text file cut in step, so offsets run past its end too.
     ASSERT_TRUE(fixture::WriteBytes(b.in.TxtPath(3), txt.substr(0, n * txt.size() / hdr.size())));
-    auto ctx = elebbs::LoadArea(b.in.sysDir, b.node, 3);
+    auto ctx = elebbs::LoadArea(fixture::InstallAt(b.in.sysDir), 3);
     ASSERT_TRUE(ctx.has_value()) << n;
-    EXPECT_EQ((*ctx)->Entries.size(), n / elebbs::kFilesHdrSize) << n;
+    EXPECT_EQ(ctx->Entries.size(), n / elebbs::kFilesHdrSize) << n;
   }
 }
 
@@ -249,18 +249,18 @@ TEST(BadFiles, EmptyFiles) {
   BBS b;
   for (const std::string& p : {b.in.HdrPath(3), b.in.TxtPath(3), b.in.sysDir + "/fgroups.ra"})
     ASSERT_TRUE(fixture::WriteBytes(p, ""));
-  auto ctx = elebbs::LoadArea(b.in.sysDir, b.node, 3);
+  auto ctx = elebbs::LoadArea(fixture::InstallAt(b.in.sysDir), 3);
   ASSERT_TRUE(ctx.has_value()) << ctx.error().Text();
-  EXPECT_TRUE((*ctx)->Entries.empty());
-  EXPECT_EQ((*ctx)->Group.AreaNum, 0);
+  EXPECT_TRUE(ctx->Entries.empty());
+  EXPECT_EQ(ctx->Group.AreaNum, 0);
 
   for (const char* f : {"users.bbs", "exitinfo.bbs", "door.sys"})
     ASSERT_TRUE(fixture::WriteBytes(b.node + "/" + f, ""));
   ASSERT_TRUE(fixture::WriteBytes(b.in.sysDir + "/users.bbs", ""));
-  EXPECT_EQ(elebbs::ResolveSession(b.node, b.in.sysDir, "Ann", "", 1).Area, 0);
+  EXPECT_EQ(elebbs::ResolveSession(b.node, fixture::InstallAt(b.in.sysDir), "Ann", "", 1).Area, 0);
 
   ASSERT_TRUE(fixture::WriteBytes(b.in.sysDir + "/files.ra", ""));
-  auto none = elebbs::LoadArea(b.in.sysDir, b.node, 3);
+  auto none = elebbs::LoadArea(fixture::InstallAt(b.in.sysDir), 3);
   ASSERT_FALSE(none.has_value());
   EXPECT_EQ(none.error().Text(), "file area 3 not found in FILES.RA");
 }

@@ -68,33 +68,6 @@ TEST(Text, CaseMappingShortCutAgreesWithTables) {
   EXPECT_FALSE(text::IsASCII(all + wide));
 }
 
-// The keyword searches look for lower-case ASCII in text without lowering
-// it first; they must answer as ToLower(text).find would, at every place
-// and every length the vector steps divide the text into.
-TEST(Text, FoldedSearchesAgreeWithLowerCasing) {
-  const std::string needles[] = {"telnet", "t", "ab", "zip!", "x y"};
-  std::vector<std::string> hays = {"", "T", "TelNet", "a telnet b", "TELNE", "\xC3\xA9telnet",
-                                   "telnetx", "zIp!", "X Y", "xy", "tel\rnet"};
-  // The needle at every offset of texts around one and two blocks long.
-  for (size_t len : {15u, 16u, 17u, 31u, 32u, 33u, 47u}) {
-    for (size_t at = 0; at + 6 <= len; at += 3) {
-      std::string h(len, 'e');
-      h.replace(at, 6, "TeLnEt");
-      hays.push_back(h);
-      h.replace(at, 6, "teLnEx");
-      hays.push_back(h);
-    }
-  }
-  for (const std::string& n : needles) {
-    text::FoldSearcher find(n);
-    for (const std::string& h : hays) {
-      bool want = text::ToLower(h).find(n) != std::string::npos;
-      EXPECT_EQ(find.In(h), want) << "'" << n << "' in '" << h << "'";
-      EXPECT_EQ(text::ContainsFoldASCII(h, n), want) << "'" << n << "' in '" << h << "'";
-    }
-  }
-}
-
 // Pieces of every size, small ones filling blocks and the largest alone,
 // read back unchanged after many more were added, and from a copy.
 TEST(Arena, PiecesStayWhereTheyWere) {

@@ -80,12 +80,16 @@ TEST(BrowserState, ListingTakesTheAreaListAsideAndGivesItBack) {
   b.SyncTags();
   b.sel = 2;
 
-  b.ShowListing("Key b / All (1)", {entry("B.ZIP", 1, 2)}, {});
-  ASSERT_EQ(ctx.Entries.size(), 1u);
+  b.ShowListing("Key b / All (1)", testsupport::MakeList({entry("B.ZIP", 1, 2)}), {});
+  ASSERT_EQ(b.List().size(), 1u);
   EXPECT_EQ(b.sel, 0);
-  // A search inside a listing replaces the listing; the area stays aside.
-  b.ShowListing("Key c / All (2)", {entry("C.ZIP", 1, 3), entry("D.ZIP", 2, 1)}, {});
-  ASSERT_EQ(ctx.Entries.size(), 2u);
+  // A search inside a listing replaces the listing; the area stays aside,
+  // untouched.
+  b.ShowListing("Key c / All (2)",
+                testsupport::MakeList({entry("C.ZIP", 1, 3), entry("D.ZIP", 2, 1)}), {});
+  ASSERT_EQ(b.List().size(), 2u);
+  EXPECT_EQ(b.List()[1].ShortName(), "D.ZIP");
+  ASSERT_EQ(ctx.Entries.size(), 3u);
 
   elebbs::TagRecord tag;
   tag.Name = "B.ZIP";
@@ -243,7 +247,7 @@ TEST(BrowserState, OrdersAreStableAndKeepTheBarAndTags) {
   // A listing comes in the chosen order, from the top; the area waits in
   // its stored order and comes back in the chosen one.
   b.Arrange(ui::Order::Largest, now);
-  b.ShowListing("Key x / All (2)", {entry("S.ZIP", 1, 1), entry("L.ZIP", 1, 2)}, now);
+  b.ShowListing("Key x / All (2)", testsupport::MakeList({entry("S.ZIP", 1, 1), entry("L.ZIP", 1, 2)}), now);
   EXPECT_EQ(names(b), "L.ZIP S.ZIP");
   EXPECT_EQ(b.sel, 0);
   b.RestoreArea(now);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "support/fixture.h"
 #include "elebbs/areas.h"
 #include "elebbs/filedb.h"
 #include "elebbs/session.h"
@@ -21,7 +22,7 @@ TEST(Demo, BuildsAnInstallationTheDoorReads) {
   std::string sys = t.Join("demo/bbs");
   std::string node = t.Join("demo/node1");
 
-  auto session = elebbs::ResolveSession(node, sys, "Jane Caller", "Jane", 2);
+  auto session = elebbs::ResolveSession(node, fixture::InstallAt(sys), "Jane Caller", "Jane", 2);
   EXPECT_EQ(session.Area, 1);
   EXPECT_EQ(session.AreaSrc, "EXITINFO.BBS");
 
@@ -30,18 +31,18 @@ TEST(Demo, BuildsAnInstallationTheDoorReads) {
   size_t files = 0, longNames = 0, missing = 0;
   {
     testsupport::InDir in(node);
-    auto areas = elebbs::ListFileAreas(sys);
+    auto areas = elebbs::ListFileAreas(fixture::InstallAt(sys));
     EXPECT_EQ(areas.size(), 12u);
     for (const auto& a : areas) {
-      auto ctx = elebbs::LoadArea(sys, node, a.AreaNum);
+      auto ctx = elebbs::LoadArea(fixture::InstallAt(sys), a.AreaNum);
       ASSERT_TRUE(ctx) << a.Name << ": " << ctx.error().Text();
-      EXPECT_NE((*ctx)->Group.Name, "") << a.Name;
-      for (const auto& e : (*ctx)->Entries) {
+      EXPECT_NE(ctx->Group.Name, "") << a.Name;
+      for (const auto& e : ctx->Entries) {
         ++files;
         if (e.DisplayName() != e.ShortName()) ++longNames;
         // The name shown is the one on disk, except for the files gone missing.
-        bool onDisk = std::filesystem::exists(sys::Native(e.FullPath()));
-        EXPECT_EQ(onDisk, !e.Hdr.Missing()) << e.FullPath();
+        bool onDisk = std::filesystem::exists(sys::Native(ctx->Entries.FullPath(e)));
+        EXPECT_EQ(onDisk, !e.Hdr.Missing()) << ctx->Entries.FullPath(e);
         if (e.Hdr.Missing()) ++missing;
       }
     }

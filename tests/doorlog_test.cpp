@@ -11,6 +11,7 @@
 
 #include "base/text.h"
 #include "elebbs/ini.h"
+#include "support/entries.h"
 #include "support/scriptstream.h"
 #include "support/tempdir.h"
 #include "sys/fs.h"
@@ -187,7 +188,7 @@ TEST(DoorLog, BrowserEndReasons) {
   for (const Case& c : cases) {
     testsupport::TempDir tmp;
     elebbs::LoadedArea ctx;
-    ctx.Entries = {{.ShortName = "A.ZIP"}, {.ShortName = "A.ZIP"}};
+    ctx.Entries = testsupport::MakeList({{.ShortName = "A.ZIP"}, {.ShortName = "A.ZIP"}});
     testsupport::ScriptStream out;
     c.script(out);
     comm::Keyboard kbd{&out};

@@ -10,10 +10,9 @@
 
 namespace {
 
-using elebbs::LoadedArea;
 using elebbs::FileEntry;
 using elebbs::FileList;
-using elebbs::readFDB;
+using elebbs::Installation;
 using fixture::FileSpec;
 
 std::string back(std::string s) {
@@ -64,17 +63,25 @@ TEST(FileDB, ParseHeaderFields) {
   EXPECT_EQ(elebbs::parseFilesHdr(rec.substr(0, 193), 9).RecordNum, 0);
 }
 
-TEST(FileDB, FdbPath) {
+// Where nothing is on disk, the standard paths under the file base.
+TEST(FileDB, DatabasePaths) {
   struct {
-    const char* dir;
-    const char* kind;
+    const char* fileBase;
     uint16_t n;
-    const char* want;
-  } cases[] = {{"C:\\FB\\", "hdr", 5, "C:\\FB\\hdr\\fdb5.hdr"},
-               {"C:\\FB\\\\", "TXT", 65535, "C:\\FB\\txt\\fdb65535.txt"},
-               {"", "hdr", 12, "hdr\\fdb12.hdr"},
-               {"C:/FB/x/..", "hdr", 1, "C:\\FB\\hdr\\fdb1.hdr"}};
-  for (const auto& c : cases) EXPECT_EQ(elebbs::fdbPath(c.dir, c.kind, c.n), c.want) << c.dir;
+    const char* hdr;
+    const char* txt;
+  } cases[] = {{"C:\\FB\\", 5, "C:\\FB\\hdr\\fdb5.hdr", "C:\\FB\\txt\\fdb5.txt"},
+               {"C:\\FB\\\\", 65535, "C:\\FB\\hdr\\fdb65535.hdr", "C:\\FB\\txt\\fdb65535.txt"},
+               {"", 12, "hdr\\fdb12.hdr", "txt\\fdb12.txt"},
+               {"C:/FB/x/..", 1, "C:\\FB\\hdr\\fdb1.hdr", "C:\\FB\\txt\\fdb1.txt"}};
+  for (const auto& c : cases) {
+    Installation in;
+    in.FileBase = c.fileBase;
+    in.Sys.path = "C:\\NOWHERE";
+    const elebbs::FDBFiles f = elebbs::FindDatabase(in, c.n);
+    EXPECT_EQ(f.hdr, c.hdr) << c.fileBase;
+    EXPECT_EQ(f.txt, c.txt) << c.fileBase;
+  }
 }
 
 // One area (number 5) with one file; where its database lands varies.
@@ -86,14 +93,15 @@ class Layouts : public ::testing::Test {
     in.AddArea({.num = 5, .name = "Five"});
     in.AddFile(5, {.name = "ONE.ZIP", .size = 1, .description = "The one"});
   }
-  AreaContext ctx;
+  Installation inst;
+  elebbs::FilesArea area;
   Result<FileList> read(const std::string& fileBase) {
-    ctx.SysPath = in.sysDir;
-    ctx.FileBasePath = fileBase;
-    ctx.Area.AreaNum = 5;
-    ctx.Area.Name = "Five";
-    ctx.Area.FilePath = in.AreaDir(5);
-    return readFDB(ctx);
+    inst.Sys.path = in.sysDir;
+    inst.FileBase = fileBase;
+    area.AreaNum = 5;
+    area.Name = "Five";
+    area.FilePath = in.AreaDir(5);
+    return elebbs::ReadEntries(inst, area);
   }
 };
 
@@ -104,7 +112,6 @@ TEST_F(Layouts, StandardUnderTheFileBase) {
   ASSERT_TRUE(es) << es.error().Text();
   ASSERT_EQ(es->size(), 1u);
   EXPECT_EQ((*es)[0].Description(), "The one");
-  EXPECT_EQ(ctx.FileBasePath, back(tmp.Join("fb/")));
 }
 
 TEST_F(Layouts, FlatBesideItsTextFile) {
@@ -114,7 +121,7 @@ TEST_F(Layouts, FlatBesideItsTextFile) {
   auto es = read(back(tmp.Join("fb")));  // no trailing backslash
   ASSERT_TRUE(es) << es.error().Text();
   EXPECT_EQ((*es)[0].Description(), "The one");
-  EXPECT_EQ(elebbs::locateFDB(ctx).base, back(tmp.Join("fb/")));
+  EXPECT_EQ(elebbs::FindDatabase(inst, 5).hdr, back(tmp.Join("fb/fdb5.hdr")));
 }
 
 TEST_F(Layouts, FoundUnderTheSystemFilebase) {
@@ -122,11 +129,9 @@ TEST_F(Layouts, FoundUnderTheSystemFilebase) {
   auto es = read(back(tmp.Join("elsewhere/")));
   ASSERT_TRUE(es) << es.error().Text();
   EXPECT_EQ((*es)[0].Description(), "The one");
-  const elebbs::FDBFiles f = elebbs::locateFDB(ctx);
-  EXPECT_EQ(f.base, back(tmp.Join("bbs/filebase/")));
+  const elebbs::FDBFiles f = elebbs::FindDatabase(inst, 5);
   EXPECT_EQ(f.hdr, back(tmp.Join("bbs/filebase/hdr/fdb5.hdr")));
-  // Found, not moved: the next area is looked for where the sysop said.
-  EXPECT_EQ(ctx.FileBasePath, back(tmp.Join("elsewhere/")));
+  EXPECT_EQ(f.txt, back(tmp.Join("bbs/filebase/txt/fdb5.txt")));
 }
 
 TEST_F(Layouts, UpperCaseNamesCopiedFromDOS) {
@@ -141,17 +146,17 @@ TEST_F(Layouts, UpperCaseNamesCopiedFromDOS) {
     up.AddArea({.num = 5, .name = "Five"});
     up.AddFile(5, {.name = "ONE.ZIP", .size = 1, .description = "The one"});
     ASSERT_TRUE(up.Write());
-    AreaContext c;
-    c.SysPath = up.sysDir;
-    c.FileBasePath = back(t.Join("fb/"));
-    c.Area.AreaNum = 5;
-    c.Area.FilePath = up.AreaDir(5);
-    auto es = readFDB(c);
+    Installation c;
+    c.Sys.path = up.sysDir;
+    c.FileBase = back(t.Join("fb/"));
+    elebbs::FilesArea five;
+    five.AreaNum = 5;
+    five.FilePath = up.AreaDir(5);
+    auto es = elebbs::ReadEntries(c, five);
     const bool flat = layout == fixture::Layout::Flat;
     ASSERT_TRUE(es) << flat << ": " << es.error().Text();
     ASSERT_EQ(es->size(), 1u) << flat;
     EXPECT_EQ((*es)[0].Description(), "The one") << flat;
-    EXPECT_EQ(c.FileBasePath, back(t.Join("fb/"))) << flat;
   }
 }
 
@@ -165,7 +170,6 @@ TEST_F(Layouts, MissingHeaderNamesThePathTriedFirst) {
   EXPECT_EQ(es.error().Text(),
             "open FDB header " + first + ": open " + first + ": no such file or directory");
   EXPECT_TRUE(Is(es.error(), sys::ErrNotExist()));
-  EXPECT_EQ(ctx.FileBasePath, back(tmp.Join("fb/")));
 }
 
 TEST_F(Layouts, MissingTextFileIsNoFailure) {
@@ -195,26 +199,27 @@ TEST(FileDB, ListedRecordsAndTheirNumbers) {
   // A partial record at the end is not a record.
   ASSERT_TRUE(fixture::WriteBytes(in.HdrPath(1), *sys::ReadFile(in.HdrPath(1)) + "123456"));
 
-  auto ctx = elebbs::LoadArea(in.sysDir, "node", 1);
+  const Installation inst = elebbs::FindInstallation(in.sysDir, "", "");
+  auto ctx = elebbs::LoadArea(inst, 1);
   ASSERT_TRUE(ctx) << ctx.error().Text();
-  const auto& es = (*ctx)->Entries;
+  const auto& es = ctx->Entries;
   EXPECT_EQ(names(es), (std::vector<std::string>{"A.ZIP", "C.ZIP", "OFFLINE.ZIP", "MISSING.ZIP"}));
   std::vector<int> nums;
   for (const FileEntry& e : es) nums.push_back(e.Hdr.RecordNum);
   EXPECT_EQ(nums, (std::vector<int>{1, 3, 6, 7}));
   const FileEntry& e = es[0];
   EXPECT_EQ(e.ShortName(), "A.ZIP");
-  EXPECT_EQ(e.FullPath(), back(in.AreaDir(1)) + "A.ZIP");
+  EXPECT_EQ(es.FullPath(e), back(in.AreaDir(1)) + "A.ZIP");
   EXPECT_EQ(e.AreaNum(), 1);
-  EXPECT_EQ(e.AreaName(), "Mixed");
+  EXPECT_EQ(es.AreaName(e), "Mixed");
   EXPECT_EQ(e.AreaAttr(), 0x08);
   EXPECT_FALSE(e.Tagged);
 
   // An empty header file is an empty area, not a failure.
   ASSERT_TRUE(fixture::WriteBytes(in.HdrPath(1), ""));
-  auto empty = elebbs::LoadArea(in.sysDir, "node", 1);
+  auto empty = elebbs::LoadArea(inst, 1);
   ASSERT_TRUE(empty) << empty.error().Text();
-  EXPECT_TRUE((*empty)->Entries.empty());
+  EXPECT_TRUE(empty->Entries.empty());
 }
 
 TEST(FileDB, DescriptionAndLongNameOffsets) {
@@ -235,9 +240,9 @@ TEST(FileDB, DescriptionAndLongNameOffsets) {
   for (auto& f : in.files[2]) f.onDisk = false;
   ASSERT_TRUE(in.Write());
 
-  auto ctx = elebbs::LoadArea(in.sysDir, "node", 2);
+  auto ctx = elebbs::LoadArea(elebbs::FindInstallation(in.sysDir, "", ""), 2);
   ASSERT_TRUE(ctx) << ctx.error().Text();
-  const auto& es = (*ctx)->Entries;
+  const auto& es = ctx->Entries;
   ASSERT_EQ(es.size(), 6u);
   EXPECT_EQ(es[0].Description(), "Line one\nLine two");
   EXPECT_EQ(es[1].Description(), "");
@@ -259,25 +264,24 @@ TEST(FileDB, LoadAreaCarriesAreaGroupAndFailures) {
   in.AddFile(7, {.name = "ARJ.EXE", .size = 5});
   ASSERT_TRUE(in.Write());
 
-  auto ctx = elebbs::LoadArea(in.sysDir, "node1", 7);
+  const Installation inst = elebbs::FindInstallation(in.sysDir, "", "");
+  EXPECT_EQ(inst.FileBase, back(tmp.Join("fdb/")));
+  auto ctx = elebbs::LoadArea(inst, 7);
   ASSERT_TRUE(ctx) << ctx.error().Text();
-  EXPECT_EQ((*ctx)->SysPath, in.sysDir);
-  EXPECT_EQ((*ctx)->NodePath, "node1");
-  EXPECT_EQ((*ctx)->FileBasePath, back(tmp.Join("fdb/")));
-  EXPECT_EQ((*ctx)->Area.Name, "Archivers");
-  EXPECT_EQ((*ctx)->Group.Name, "Utilities");
-  EXPECT_EQ(names((*ctx)->Entries), std::vector<std::string>{"ARJ.EXE"});
+  EXPECT_EQ(ctx->Area.Name, "Archivers");
+  EXPECT_EQ(ctx->Group.Name, "Utilities");
+  EXPECT_EQ(names(ctx->Entries), std::vector<std::string>{"ARJ.EXE"});
 
-  auto none = elebbs::LoadArea(tmp.Join("nowhere"), "node1", 7);
+  auto none = elebbs::LoadArea(elebbs::FindInstallation(tmp.Join("nowhere"), "", ""), 7);
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().Text(), "FILES.RA not found in " + tmp.Join("nowhere"));
-  auto nodb = elebbs::LoadArea(in.sysDir, "node1", 8);
+  auto nodb = elebbs::LoadArea(inst, 8);
   ASSERT_FALSE(nodb);
   EXPECT_TRUE(nodb.error().Text().starts_with("open FDB header ")) << nodb.error().Text();
 }
 
 TEST(FileDB, EntryArea) {
-  elebbs::FileList l{testsupport::EntryFields{}, testsupport::EntryFields{.AreaNum = 9}};
+  elebbs::FileList l = testsupport::MakeList({{}, {.AreaNum = 9}});
   EXPECT_EQ(elebbs::entryArea(l[0], 4), 4);
   EXPECT_EQ(elebbs::entryArea(l[1], 4), 9);
 }

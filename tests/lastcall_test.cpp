@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/fixture.h"
 #include "elebbs/newfiles.h"
 #include "elebbs/session.h"
 #include "support/fixture_users.h"
@@ -136,7 +137,7 @@ TEST_F(LastCallTest, WhereTheLastCallComesFrom) {
     t.Write("bbs/users.bbs", testsupport::UsersBBS({u}));
     u.lastDate = c.exitInfo;
     t.Write("bbs/node1/exitinfo.bbs", testsupport::ExitInfo(u));
-    Session s = ResolveSession(t.Join("bbs/node1"), t.Join("bbs"), "Jane Caller", "Jane", 1);
+    Session s = ResolveSession(t.Join("bbs/node1"), fixture::InstallAt(t.Join("bbs")), "Jane Caller", "Jane", 1);
     EXPECT_EQ(s.LastDate, c.want) << c.exitInfo << " / " << c.users;
     EXPECT_EQ(s.LastDateSrc, c.source) << c.exitInfo << " / " << c.users;
   }

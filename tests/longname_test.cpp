@@ -77,7 +77,7 @@ std::string displayName(const std::string& shortName, uint32_t size, std::string
   std::string rec = fixture::EncodeFilesHdr({.name = shortName, .size = size}, -1, lfnPtr);
   elebbs::DirLongNames disk(std::string(FakeDir::kDir) + "\\");
   elebbs::EntryPeek::Scratch scratch;
-  return std::string(elebbs::EntryPeek(0, rec, text, disk, scratch).DisplayName());
+  return std::string(elebbs::EntryPeek(rec, text, disk, scratch).DisplayName());
 }
 
 TEST(DisplayName, Rules) {
@@ -183,10 +183,10 @@ TEST(DisplayName, DirectoryListedOncePerRead) {
   ASSERT_TRUE(in.Write());
 
   FakeDir fake({{"one.zip long", 4}, {"two.zip long", 4}, {"unrelated", 4}});
-  auto ctx = elebbs::LoadArea(in.sysDir, "node", 1);
+  auto ctx = elebbs::LoadArea(fixture::InstallAt(in.sysDir), 1);
   ASSERT_TRUE(ctx) << ctx.error().Text();
   std::vector<std::string> full;
-  for (const auto& e : (*ctx)->Entries) full.push_back(e.FullPath());
+  for (const auto& e : ctx->Entries) full.push_back(ctx->Entries.FullPath(e));
   EXPECT_EQ(full,
             (std::vector<std::string>{"\\fake\\area\\one.zip long", "\\fake\\area\\two.zip long",
                                       "\\fake\\area\\THREE.ZIP"}));
@@ -203,10 +203,10 @@ TEST(DisplayName, RealDirectoryIgnoresCase) {
   ASSERT_TRUE(in.Write());
   ASSERT_TRUE(fixture::MakeDirs(in.AreaDir(1) + "gone.zip.d"));
 
-  auto ctx = elebbs::LoadArea(in.sysDir, "node", 1);
+  auto ctx = elebbs::LoadArea(fixture::InstallAt(in.sysDir), 1);
   ASSERT_TRUE(ctx) << ctx.error().Text();
   std::vector<std::string> shown;
-  for (const auto& e : (*ctx)->Entries) shown.push_back(e.DisplayName());
+  for (const auto& e : ctx->Entries) shown.push_back(e.DisplayName());
   EXPECT_EQ(shown,
             (std::vector<std::string>{"BigGame.zip (full).zip", "biggame.zip.txt", "GONE.ZIP"}));
   EXPECT_EQ(diskLongName(in.AreaDir(1), "biggame.zip", 3000), "BigGame.zip (full).zip");

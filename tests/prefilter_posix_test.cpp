@@ -1,9 +1,9 @@
-// The searches' prefilters rule entries out (or vouch for them) before they
-// are decoded. Whatever they decide, a search must find exactly what the
-// match test alone finds on the decoded entries: these tests run each
-// search with and without its prefilter over an
-// installation full of the cases where stored bytes and decoded text part
-// ways. Some of those cases are file names a Windows file system does not
+// The day and wildcard searches' prefilters rule records out (or vouch for
+// them) before they are made entries, and the keyword search reads the
+// descriptions as stored. Whatever they do, a search must find exactly what
+// the plain rule finds on the decoded entries: these tests run each search
+// against it over an installation full of the cases where stored bytes and
+// decoded text part ways. Some of those cases are file names a Windows file system does not
 // hold (a Kelvin sign through the test's narrow file API, a name that ends
 // in a space), so these tests run on POSIX only.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "elebbs/codec.h"
 #include "elebbs/filedb.h"
 #include "elebbs/search.h"
@@ -41,8 +42,8 @@ class Prefilters : public ::testing::Test {
     in.AddArea({.num = 2, .name = "Hand made"});
     in.AddArea({.num = 3, .name = "No text file"});
     // Area 4's database is not where the settings say but in the system
-    // directory's FileBase: reading it moves the file base, and area 5
-    // after it is then found by looking again.
+    // directory's FileBase; area 5 after it is still read from the file
+    // base.
     in.AddArea({.num = 4, .name = "Moved"});
     in.AddArea({.num = 5, .name = "After the move"});
     // Area 6 holds so many records that the bound on all descriptions of
@@ -146,24 +147,22 @@ class Prefilters : public ::testing::Test {
     ASSERT_EQ(std::rename(in.HdrPath(4).c_str(), (moved + "/hdr/fdb4.hdr").c_str()), 0);
     ASSERT_EQ(std::rename(in.TxtPath(4).c_str(), (moved + "/txt/fdb4.txt").c_str()), 0);
 
-    auto loaded = LoadArea(in.sysDir, "node", 1);
+    inst = FindInstallation(in.sysDir, "", "");
+    auto loaded = LoadArea(inst, 1);
     ASSERT_TRUE(loaded) << loaded.error().Text();
-    ctx = std::move(*loaded);
-    fileBase = ctx->FileBasePath;
+    here = std::move(*loaded);
   }
 
   // Every entry found, with what the caller sees of it and its short name.
   std::string scan(const MatchTest& match, Prefilter* pre) {
-    ctx->FileBasePath = fileBase;
     std::string s;
-    for (const FileEntry& e : ScanFiles(ctx.get(), ScopeAll, 0, match, pre)) {
+    const FileList found = ScanFiles(inst, here, ScopeAll, Access(0), match, pre);
+    for (const FileEntry& e : found) {
       s += std::to_string(e.AreaNum()) + ":" + std::to_string(e.Hdr.RecordNum) + " " +
-           e.DisplayName() + " [" + e.Description() + "] " + e.FullPath() + " " +
+           e.DisplayName() + " [" + e.Description() + "] " + found.FullPath(e) + " " +
            e.ShortName() + "\n";
     }
-    EXPECT_EQ(ctx->Area.AreaNum, 1);
-    // Where the last area was found is where the next search starts.
-    return s + "file base " + ctx->FileBasePath + "\n";
+    return s;
   }
 
   // The search with its prefilter must give what the match test alone
@@ -174,22 +173,31 @@ class Prefilters : public ::testing::Test {
 
   testsupport::TempDir tmp;
   fixture::Install in{tmp.Join("bbs")};
-  std::unique_ptr<AreaContext> ctx;
-  std::string fileBase;
+  Installation inst;
+  LoadedArea here;
 };
 
-TEST_F(Prefilters, KeywordFindsWhatTheFullTestFinds) {
+// The keyword in the lower-cased decoded names or description: the rule as
+// a caller reads it, written the plainest way.
+MatchTest lowerCasedFind(std::string word) {
+  return [k = text::ToLower(text::TrimSpace(word))](const FileEntry& e) {
+    if (k.empty()) return false;
+    for (const std::string& t : {e.DisplayName(), e.ShortName(), e.Description()}) {
+      if (text::ToLower(t).find(k) != std::string::npos) return true;
+    }
+    return false;
+  };
+}
+
+TEST_F(Prefilters, KeywordFindsWhatTheLowerCasedTextHolds) {
   for (const char* word : {"telnet", "TELNET", "  telnet ", "net", "tel net", "kit", "zip", "k",
                            "kermit", "x", "xtel", "\xC3\xA9", "e\xC3\xA9", "long name", "LONELY",
                            ".zip t"}) {
-    auto match = [&](const FileEntry& e) { return MatchKeyword(e, word); };
-    auto pre = KeywordPrefilter(word);
-    same(match, pre.get(), std::string("keyword '") + word + "'");
+    EXPECT_EQ(scan(KeywordTest(word), nullptr), scan(lowerCasedFind(word), nullptr))
+        << "keyword '" << word << "'";
   }
   // The cases that make the comparison worth having are really there.
-  auto pre = KeywordPrefilter("telnet");
-  std::string found =
-      scan([](const FileEntry& e) { return MatchKeyword(e, "telnet"); }, pre.get());
+  std::string found = scan(KeywordTest("telnet"), nullptr);
   for (const char* want : {"1:3 THREE.ZIP", "1:7 Telnet in a long name.zip", "1:9 telnet.zip",
                            "1:10 ten.zip telnet edition.zip", "1:12 CP437.ZIP", "2:2 MID.ZIP",
                            "2:6 xtelnet", "2:4 Long telnet name", "2:10 Telnet name without an end.zip", "4:1 MOVED.ZIP",
@@ -220,8 +228,7 @@ TEST_F(Prefilters, NothingCarriesOverFromTheAreaBefore) {
   auto all = [](const FileEntry&) { return true; };
   std::string s = scan(all, nullptr);
   EXPECT_NE(s.find("3:1 LONELY.ZIP []"), std::string::npos) << s;
-  auto pre = KeywordPrefilter("lonely");
-  s = scan([](const FileEntry& e) { return MatchKeyword(e, "lonely"); }, pre.get());
+  s = scan(KeywordTest("lonely"), nullptr);
   EXPECT_NE(s.find("3:1 LONELY.ZIP []"), std::string::npos) << s;
 }
 

@@ -1,6 +1,6 @@
 // ScanFiles over an installation on disk: which areas each scope visits, the
-// caller's security level, hidden and unreadable areas, and the context's
-// area put back afterwards.
+// caller's security level, hidden and unreadable areas, and the area the
+// search started from left as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,14 +39,16 @@ class Scan : public ::testing::Test {
     ASSERT_TRUE(in.Write());
   }
 
-  std::unique_ptr<AreaContext> open(uint16_t area) {
-    auto ctx = LoadArea(in.sysDir, "node", area);
-    EXPECT_TRUE(ctx) << ctx.error().Text();
-    return ctx ? std::move(*ctx) : nullptr;
+  std::unique_ptr<LoadedArea> open(uint16_t area) {
+    inst = FindInstallation(in.sysDir, "", "");
+    auto loaded = LoadArea(inst, area);
+    EXPECT_TRUE(loaded) << loaded.error().Text();
+    return loaded ? std::make_unique<LoadedArea>(std::move(*loaded)) : nullptr;
   }
 
   testsupport::TempDir tmp;
   fixture::Install in{tmp.Join("bbs")};
+  Installation inst;
 };
 
 bool any(const FileEntry&) { return true; }
@@ -92,7 +94,7 @@ TEST_F(Scan, Scopes) {
     if (c.ctxGroup != 0) ctx->Group = {.AreaNum = c.ctxGroup, .Name = "set"};
     const FilesArea before = ctx->Area;
     const size_t entries = ctx->Entries.size();
-    EXPECT_EQ(found(ScanFiles(ctx.get(), c.scope, c.security, any)), c.want) << c.what;
+    EXPECT_EQ(found(ScanFiles(inst, *ctx, c.scope, Access(c.security), any)), c.want) << c.what;
     EXPECT_EQ(ctx->Area.AreaNum, before.AreaNum) << c.what;
     EXPECT_EQ(ctx->Area.Name, before.Name) << c.what;
     EXPECT_EQ(ctx->Area.Group, before.Group) << c.what;
@@ -104,12 +106,18 @@ TEST_F(Scan, KeepsWhatTheTestAccepts) {
   auto ctx = open(1);
   ASSERT_TRUE(ctx);
   auto zipsWithE = [](const FileEntry& e) { return MatchWild(e, "*e*.zip"); };
-  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeAll, 11, zipsWithE)),
+  EXPECT_EQ(found(ScanFiles(inst, *ctx, ScopeAll, Access(11), zipsWithE)),
             "1:NEW.ZIP 2:SECRET.ZIP 3:TEN.ZIP 6:LOOSE.ZIP");
-  // Entries carry the area they were read from.
-  auto r = ScanFiles(ctx.get(), ScopeAll, 11, zipsWithE);
+  // Entries carry the area they were read from, which the listing knows.
+  auto r = ScanFiles(inst, *ctx, ScopeAll, Access(11), zipsWithE);
   ASSERT_EQ(r.size(), 4u);
-  EXPECT_EQ(r[1].AreaName(), "Sysop only");
+  EXPECT_EQ(r.AreaName(r[1]), "Sysop only");
+  EXPECT_EQ(r.FullPath(r[1]), forceBack(in.AreaDir(2)) + "SECRET.ZIP");
+  // A copy of an entry stands on its own once its listing is gone.
+  FileEntry kept = r[1];
+  r = {};
+  EXPECT_EQ(kept.ShortName(), "SECRET.ZIP");
+  EXPECT_EQ(kept.AreaNum(), 2);
 }
 
 // An area whose database was moved by hand beside the system directory is
@@ -133,10 +141,11 @@ TEST(ScanMoved, NextAreaFromTheConfiguredFileBase) {
   fs::rename(in.HdrPath(1), moved / "hdr" / "fdb1.hdr");
   fs::rename(in.TxtPath(1), moved / "txt" / "fdb1.txt");
 
-  auto ctx = LoadArea(in.sysDir, "node", 1);
+  const Installation inst = FindInstallation(in.sysDir, "", "");
+  auto ctx = LoadArea(inst, 1);
   ASSERT_TRUE(ctx) << ctx.error().Text();
-  EXPECT_EQ(found((*ctx)->Entries), "1:MOVED.ZIP");
-  EXPECT_EQ(found(ScanFiles(ctx->get(), ScopeGroup, 10, any)), "1:MOVED.ZIP 2:STAYED.ZIP");
+  EXPECT_EQ(found(ctx->Entries), "1:MOVED.ZIP");
+  EXPECT_EQ(found(ScanFiles(inst, *ctx, ScopeGroup, Access(10), any)), "1:MOVED.ZIP 2:STAYED.ZIP");
 }
 
 // Only the sysop without a drop file sees every listed area; areas the
@@ -146,9 +155,9 @@ TEST_F(Scan, CallersAccess) {
   ASSERT_TRUE(ctx);
   Access sysop;
   sysop.Unrestricted = true;
-  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeAll, sysop, any)),
+  EXPECT_EQ(found(ScanFiles(inst, *ctx, ScopeAll, sysop, any)),
             "1:NEW.ZIP 1:OLD.ZIP 2:SECRET.ZIP 3:TEN.ZIP 5:ALT.ZIP 6:LOOSE.ZIP");
-  for (const FileEntry& e : ScanFiles(ctx.get(), ScopeAll, sysop, any)) EXPECT_FALSE(e.NoDownload);
+  for (const FileEntry& e : ScanFiles(inst, *ctx, ScopeAll, sysop, any)) EXPECT_FALSE(e.NoDownload);
 
   testsupport::TempDir t2;
   fixture::Install in2{t2.Join("bbs")};
@@ -159,33 +168,34 @@ TEST_F(Scan, CallersAccess) {
   in2.AddFile(2, {.name = "B.ZIP", .size = 1});
   in2.AddFile(3, {.name = "C.ZIP", .size = 1});
   ASSERT_TRUE(in2.Write());
-  auto c2 = LoadArea(in2.sysDir, "node", 1);
+  const Installation inst2 = FindInstallation(in2.sysDir, "", "");
+  auto c2 = LoadArea(inst2, 1);
   ASSERT_TRUE(c2);
   Access caller(10);
   std::string marks;
-  for (const FileEntry& e : ScanFiles(c2->get(), ScopeAll, caller, any)) {
+  for (const FileEntry& e : ScanFiles(inst2, *c2, ScopeAll, caller, any)) {
     marks += e.ShortName() + (e.NoDownload ? "- " : "+ ");
   }
   EXPECT_EQ(marks, "A.ZIP+ B.ZIP- C.ZIP- ");
   caller.Flags[1] = 0x02;
   caller.Security = 50;
   marks.clear();
-  for (const FileEntry& e : ScanFiles(c2->get(), ScopeAll, caller, any)) {
+  for (const FileEntry& e : ScanFiles(inst2, *c2, ScopeAll, caller, any)) {
     marks += e.ShortName() + (e.NoDownload ? "- " : "+ ");
   }
   EXPECT_EQ(marks, "A.ZIP+ B.ZIP+ C.ZIP+ ");
 }
 
-TEST_F(Scan, AbsentContextOrAreaList) {
-  EXPECT_TRUE(ScanFiles(nullptr, ScopeAll, 0, any).empty());
+TEST_F(Scan, AbsentTestOrAreaList) {
   auto ctx = open(1);
   ASSERT_TRUE(ctx);
+  EXPECT_TRUE(ScanFiles(inst, *ctx, ScopeAll, Access(0), MatchTest()).empty());
   // Without FILES.RA the multi-area searches find nothing; the current area
-  // is still read through the file base it was loaded from.
-  ctx->SysPath = tmp.Join("empty");
-  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeGroup, 0, any)), "");
-  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeAll, 0, any)), "");
-  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeArea, 0, any)), "1:NEW.ZIP 1:OLD.ZIP");
+  // is still read through the file base.
+  inst.FilesRA.clear();
+  EXPECT_EQ(found(ScanFiles(inst, *ctx, ScopeGroup, Access(0), any)), "");
+  EXPECT_EQ(found(ScanFiles(inst, *ctx, ScopeAll, Access(0), any)), "");
+  EXPECT_EQ(found(ScanFiles(inst, *ctx, ScopeArea, Access(0), any)), "1:NEW.ZIP 1:OLD.ZIP");
 }
 
 TEST(ScanScopeLabel, Names) {
@@ -213,12 +223,13 @@ TEST(ScanBound, AtMost65535Entries) {
   in.AddArea({.num = 4, .name = "One more", .group = 2});
   in.AddFile(4, {.name = "LAST.ZIP", .size = 1});
   ASSERT_TRUE(in.Write());
-  auto ctx = LoadArea(in.sysDir, "node", 1);
+  const Installation inst = FindInstallation(in.sysDir, "", "");
+  auto ctx = LoadArea(inst, 1);
   ASSERT_TRUE(ctx) << ctx.error().Text();
-  (*ctx)->Group.AreaNum = 1;
+  ctx->Group.AreaNum = 1;
   for (auto [scope, cutWanted] : {std::pair{ScopeGroup, false}, std::pair{ScopeAll, true}}) {
     bool cut = !cutWanted;
-    FileList got = ScanFiles(ctx->get(), scope, Access(100), any, nullptr, &cut);
+    FileList got = ScanFiles(inst, *ctx, scope, Access(100), any, nullptr, &cut);
     EXPECT_EQ(got.size(), kMaxListing) << Label(scope);
     EXPECT_EQ(cut, cutWanted) << Label(scope);
     EXPECT_EQ(got.back().AreaNum(), 3) << Label(scope);

@@ -81,7 +81,7 @@ TEST(Screen, InfoBarsAndDescriptionCut) {
   EXPECT_EQ(s.Text(19, 33, 62), "Date: Never   Last DL: Never  ");
   EXPECT_EQ(s.Text(22, 33, 46), "Total: 0 bytes");
   // Listing view with an area name: the first line names the area.
-  f.app.browser.listing = "Key x / All (2)";
+  f.app.browser.ShowListing("Key x / All (2)", f.ctx.Entries, {});
   f.draw();
   EXPECT_EQ(f.screen.Text(2, 33, 43), "Area: Games");
   EXPECT_EQ(f.screen.Text(16, 33, 44), "desc line 14");

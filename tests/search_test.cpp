@@ -8,7 +8,9 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "base/text.h"
 #include "support/dates.h"
 #include "support/entries.h"
 #include "sys/localtime.h"
@@ -97,6 +99,41 @@ TEST(MatchKeyword, NamesAndDescription) {
       {"   ", false},
   };
   for (const auto& c : cases) EXPECT_EQ(MatchKeyword(e, c.keyword), c.want) << c.keyword;
+}
+
+// The keyword test reads names as UTF-8 and descriptions as the file
+// database stores them (CP437, one byte a character), and looks for the
+// keyword from its rarest character: it must answer as lower-casing the
+// text and finding the lower-cased keyword would, at every place and for
+// texts short and long.
+TEST(MatchKeyword, AgreesWithLowerCasing) {
+  const std::string keywords[] = {"telnet", "t", "ab", "zip!", "x y", "\xC3\xA9t", "K",
+                                  "\xE2\x84\xAA",  // the Kelvin sign, which lower-cases to "k"
+                                  "\xC3\x89T\xC3\x89", "\xCE\xA3"};  // "ÉTÉ", "Σ"
+  std::vector<std::string> texts = {"", "T", "TelNet", "a telnet b", "TELNE",
+                                    "\xC3\xA9telnet", "telnetx", "zIp!", "X Y", "xy",
+                                    "kit", "\xC3\x89t\xC3\xA9", "\xCF\x83", "\xCE\xA3"};
+  // The keyword at every offset of texts around the length where the
+  // search turns to memchr.
+  for (size_t len : {15u, 16u, 47u, 63u, 64u, 65u, 130u}) {
+    for (size_t at = 0; at + 6 <= len; at += 5) {
+      std::string h(len, 'e');
+      h.replace(at, 6, "TeLnEt");
+      texts.push_back(h);
+      h.replace(at, 6, "teLnEx");
+      texts.push_back(h);
+    }
+  }
+  for (const std::string& k : keywords) {
+    const std::string lowerK = text::ToLower(k);
+    for (const std::string& t : texts) {
+      const bool want = text::ToLower(t).find(lowerK) != std::string::npos;
+      EXPECT_EQ(MatchKeyword(named("a.zip", "A.ZIP", t), k), want) << "'" << k << "' in '" << t << "'";
+      EXPECT_EQ(MatchKeyword(named(t.empty() ? "a.zip" : t, "A.ZIP"), k), want)
+          << "'" << k << "' in the name '" << t << "'";
+      EXPECT_EQ(KeywordTest(k)(named("a.zip", "A.ZIP", t)), want) << "'" << k << "' in '" << t << "'";
+    }
+  }
 }
 
 TEST(MatchWild, Patterns) {

@@ -291,7 +291,7 @@ TEST(Session, ExitInfoByNameOrFixedWords) {
     TempDir t;
     std::string node = t.Mkdir("node");
     t.Write("node/EXITINFO.BBS", c.file);
-    Session s = ResolveSession(node, t.Mkdir("bbs"), "jane doe", "zorro", 0);
+    Session s = ResolveSession(node, fixture::InstallAt(t.Mkdir("bbs")), "jane doe", "zorro", 0);
     EXPECT_EQ(s.Area, c.area) << c.what;
     EXPECT_EQ(s.Group, c.group) << c.what;
     EXPECT_EQ(s.AreaSrc, c.area ? "EXITINFO.BBS" : "") << c.what;
@@ -312,7 +312,7 @@ TEST(Session, ExitInfoInTheSystemDirectoryAndTheCallersRecord) {
   UserFields fromExit{.name = "Jane Doe", .fileArea = 30, .fileGroup = 9, .flags = 0x04000201,
                       .birthDate = "12-24-70"};
   t.Write("bbs/EXITINFO.BBS", testsupport::ExitInfo(fromExit));
-  Session s = ResolveSession(node, sys, "Jane Doe", "", 1);
+  Session s = ResolveSession(node, fixture::InstallAt(sys), "Jane Doe", "", 1);
   EXPECT_EQ(s.Area, 30);
   EXPECT_EQ(s.AreaSrc, "EXITINFO.BBS");
   EXPECT_EQ(s.Flags, (std::array<uint8_t, 4>{1, 2, 0, 4}));
@@ -320,14 +320,14 @@ TEST(Session, ExitInfoInTheSystemDirectoryAndTheCallersRecord) {
 
   fromExit.fileArea = 31;
   t.Write("bbs/node1/exitinfo.bbs", testsupport::ExitInfo(fromExit));
-  EXPECT_EQ(ResolveSession(node, sys, "Jane Doe", "", 1).Area, 31);
+  EXPECT_EQ(ResolveSession(node, fixture::InstallAt(sys), "Jane Doe", "", 1).Area, 31);
 
   // Neither: USERS.BBS, with its record's flags.
   TempDir u;
   u.Write("bbs/msgbase/users.bbs",
           testsupport::UsersBBS({{.name = "Jane Doe", .fileArea = 14, .fileGroup = 6,
                                   .flags = 0x80, .birthDate = "01-02-03"}}));
-  s = ResolveSession(u.Mkdir("bbs/node1"), u.Join("bbs"), "Jane Doe", "", 1);
+  s = ResolveSession(u.Mkdir("bbs/node1"), fixture::InstallAt(u.Join("bbs")), "Jane Doe", "", 1);
   EXPECT_EQ(s.AreaSrc, "USERS.BBS");
   EXPECT_EQ(s.Flags, (std::array<uint8_t, 4>{0x80, 0, 0, 0}));
   EXPECT_EQ(s.BirthDate, "01-02-03");
@@ -339,7 +339,7 @@ TEST(Session, ResolveOrderAndFields) {
   std::string node = t.Mkdir("node");
   t.Write("bbs/msgbase/users.bbs", fiveUsers());
 
-  Session s = ResolveSession(node, sys, "Jane Doe", "JD", 4);
+  Session s = ResolveSession(node, fixture::InstallAt(sys), "Jane Doe", "JD", 4);
   EXPECT_EQ(s.Area, 14);
   EXPECT_EQ(s.Group, 6);
   EXPECT_EQ(s.AreaSrc, "USERS.BBS");
@@ -352,7 +352,7 @@ TEST(Session, ResolveOrderAndFields) {
 
   // EXITINFO.BBS in the node directory comes before USERS.BBS.
   t.Write("node/exitinfo.bbs", testsupport::ExitInfo({"Jane Doe", "", 30, 9}));
-  s = ResolveSession(node, sys, "Jane Doe", "", 4);
+  s = ResolveSession(node, fixture::InstallAt(sys), "Jane Doe", "", 4);
   EXPECT_EQ(s.Area, 30);
   EXPECT_EQ(s.AreaSrc, "EXITINFO.BBS");
 
@@ -362,7 +362,7 @@ TEST(Session, ResolveOrderAndFields) {
   std::string node2 = u.Mkdir("bbs/node2");
   u.Write("bbs/node2/door.sys", testsupport::DoorSys("0", u.Mkdir("elsewhere/empty")));
   u.Write("bbs/USERS.BBS", testsupport::UsersBBS({{"Jane Doe", "", 40, 0}}));
-  s = ResolveSession(node2, sys2, "Jane Doe", "", 0);
+  s = ResolveSession(node2, fixture::InstallAt(sys2), "Jane Doe", "", 0);
   EXPECT_EQ(s.MsgBasePath, dirOf(u.Join("elsewhere/empty")));
   EXPECT_EQ(s.Area, 40);
   // Group 0 and no FILES.RA: the group stays 0.
@@ -371,7 +371,7 @@ TEST(Session, ResolveOrderAndFields) {
 
   // Nothing at all.
   TempDir none;
-  s = ResolveSession(none.Mkdir("n"), none.Mkdir("s"), "Jane Doe", "", 3);
+  s = ResolveSession(none.Mkdir("n"), fixture::InstallAt(none.Mkdir("s")), "Jane Doe", "", 3);
   EXPECT_EQ(s.Area, 0);
   EXPECT_EQ(s.Group, 0);
   EXPECT_EQ(s.AreaSrc, "");
@@ -386,10 +386,10 @@ TEST(Session, ScreenLengthFromTheCallersRecord) {
   std::string node = t.Mkdir("node");
   t.Write("bbs/msgbase/users.bbs",
           testsupport::UsersBBS({{.name = "Jane Doe", .fileArea = 14, .screenLength = 50}}));
-  EXPECT_EQ(ResolveSession(node, sys, "Jane Doe", "", 1).ScreenLength, 50);
+  EXPECT_EQ(ResolveSession(node, fixture::InstallAt(sys), "Jane Doe", "", 1).ScreenLength, 50);
   t.Write("node/exitinfo.bbs",
           testsupport::ExitInfo({.name = "Jane Doe", .fileArea = 30, .screenLength = 43}));
-  EXPECT_EQ(ResolveSession(node, sys, "Jane Doe", "", 1).ScreenLength, 43);
+  EXPECT_EQ(ResolveSession(node, fixture::InstallAt(sys), "Jane Doe", "", 1).ScreenLength, 43);
 }
 
 TEST(Session, GroupFromFilesRA) {
@@ -412,7 +412,7 @@ TEST(Session, GroupFromFilesRA) {
     ASSERT_TRUE(in.Write());
     ASSERT_TRUE(fixture::WriteBytes(t.Join("bbs/msgbase/USERS.BBS"),
                                     testsupport::UsersBBS({{"Jane Doe", "", 12, c.userGroup}})));
-    Session s = ResolveSession(t.Join("node"), t.Join("bbs"), "Jane Doe", "", 0);
+    Session s = ResolveSession(t.Join("node"), fixture::InstallAt(t.Join("bbs")), "Jane Doe", "", 0);
     EXPECT_EQ(s.Area, 12) << c.what;
     EXPECT_EQ(s.AreaSrc, "USERS.BBS") << c.what;
     EXPECT_EQ(s.Group, c.group) << c.what;

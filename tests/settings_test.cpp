@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include "elebbs/ini.h"
+#include "elebbs/install.h"
 #include "elebbs/sysfiles.h"
 #include "support/tempdir.h"
 #include "sys/env.h"
@@ -152,15 +153,15 @@ TEST_F(SysPathTest, CandidateOrder) {
   t.Write("ra/files.ra", "x");
 
   // The node directory's parent holds the configuration.
-  EXPECT_EQ(winpath::Clean(FindSysPath("", node, "")), winpath::Clean(ele));
+  EXPECT_EQ(winpath::Clean(FindInstallation("", node, "").Sys.path), winpath::Clean(ele));
   // A variable naming a BBS directory comes before the node directory.
   (void)sys::Setenv("ELE", ra);
-  EXPECT_EQ(FindSysPath("", node, ""), ra);
+  EXPECT_EQ(FindInstallation("", node, "").Sys.path, ra);
   // The explicit path comes first, taken as spelled.
-  EXPECT_EQ(FindSysPath("  " + ele + "  ", node, ""), ele);
+  EXPECT_EQ(FindInstallation("  " + ele + "  ", node, "").Sys.path, ele);
   // RA outranks ELE.
   (void)sys::Setenv("RA", ele);
-  EXPECT_EQ(FindSysPath("", node, ""), ele);
+  EXPECT_EQ(FindInstallation("", node, "").Sys.path, ele);
 }
 
 TEST_F(SysPathTest, TrailingSeparatorTestedInBothSpellings) {
@@ -170,23 +171,23 @@ TEST_F(SysPathTest, TrailingSeparatorTestedInBothSpellings) {
   // "<sub>/" lacks the files; its parent in the cleaned spelling is <sub>,
   // which lacks them too, so the search goes on to the node directory.
   (void)sys::Setenv("RA", sub + "/");
-  EXPECT_EQ(FindSysPath("", ele, ""), ele);
+  EXPECT_EQ(FindInstallation("", ele, "").Sys.path, ele);
   // Nothing anywhere: the first candidate is returned as it was given.
-  EXPECT_EQ(FindSysPath("", t.Join("empty/node"), "/nonexistent"), sub + "/");
+  EXPECT_EQ(FindInstallation("", t.Join("empty/node"), "/nonexistent").Sys.path, sub + "/");
   (void)sys::Unsetenv("RA");
-  EXPECT_EQ(FindSysPath("", t.Join("empty/node"), "/nonexistent"), t.Join("empty/node"));
-  EXPECT_EQ(FindSysPath("  ", "", ""), FindSysPath("", "", ""));
+  EXPECT_EQ(FindInstallation("", t.Join("empty/node"), "/nonexistent").Sys.path, t.Join("empty/node"));
+  EXPECT_EQ(FindInstallation("  ", "", "").Sys.path, FindInstallation("", "", "").Sys.path);
 }
 
 TEST_F(SysPathTest, ConfigEleAloneDoesNotQualify) {
   std::string d = t.Mkdir("d");
   t.Write("d/CONFIG.ELE", "x");
-  EXPECT_FALSE(hasRAConfig(d));
-  EXPECT_FALSE(hasRAConfig(""));
+  EXPECT_FALSE(FindInstallation(d, "", "").Sys.found);
+  EXPECT_FALSE(FindInstallation("", "", "").Sys.found);
   t.Write("d/FILES.RA", "x");
-  EXPECT_TRUE(hasRAConfig(d));
+  EXPECT_TRUE(FindInstallation(d, "", "").Sys.found);
   t.Mkdir("e/config.ra");  // a directory, not a file
-  EXPECT_FALSE(hasRAConfig(t.Join("e")));
+  EXPECT_FALSE(FindInstallation(t.Join("e"), "", "").Sys.found);
   // Where letter case does not count, the first spelling finds the file.
   EXPECT_EQ(FindFile(d, {"files.ra", "FILES.RA"}),
             winpath::Join(d, testsupport::IgnoresCase(d) ? "files.ra" : "FILES.RA"));

@@ -87,7 +87,7 @@ TEST(Resolve, WhereEachDecisionComesFrom) {
     EXPECT_EQ(st.link, door32::Link::Console);
     EXPECT_EQ(st.linkFromLocal, c.local);
     EXPECT_TRUE(st.linkFailure.empty());
-    EXPECT_TRUE(st.sys.found);
+    EXPECT_TRUE(st.install.Sys.found);
     EXPECT_EQ(st.userRecFrom, c.userRecFrom);
     EXPECT_EQ(st.session.Area, c.area);
     EXPECT_EQ(st.session.AreaSrc, c.areaSrc);
@@ -132,7 +132,7 @@ TEST(Resolve, DoorStopsAtAMissingDropFile) {
   InDir cd(node);
   door::Startup st = door::Resolve(false, sys, "/nonexistent", false);
   EXPECT_TRUE(st.drop.stop);
-  EXPECT_TRUE(st.sys.path.empty());
+  EXPECT_TRUE(st.install.Sys.path.empty());
   EXPECT_EQ(st.session.Area, 0);
   EXPECT_EQ(st.area, nullptr);
 }
@@ -156,7 +156,7 @@ TEST(Resolve, DatabaseFoundElsewhereLeavesTheFileBase) {
   InDir cd(node);
   door::Startup st = door::Resolve(false, sys, "/nonexistent", true);
   ASSERT_EQ(st.outcome, door::AreaOutcome::Opens) << st.loadError;
-  EXPECT_EQ(sys::Native(st.fileBase), sys + "/base/");
+  EXPECT_EQ(sys::Native(st.install.FileBase), sys + "/base/");
   EXPECT_EQ(sys::Native(st.database), moved);
   EXPECT_EQ(st.area->Entries.size(), 1u);
 }

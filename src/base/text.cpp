@@ -139,32 +139,6 @@ void AppendFold(std::string& out, std::string_view s) {
   for (char c : s) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool ContainsFoldASCII(std::string_view hay, std::string_view needle) {
-  if (needle.empty()) return true;
-  if (hay.size() < needle.size()) return false;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  const char lo = needle[0];
-  const char up = lo >= 'a' && lo <= 'z' ? static_cast<char>(lo - 'a' + 'A') : lo;
-  const size_t last = hay.size() - needle.size();
-  // The next places where the first byte matches, in each case; each is
-  // looked for again only once passed.
-  const std::string_view h = hay.substr(0, last + 1);
-  size_t a = h.find(lo), b = up == lo ? std::string_view::npos : h.find(up);
-  for (;;) {
-    size_t at = std::min(a, b);
-    if (at == std::string_view::npos) return false;
-    size_t k = 1;
-    while (k < needle.size() && lower(hay[at + k]) == needle[k]) ++k;
-    if (k == needle.size()) return true;
-    if (a == at) a = h.find(lo, at + 1);
-    if (b == at) b = h.find(up, at + 1);
-  }
-}
-
-FoldSearcher::FoldSearcher(std::string_view needle) : needle_(needle) {}
-
-bool FoldSearcher::In(std::string_view hay) const { return ContainsFoldASCII(hay, needle_); }
-
 bool EqualFold(std::string_view a, std::string_view b) { return Fold(a) == Fold(b); }
 
 bool ParseInt64(std::string_view s, int64_t& out) {

@@ -39,24 +39,6 @@ std::string Fold(std::string_view s);
 // Fold(s) appended to out, for callers folding many names into one buffer.
 void AppendFold(std::string& out, std::string_view s);
 bool EqualFold(std::string_view a, std::string_view b);
-// needle (lower-case ASCII) occurs in hay with ASCII letters compared
-// ignoring case; a byte of hay from 0x80 up matches no byte of needle. For
-// text in which no character lower-cases to ASCII from outside it (only
-// U+0130 and U+212A do), this is ToLower(hay) containing needle, without
-// building the lower-cased copy.
-bool ContainsFoldASCII(std::string_view hay, std::string_view needle);
-
-// ContainsFoldASCII for one needle against many texts.
-class FoldSearcher {
- public:
-  // needle: lower-case ASCII, not empty.
-  explicit FoldSearcher(std::string_view needle);
-  bool In(std::string_view hay) const;
-
- private:
-  std::string needle_;
-};
-
 // A decimal integer with an optional sign. Empty or non-numeric text gives
 // 0; a value outside the 32-bit range gives the nearest limit.
 int32_t ParseInt32Clamped(std::string_view s);

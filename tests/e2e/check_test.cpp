@@ -94,7 +94,7 @@ TEST(Check, ReportsAWorkingSetup) {
            std::string("  caller link    the inherited socket 7"),
            "  path           " + sys,
            "  found as       the parent of the node directory (" + s.node + ")",
-           "  file base      " + sys + "/filebase/",
+           "  file base      " + sys + "/filebase/  (none configured: found beside the system directory)",
            "  FILES.RA       " + sys + "/files.ra",
            std::string("  area           3, from EXITINFO.BBS"),
            std::string("  opens          area 3 \"DOS tools\", 2 files"),

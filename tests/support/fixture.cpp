@@ -223,4 +223,8 @@ Status Install::Write() {
   return {};
 }
 
+elebbs::Installation InstallAt(const std::string& sysDir) {
+  return elebbs::FindInstallation(sysDir, "", "");
+}
+
 }  // namespace fixture

@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "elebbs/install.h"
 #include "base/error.h"
 #include "support/tempdir.h"
 
@@ -175,5 +176,8 @@ class Install {
  private:
   std::vector<std::pair<size_t, std::string>> raw_;  // position in areas, bytes
 };
+
+// The installation the door finds with sysDir as its system directory.
+elebbs::Installation InstallAt(const std::string& sysDir);
 
 }  // namespace fixture
