@@ -46,31 +46,30 @@ void FileEntry::Assign(const EntryHdr& hdr, const EntryText& text, uint16_t area
   const std::string_view shortName = text.ShortName.substr(0, 255);
   const std::string_view password = text.Password.substr(0, 255);
   const std::string_view name = text.DisplayName.substr(0, 0xFFFF);
-  const std::string_view desc = text.Description;
-  const size_t cr = static_cast<size_t>(std::ranges::count(desc, '\r'));
-  const size_t descLen = std::min<size_t>(desc.size() - cr, 0xFFFF);
-  const size_t n = shortName.size() + password.size() + name.size() + descLen;
+  const std::string_view desc = text.Description.substr(0, 0xFFFF);
+  // Room for the description as stored; its CRs are left out as it is
+  // copied, a run between two of them at a time.
+  const size_t n = shortName.size() + password.size() + name.size() + desc.size();
   if (n > cap_) {
     text_ = std::make_unique_for_overwrite<char[]>(n);
     cap_ = static_cast<uint32_t>(n);
   }
   char* p = text_.get();
-  auto put = [&p](std::string_view s) {
-    if (!s.empty()) std::memcpy(p, s.data(), s.size());
-    p += s.size();
+  auto put = [&p](const char* from, size_t len) {
+    if (len != 0) std::memcpy(p, from, len);
+    p += len;
   };
-  put(shortName);
-  put(password);
-  put(name);
-  // The text between CRs goes over whole.
-  const char* const end = p + descLen;
-  for (std::string_view rest = desc; p < end;) {
-    const size_t at = std::min(rest.find('\r'), rest.size());
-    const size_t take = std::min<size_t>(at, static_cast<size_t>(end - p));
-    put(rest.substr(0, take));
-    if (at == rest.size()) break;
-    rest.remove_prefix(at + 1);
+  put(shortName.data(), shortName.size());
+  put(password.data(), password.size());
+  put(name.data(), name.size());
+  char* const descAt = p;
+  for (const char *from = desc.data(), *end = from + desc.size(); from < end;) {
+    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(end - from)));
+    put(from, static_cast<size_t>((cr != nullptr ? cr : end) - from));
+    if (cr == nullptr) break;
+    from = cr + 1;
   }
+  const size_t descLen = static_cast<size_t>(p - descAt);
   shortLen_ = static_cast<uint8_t>(shortName.size());
   pwLen_ = static_cast<uint8_t>(password.size());
   nameLen_ = static_cast<uint16_t>(name.size());

@@ -57,7 +57,8 @@ class FileEntry {
   void Assign(const EntryHdr& hdr, const EntryText& text, uint16_t areaNum, uint8_t areaAttr);
 
   // The header's 8.3 name.
-  std::string ShortName() const { return std::string(piece(0, shortLen_)); }
+  std::string ShortName() const { return std::string(ShortNameView()); }
+  std::string_view ShortNameView() const { return piece(0, shortLen_); }
   // The name the file is shown and opened under: the text file's long name,
   // else one found in the area's directory, else the short name.
   std::string DisplayName() const { return std::string(displayView()); }

@@ -122,8 +122,9 @@ class keywordMatcher {
     const char* const last = begin + (text.size() - m) + anchor_ + 1;
     // A name is shorter than the setting up of a memchr call is worth.
     if (text.size() < 64) {
+      const auto& lower = lowered();
       for (const char* at = first; at < last; ++at) {
-        if (lowered()[byte(*at)] == k_[anchor_] && matchesAt(at - anchor_)) return true;
+        if (lower[byte(*at)] == k_[anchor_] && matchesAt(at - anchor_)) return true;
       }
       return false;
     }
@@ -183,7 +184,7 @@ class keywordMatcher {
 };
 
 bool keywordIn(const keywordMatcher& m, const FileEntry& e) {
-  return m.In(e.NameView()) || m.In(e.ShortName()) || m.InCP437(e.StoredDescription());
+  return m.In(e.NameView()) || m.In(e.ShortNameView()) || m.InCP437(e.StoredDescription());
 }
 
 class daysFilter final : public Prefilter {
