@@ -67,7 +67,6 @@ TEST(CString, Read) {
   EXPECT_EQ(readCString(std::string("\0abc", 4)), "");
   EXPECT_EQ(readCString(std::string("\r\r\0x", 4)), "");
   EXPECT_EQ(readCString("no terminator \x9B"), "no terminator \u00A2");
-  EXPECT_EQ(filterDesc(std::string("a\rb\nc\0d", 7)), "ab\nc");
 }
 
 TEST(Pad, Widths) {
@@ -100,8 +99,6 @@ TEST(Ints, LittleEndian) {
   EXPECT_EQ(static_cast<unsigned char>(r[6]), 0xBE);
   putU32(r, 1, 0x01020304);
   EXPECT_EQ(u32(r, 1), 0x01020304u);
-  EXPECT_EQ(indexByte("abcb", 'b'), 1);
-  EXPECT_EQ(indexByte("abc", 'z'), -1);
 }
 
 }  // namespace
@@ -119,11 +116,7 @@ TEST(StoredText, AgreesWithTheDefinition) {
     for (size_t i = 0; i < st.text.size(); ++i) {
       auto b = static_cast<unsigned char>(st.text[i]);
       if (b >= 0x80) st.ascii = false;
-      if (b == '\r') {
-        st.cr = true;
-        if (i + 1 < st.text.size() && st.text[i + 1] != '\r' && st.text[i + 1] != '\n')
-          st.crJoins = true;
-      }
+      if (b == '\r') st.cr = true;
     }
     return st;
   };
@@ -146,8 +139,11 @@ TEST(StoredText, AgreesWithTheDefinition) {
     EXPECT_EQ(got.text, w.text) << what;
     EXPECT_EQ(got.ascii, w.ascii) << what;
     EXPECT_EQ(got.cr, w.cr) << what;
-    EXPECT_EQ(got.crJoins, w.crJoins) << what;
-    EXPECT_EQ(readCString(c), text::cp437ToString(filterDesc(c))) << what;
+    std::string noCR;
+    for (char ch : w.text) {
+      if (ch != '\r') noCR += ch;
+    }
+    EXPECT_EQ(readCString(c), text::cp437ToString(noCR)) << what;
   }
 }
 

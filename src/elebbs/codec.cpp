@@ -31,16 +31,6 @@ void putPascal(char* field, size_t fieldLen, std::string_view text) {
   std::memset(field + 1 + n, 0, fieldLen - 1 - n);
 }
 
-std::string filterDesc(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (char c : bytes) {
-    if (c == 0) break;
-    if (c != '\r') out += c;
-  }
-  return out;
-}
-
 std::string readCString(std::string_view buffer) {
   std::string out;
   assignCString(out, buffer);
@@ -77,16 +67,7 @@ StoredText scanStored(std::string_view buffer) {
   StoredText st;
   st.text = buffer.substr(0, buffer.find('\0'));
   st.ascii = std::ranges::all_of(st.text, [](char c) { return (c & 0x80) == 0; });
-  const std::string_view t = st.text;
-  for (size_t cr = t.find('\r'); cr != std::string_view::npos; cr = t.find('\r', cr + 1)) {
-    st.cr = true;
-    // The last CR of a run joins the bytes around it unless an LF or the
-    // end of the text follows.
-    if (cr + 1 < t.size() && t[cr + 1] != '\r' && t[cr + 1] != '\n') {
-      st.crJoins = true;
-      break;
-    }
-  }
+  st.cr = st.text.find('\r') != std::string_view::npos;
   return st;
 }
 
@@ -111,9 +92,5 @@ std::string PadName(std::string_view text, int width) {
   return truncateCP437(text::stringToCP437(text), width, '>');
 }
 
-int indexByte(std::string_view buffer, char b) {
-  size_t i = buffer.find(b);
-  return i == std::string_view::npos ? -1 : static_cast<int>(i);
-}
 
 }  // namespace elebbs

@@ -28,8 +28,6 @@ inline void putPascal(std::string& record, size_t off, size_t fieldLen, std::str
   putPascal(record.data() + off, fieldLen, text);
 }
 
-// The bytes up to the first zero byte, with every CR left out.
-std::string filterDesc(std::string_view bytes);
 // Zero-terminated CP437 text as UTF-8; CR LF line ends come out as LF.
 std::string readCString(std::string_view buffer);
 // readCString into out, reusing its storage.
@@ -38,13 +36,11 @@ void assignCString(std::string& out, std::string_view buffer);
 // What one pass over zero-terminated stored text finds, for readers that
 // look at many descriptions and names: the text (the bytes before the
 // first zero byte, or all of them), whether every byte of it is ASCII,
-// whether it holds a CR, and whether dropping its CRs would join two other
-// bytes (a run of CRs followed by a byte that is not an LF).
+// and whether it holds a CR.
 struct StoredText {
   std::string_view text;
   bool ascii = true;
   bool cr = false;
-  bool crJoins = false;
 };
 StoredText scanStored(std::string_view buffer);
 
@@ -55,9 +51,6 @@ std::string truncateCP437(std::string_view bytes, int width, char mark);
 std::string PadCP437(std::string_view text, int width);
 // As PadCP437 for file names: a cut ends in ">".
 std::string PadName(std::string_view text, int width);
-
-// Position of the first b in buffer, or -1.
-int indexByte(std::string_view buffer, char b);
 
 inline uint16_t u16(std::string_view rec, size_t off) {
   return static_cast<uint16_t>(static_cast<unsigned char>(rec[off]) |

@@ -52,13 +52,13 @@ std::vector<std::string> WrapText(std::string_view text, int width) {
   std::vector<std::string> out;
   while (!b.empty()) {
     std::string_view line;
-    int lf = indexByte(b, '\n');
-    if (lf < 0) {
+    const size_t lf = b.find('\n');
+    if (lf == std::string_view::npos) {
       line = b;
       b = {};
     } else {
-      line = b.substr(0, static_cast<size_t>(lf));
-      b.remove_prefix(static_cast<size_t>(lf) + 1);
+      line = b.substr(0, lf);
+      b.remove_prefix(lf + 1);
     }
     while (line.size() > w) {
       // Break at the rightmost space that still leaves the line at least a
