@@ -1,12 +1,17 @@
 #include "door.h"
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "base/error.h"
 #include "base/flags.h"
 #include "check.h"
 #include "comm/keyboard.h"
 #include "comm/link.h"
+#include "comm/stream.h"
+#include "door32/door32.h"
 #include "elebbs/access.h"
 #include "elebbs/areas.h"
 #include "elebbs/doorlog.h"
@@ -32,69 +37,18 @@ namespace {
 
 void errLine(const std::string& s) { comm::SysopText(s); }
 
-door32::Drop localDrop(const std::string& wd) {
-  door32::Drop d;
-  d.Local = true;
-  d.NodePath = wd;
-  d.HandleName = "Local";
-  return d;
-}
+struct OpenedStream {
+  std::unique_ptr<comm::Stream> stream;
+  std::function<void()> close;
+  // Only the socket carries telnet commands (and doubles 255 on output);
+  // the caller on standard input and output and the console do not.
+  comm::Telnet telnet = comm::Telnet::No;
+};
 
-}  // namespace
-
-DropChoice chooseDrop(bool local) {
-  DropChoice c;
-  std::string wd = door32::WorkingDir();
-  auto found = door32::Find();
-  if (!found) {
-    c.notFound = found.error().Text();
-    c.stop = !local;
-    c.drop = localDrop(wd);
-  } else if (auto parsed = door32::Parse(*found)) {
-    c.drop = *parsed;
-    c.drop.NodePath = wd;
-    if (local) c.drop.Local = true;
-  } else {
-    // A drop file that cannot be read says nothing about where the caller
-    // is; guessing the local console would leave a remote caller looking
-    // at nothing. Only -local carries on, as without a drop file.
-    c.unreadable = parsed.error().Text();
-    c.stop = !local;
-    c.drop = localDrop(wd);
-  }
-  return c;
-}
-
-elebbs::Access callerAccess(const DropChoice& dc, bool local, const elebbs::Session& s) {
-  elebbs::Access a;
-  // Only the sysop at the console with no drop file stands for no caller.
-  a.Unrestricted = local && (!dc.notFound.empty() || !dc.unreadable.empty());
-  a.Security = dc.drop.Security;
-  a.Flags = s.Flags;
-  sys::CivilTime today = sys::Local(sys::Now());
-  a.Age = elebbs::AgeOn(s.BirthDate, today.year, today.month, today.day);
-  return a;
-}
-
-int32_t userRecord(const door32::Drop& drop) {
-  if (drop.UserRec >= 1) return drop.UserRec;
-  int32_t fromDoorSys = elebbs::ParseDoorSysUserRec(drop.NodePath);
-  return fromDoorSys > 0 ? fromDoorSys : drop.UserRec;
-}
-
-std::string noSocketMessage(const door32::Drop& drop) {
-  return "door32.sys: comm type " + std::to_string(drop.CommType) +
-         " says the caller is remote, but handle " +
-         (drop.HandleText.empty() ? std::string("(none)") : drop.HandleText) +
-         " on line 2 names no socket: the BBS must pass the caller's socket handle";
-}
-
-door32::Link linkFor(const door32::Drop& drop, bool local) {
-  return local ? door32::Link::Console : door32::LinkOf(drop);
-}
-
-Result<OpenedStream> openStream(const door32::Drop& drop, bool local, bool /*ws*/) {
-  const door32::Link link = linkFor(drop, local);
+// The stream over the link start-up chose: the console, the caller on
+// standard input and output, or the inherited socket. Failures come as the
+// sysop reads them ("socket: ...").
+Result<OpenedStream> openStream(const door32::Drop& drop, door32::Link link) {
   if (link != door32::Link::Socket) {
     OpenedStream o;
     if (link == door32::Link::Console) {
@@ -119,8 +73,9 @@ Result<OpenedStream> openStream(const door32::Drop& drop, bool local, bool /*ws*
   return o;
 }
 
-int doorError(const door32::Drop& drop, bool ws, bool local, const std::string& message) {
-  auto o = openStream(drop, local, ws);
+// Shows a start-up failure to the caller, waits for a key, returns 1.
+int doorError(const door32::Drop& drop, door32::Link link, const std::string& message) {
+  auto o = openStream(drop, link);
   if (!o) {
     errLine(message + "\n");
     return 1;
@@ -132,6 +87,8 @@ int doorError(const door32::Drop& drop, bool ws, bool local, const std::string& 
   o->close();
   return 1;
 }
+
+}  // namespace
 
 int run(const std::vector<std::string>& args) {
   // 1. The executable's directory: settings live beside it.
@@ -177,7 +134,6 @@ int run(const std::vector<std::string>& args) {
     return 0;
   }
   bool local = fs.GetBool("local");
-  bool ws = fs.GetBool("ws");
   bool check = fs.GetBool("check");
   std::string sysArg = fs.GetString("sys");
 
@@ -218,7 +174,7 @@ int run(const std::vector<std::string>& args) {
     std::string msg = st.AreaFailure();
     // The sysop log has always left out an area closed to the caller.
     if (st.outcome != AreaOutcome::NotListed) log.Failed(msg);
-    if (!local) return doorError(drop, ws, false, msg);
+    if (!local) return doorError(drop, st.link, msg);
     errLine(msg + "\n");
     if (st.outcome == AreaOutcome::NoArea) {
       errLine("sys=" + sys::Native(sysPath) + " node=" + sys::Native(drop.NodePath) + "\n");
@@ -240,7 +196,7 @@ int run(const std::vector<std::string>& args) {
   auto tags = elebbs::LoadTagList(drop.NodePath);
 
   // 14. The caller link.
-  auto opened = openStream(drop, local, ws);
+  auto opened = openStream(drop, st.link);
   if (!opened) {
     log.Failed(opened.error().Text());
     errLine(opened.error().Text() + "\n");
