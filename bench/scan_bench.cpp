@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   const std::string word = "telnet";
   auto match = [&](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, word); };
   measure("ScanFiles all, keyword, prefilter", runs, [&] {
-    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, match,
+    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, elebbs::Access(0), match,
                              elebbs::KeywordPrefilter(word).get())
         .size();
   });
@@ -86,15 +86,18 @@ int main(int argc, char** argv) {
   } looks;
   looks.inner = elebbs::KeywordPrefilter(word);
   measure("ScanFiles all, keyword, keep none", runs, [&] {
-    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, never, &looks).size();
+    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, elebbs::Access(0), never, &looks)
+        .size();
   });
   struct refuseAll final : elebbs::Prefilter {
     Verdict Judge(elebbs::EntryPeek&) override { return No; }
   } nothing;
   measure("ScanFiles all, reading only", runs, [&] {
-    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, never, &nothing).size();
+    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, elebbs::Access(0), never, &nothing)
+        .size();
   });
-  measure("ScanFiles all, keyword, no prefilter", 3,
-          [&] { return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, 0, match).size(); });
+  measure("ScanFiles all, keyword, no prefilter", 3, [&] {
+    return elebbs::ScanFiles(many->get(), elebbs::ScopeAll, elebbs::Access(0), match).size();
+  });
   return 0;
 }

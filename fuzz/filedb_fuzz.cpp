@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   // With its prefilter a search finds what it finds without one.
   auto same = [&](const elebbs::MatchTest& match, elebbs::Prefilter* pre) {
-    auto plain = elebbs::ScanFiles(&ctx, elebbs::ScopeArea, 0, match);
-    auto quick = elebbs::ScanFiles(&ctx, elebbs::ScopeArea, 0, match, pre);
+    auto plain = elebbs::ScanFiles(&ctx, elebbs::ScopeArea, elebbs::Access(0), match);
+    auto quick = elebbs::ScanFiles(&ctx, elebbs::ScopeArea, elebbs::Access(0), match, pre);
     alike(plain, quick);
   };
   same([&](const elebbs::FileEntry& e) { return elebbs::MatchKeyword(e, key); },

@@ -156,7 +156,7 @@ class Prefilters : public ::testing::Test {
   std::string scan(const MatchTest& match, Prefilter* pre) {
     ctx->FileBasePath = fileBase;
     std::string s;
-    for (const FileEntry& e : ScanFiles(ctx.get(), ScopeAll, 0, match, pre)) {
+    for (const FileEntry& e : ScanFiles(ctx.get(), ScopeAll, Access(0), match, pre)) {
       s += std::to_string(e.AreaNum()) + ":" + std::to_string(e.Hdr.RecordNum) + " " +
            e.DisplayName() + " [" + e.Description() + "] " + e.FullPath() + " " +
            e.ShortName() + "\n";

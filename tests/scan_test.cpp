@@ -92,7 +92,7 @@ TEST_F(Scan, Scopes) {
     if (c.ctxGroup != 0) ctx->Group = {.AreaNum = c.ctxGroup, .Name = "set"};
     const FilesArea before = ctx->Area;
     const size_t entries = ctx->Entries.size();
-    EXPECT_EQ(found(ScanFiles(ctx.get(), c.scope, c.security, any)), c.want) << c.what;
+    EXPECT_EQ(found(ScanFiles(ctx.get(), c.scope, Access(c.security), any)), c.want) << c.what;
     EXPECT_EQ(ctx->Area.AreaNum, before.AreaNum) << c.what;
     EXPECT_EQ(ctx->Area.Name, before.Name) << c.what;
     EXPECT_EQ(ctx->Area.Group, before.Group) << c.what;
@@ -104,10 +104,10 @@ TEST_F(Scan, KeepsWhatTheTestAccepts) {
   auto ctx = open(1);
   ASSERT_TRUE(ctx);
   auto zipsWithE = [](const FileEntry& e) { return MatchWild(e, "*e*.zip"); };
-  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeAll, 11, zipsWithE)),
+  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeAll, Access(11), zipsWithE)),
             "1:NEW.ZIP 2:SECRET.ZIP 3:TEN.ZIP 6:LOOSE.ZIP");
   // Entries carry the area they were read from.
-  auto r = ScanFiles(ctx.get(), ScopeAll, 11, zipsWithE);
+  auto r = ScanFiles(ctx.get(), ScopeAll, Access(11), zipsWithE);
   ASSERT_EQ(r.size(), 4u);
   EXPECT_EQ(r[1].AreaName(), "Sysop only");
 }
@@ -136,7 +136,7 @@ TEST(ScanMoved, NextAreaFromTheConfiguredFileBase) {
   auto ctx = LoadArea(in.sysDir, "node", 1);
   ASSERT_TRUE(ctx) << ctx.error().Text();
   EXPECT_EQ(found((*ctx)->Entries), "1:MOVED.ZIP");
-  EXPECT_EQ(found(ScanFiles(ctx->get(), ScopeGroup, 10, any)), "1:MOVED.ZIP 2:STAYED.ZIP");
+  EXPECT_EQ(found(ScanFiles(ctx->get(), ScopeGroup, Access(10), any)), "1:MOVED.ZIP 2:STAYED.ZIP");
 }
 
 // Only the sysop without a drop file sees every listed area; areas the
@@ -177,15 +177,15 @@ TEST_F(Scan, CallersAccess) {
 }
 
 TEST_F(Scan, AbsentContextOrAreaList) {
-  EXPECT_TRUE(ScanFiles(nullptr, ScopeAll, 0, any).empty());
+  EXPECT_TRUE(ScanFiles(nullptr, ScopeAll, Access(0), any).empty());
   auto ctx = open(1);
   ASSERT_TRUE(ctx);
   // Without FILES.RA the multi-area searches find nothing; the current area
   // is still read through the file base it was loaded from.
   ctx->SysPath = tmp.Join("empty");
-  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeGroup, 0, any)), "");
-  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeAll, 0, any)), "");
-  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeArea, 0, any)), "1:NEW.ZIP 1:OLD.ZIP");
+  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeGroup, Access(0), any)), "");
+  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeAll, Access(0), any)), "");
+  EXPECT_EQ(found(ScanFiles(ctx.get(), ScopeArea, Access(0), any)), "1:NEW.ZIP 1:OLD.ZIP");
 }
 
 TEST(ScanScopeLabel, Names) {
