@@ -221,33 +221,33 @@ int run(const std::vector<std::string>& args) {
             ctx->Area.Name,
             elebbs::LinkText(link == door32::Link::Console, onSocket ? drop.Handle : UINTPTR_MAX));
   comm::Keyboard kbd = comm::NewKeyboard(opened->stream.get(), opened->telnet);
-  ui::App app;
-  app.out = opened->stream.get();
-  app.kbd = &kbd;
-  app.browser.ctx = ctx.get();
-  if (tags) app.browser.tags = std::move(*tags);
-  app.browser.nodePath = drop.NodePath;
-  app.viewCmd = settings.viewCmd;
-  app.viewTime = elebbs::ViewTime(settings);
-  app.node = drop.Node;
-  app.handle = drop.Handle;
-  app.access = st.access;
-  app.timeLeft = drop.TimeLeft;
-  app.baud = drop.Baud;
-  app.emulation = drop.Emulation;
-  app.rows = st.screenRows;
-  app.browser.pageSize = ui::Layout{app.rows, app.cols}.PageSize();
-  app.sizeFrom = console ? ui::SizeFrom::Console : ui::SizeFrom::Terminal;
-  app.mouseAllowed = mouse;
-  app.log = &log;
-  app.news = elebbs::NewFiles(elebbs::MakeLastCall(session.LastDate, session.LastDateSrc),
-                              elebbs::LoadMarks(sysPath, st.userRec), sys::Now());
-  app.startNew = fs.GetBool("new");
+  ui::App app({
+      .out = opened->stream.get(),
+      .kbd = &kbd,
+      .area = ctx.get(),
+      .tags = tags ? std::move(*tags) : std::vector<elebbs::TagRecord>{},
+      .nodePath = drop.NodePath,
+      .viewCmd = settings.viewCmd,
+      .viewTime = elebbs::ViewTime(settings),
+      .node = drop.Node,
+      .handle = drop.Handle,
+      .access = st.access,
+      .log = &log,
+      .timeLeft = drop.TimeLeft,
+      .baud = drop.Baud,
+      .emulation = drop.Emulation,
+      .rows = st.screenRows,
+      .sizeFrom = console ? ui::SizeFrom::Console : ui::SizeFrom::Terminal,
+      .mouseAllowed = mouse,
+      .news = elebbs::NewFiles(elebbs::MakeLastCall(session.LastDate, session.LastDateSrc),
+                               elebbs::LoadMarks(sysPath, st.userRec), sys::Now()),
+      .startNew = fs.GetBool("new"),
+  });
   Status ran = ui::Run(app);
   // However the visit ended (quit, hang-up, a limit, a stop signal), what
   // the caller was shown stays shown. A mark that cannot be saved costs the
   // caller a file shown twice, never the door.
-  (void)elebbs::SaveMarks(sysPath, st.userRec, drop.Node, app.news.Moved());
+  (void)elebbs::SaveMarks(sysPath, st.userRec, drop.Node, app.movedMarks());
   log.End(ran);
   opened->close();
   // Told to stop, the door exits as the signal would have ended it; after
