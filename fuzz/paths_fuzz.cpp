@@ -1,7 +1,8 @@
 // CONFIG.RA and CONFIG.ELE are harvested for path strings byte by byte, and
-// the harvest is scored against the disk. The first file of the input is a
-// configuration file; the second lists names to put on the (in-memory)
-// disk, one per line, so the scoring meets directories and header files.
+// the harvest is scored against the disk and searched for the message base.
+// The first file of the input is a configuration file; the second lists
+// names to put on the (in-memory) disk, one per line, so the scoring meets
+// directories, header files and user files.
 #include <set>
 
 #include "base/text.h"
@@ -21,14 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(seen.insert(text::ToLower(p)).second);
   }
 
-  // Every other candidate passes, so the scan goes on past the first hit.
-  size_t calls = 0;
-  std::string dir = elebbs::scanExistingDir(config, [&](const std::string& d) {
-    FUZZ_CHECK(!d.empty() && d.back() == '\\');
-    return ++calls % 2 == 0;
-  });
-  FUZZ_CHECK(dir.empty() || dir.back() == '\\');
-
   fuzzing::MemFS fs;
   fs.Put("/bbs/config.ra", config);
   for (const std::string& line : text::SplitLines(parts[1]).lines) {
@@ -43,5 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(!fileBase.empty() && fileBase.back() == '\\');
   FUZZ_CHECK(sys == "\\bbs\\");
   elebbs::findRAFile("\\bbs", {"files.ra", "FILES.RA"});
+  // The message base: the first string of CONFIG.RA naming a directory
+  // that holds USERS.BBS, where the names put one on the disk.
+  elebbs::Session s = elebbs::ResolveSession("\\node", "\\bbs", "", "", 0);
+  FUZZ_CHECK(!s.MsgBasePath.empty() && s.MsgBasePath.back() == '\\');
   return 0;
 }

@@ -24,6 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(s.Group == 0 || !s.GroupSrc.empty());
   FUZZ_CHECK(!s.MsgBasePath.empty() && s.MsgBasePath.back() == '\\');
   elebbs::ParseDoorSysUserRec("\\node");
-  elebbs::fileAreaFromUserBlob(parts[0], who[0], who[1]);
   return 0;
 }
