@@ -1,13 +1,10 @@
 #include "door.h"
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "base/error.h"
-#include "base/flags.h"
-#include "check.h"
 #include "comm/keyboard.h"
 #include "comm/link.h"
 #include "comm/stream.h"
@@ -23,13 +20,9 @@
 #include "elebbs/sysfiles.h"
 #include "elebbs/taglist.h"
 #include "startup.h"
-#include "sys/env.h"
 #include "sys/fs.h"
-#include "sys/localtime.h"
 #include "sys/signals.h"
-#include "sys/winpath.h"
 #include "ui/app.h"
-#include "version.h"
 
 namespace door {
 
@@ -90,76 +83,8 @@ int doorError(const door32::Drop& drop, door32::Link link, const std::string& me
 
 }  // namespace
 
-int run(const std::vector<std::string>& args) {
-  // 1. The executable's directory: settings live beside it.
-  std::string exeDir = ".";
-  if (auto exe = sys::ExecutablePath()) exeDir = winpath::Parent(*exe);
-
-  // 2. The command line.
-  flags::Set fs("brovex");
-  fs.Bool("local", false, "use local console instead of inherited socket");
-  fs.Bool("ws", false, "treat inherited socket as WebSocket frames (accepted, no effect)");
-  fs.String("sys", "", "EleBBS system path (default: %RA%)");
-  fs.Bool("check", false,
-          "print what the door would do here and why, open nothing for the caller, write "
-          "nothing; exit 0 when the caller's area loads, 1 when not");
-  fs.Bool("version", false, "print the door's version and exit");
-  fs.Bool("new", false,
-          "open on the files new since the caller's last call in all groups (a logon new-files "
-          "scan)");
-  std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
-  flags::ParseResult pr = fs.Parse(rest);
-  if (pr.outcome == flags::Outcome::Help) {
-    errLine(fs.Usage());
-    return 0;
-  }
-  // Flags stop at the first word that is not one: flags after it would be
-  // ignored without a word, and "brovex 1 -check" would start the door for
-  // a caller instead of checking.
-  if (pr.outcome == flags::Outcome::Ok) {
-    for (const std::string& a : pr.rest) {
-      if (a.size() > 1 && a[0] == '-') {
-        pr.outcome = flags::Outcome::Error;
-        pr.error = "flag after an argument: " + a + " follows " + pr.rest.front();
-        break;
-      }
-    }
-  }
-  if (pr.outcome == flags::Outcome::Error) {
-    errLine(pr.error + "\n" + fs.Usage());
-    return 2;
-  }
-  if (fs.GetBool("version")) {
-    std::printf("brovex %s\n", std::string(brovex::Version()).c_str());
-    return 0;
-  }
-  bool local = fs.GetBool("local");
-  bool check = fs.GetBool("check");
-  std::string sysArg = fs.GetString("sys");
-
-  // 3. Door settings.
-  elebbs::Settings settings = elebbs::LoadINI(exeDir);
-  if (sysArg.empty()) {
-    auto it = settings.values.find("syspath");
-    if (it != settings.values.end()) sysArg = it->second;
-  }
-
-  // 4.-12. The drop file, the installation, the caller and their area;
-  // the sysop's check looks past a drop file that stops the door.
-  Startup st = Resolve(local, sysArg, exeDir, check);
-
-  if (check) {
-    CheckInput in{.exeDir = exeDir,
-                  .local = local,
-                  .sysFromFlag = !fs.GetString("sys").empty(),
-                  .settingsPath = elebbs::FindINI(exeDir),
-                  .settings = settings};
-    std::string report;
-    int code = Check(in, st, report);
-    comm::SysopText(report, true);
-    return code;
-  }
-
+int run(Startup& st, const elebbs::Settings& settings, bool startNew) {
+  const bool local = st.local;
   const door32::Drop& drop = st.drop.drop;
   elebbs::DoorLog log = elebbs::OpenDoorLog(settings, drop.NodePath, drop.Node);
   if (st.drop.stop) {
@@ -241,7 +166,7 @@ int run(const std::vector<std::string>& args) {
       .mouseAllowed = mouse,
       .news = elebbs::NewFiles(elebbs::MakeLastCall(session.LastDate, session.LastDateSrc),
                                elebbs::LoadMarks(sysPath, st.userRec), sys::Now()),
-      .startNew = fs.GetBool("new"),
+      .startNew = startNew,
   });
   Status ran = ui::Run(app);
   // However the visit ended (quit, hang-up, a limit, a stop signal), what
