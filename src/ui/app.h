@@ -1,8 +1,9 @@
-// The key loop: one App per door run, built by start-up and handed to Run,
-// which owns the caller's screen until the caller leaves. It reads a key,
-// changes the browser's state, and paints the state again; the prompts,
-// help, peek and viewer are its own screens and waits. Every screen is a
-// Scene painted through the one Painter, at the terminal's size.
+// The key loop: one App per door run, built from what start-up resolved
+// (an AppSetup) and handed to Run, which owns the caller's screen until the
+// caller leaves. It reads a key, changes the browser's state, and paints
+// the state again; the prompts, help, peek and viewer are its own screens
+// and waits. Every screen is a Scene painted through the one Painter, at
+// the terminal's size.
 #pragma once
 
 #include <cstdint>
@@ -92,13 +93,12 @@ struct AppSetup {
 class App {
  public:
   explicit App(AppSetup setup);
-  App(const App&) = delete;
-  App& operator=(const App&) = delete;
 
   // The list, the bar and the tags; its nodePath is the viewer's working
-  // directory too. It, the caller's access, the log, an area the caller
-  // opened from the area list and the S listing's title are reached from
-  // the area list's opening of another area (arealist.cpp) as well.
+  // directory too. These five are open to the area list's opening of
+  // another area (openArea in arealist.cpp, not a member), which reads the
+  // caller's access, keeps the area it opened, clears the S listing's title
+  // and logs the move. Access and the log are fixed for the visit.
   Browser browser;
   const elebbs::Access access;
   elebbs::DoorLog* const log;
