@@ -1,11 +1,13 @@
 // CONFIG.RA and CONFIG.ELE are harvested for path strings byte by byte, and
-// the harvest is scored against the disk. The first file of the input is a
-// configuration file; the second lists names to put on the (in-memory)
-// disk, one per line, so the scoring meets directories and header files.
+// the harvest is scored against the disk and searched for the message base.
+// The first file of the input is a configuration file; the second lists
+// names to put on the (in-memory) disk, one per line, so the scoring meets
+// directories, header files and user files.
 #include <string>
 
 #include "base/text.h"
 #include "elebbs/install.h"
+#include "elebbs/session.h"
 #include "support/fuzzing.h"
 #include "support/memfs.h"
 
@@ -33,5 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A data file named is one the disk holds.
   FUZZ_CHECK(in.FilesRA.empty() || fs.Get(in.FilesRA) != nullptr);
   FUZZ_CHECK(in.FGroupsRA.empty() || fs.Get(in.FGroupsRA) != nullptr);
+  // The message base: the first string of CONFIG.RA naming a directory
+  // that holds USERS.BBS, where the names put one on the disk.
+  elebbs::Session s = elebbs::ResolveSession("\\node", in, "", "", 0);
+  FUZZ_CHECK(!s.MsgBasePath.empty() && s.MsgBasePath.back() == '\\');
   return 0;
 }

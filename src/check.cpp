@@ -7,7 +7,6 @@
 
 #include "base/cp437.h"
 #include "comm/link.h"
-#include "door.h"
 #include "elebbs/access.h"
 #include "elebbs/areas.h"
 #include "elebbs/filedb.h"

@@ -1,12 +1,14 @@
 #include "door.h"
 
-#include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 
-#include "base/flags.h"
-#include "check.h"
+#include "base/error.h"
 #include "comm/keyboard.h"
 #include "comm/link.h"
+#include "comm/stream.h"
+#include "door32/door32.h"
 #include "elebbs/access.h"
 #include "elebbs/areas.h"
 #include "elebbs/doorlog.h"
@@ -18,13 +20,9 @@
 #include "elebbs/sysfiles.h"
 #include "elebbs/taglist.h"
 #include "startup.h"
-#include "sys/env.h"
 #include "sys/fs.h"
-#include "sys/localtime.h"
 #include "sys/signals.h"
-#include "sys/winpath.h"
 #include "ui/app.h"
-#include "version.h"
 
 namespace door {
 
@@ -32,69 +30,18 @@ namespace {
 
 void errLine(const std::string& s) { comm::SysopText(s); }
 
-door32::Drop localDrop(const std::string& wd) {
-  door32::Drop d;
-  d.Local = true;
-  d.NodePath = wd;
-  d.HandleName = "Local";
-  return d;
-}
+struct OpenedStream {
+  std::unique_ptr<comm::Stream> stream;
+  std::function<void()> close;
+  // Only the socket carries telnet commands (and doubles 255 on output);
+  // the caller on standard input and output and the console do not.
+  comm::Telnet telnet = comm::Telnet::No;
+};
 
-}  // namespace
-
-DropChoice chooseDrop(bool local) {
-  DropChoice c;
-  std::string wd = door32::WorkingDir();
-  auto found = door32::Find();
-  if (!found) {
-    c.notFound = found.error().Text();
-    c.stop = !local;
-    c.drop = localDrop(wd);
-  } else if (auto parsed = door32::Parse(*found)) {
-    c.drop = *parsed;
-    c.drop.NodePath = wd;
-    if (local) c.drop.Local = true;
-  } else {
-    // A drop file that cannot be read says nothing about where the caller
-    // is; guessing the local console would leave a remote caller looking
-    // at nothing. Only -local carries on, as without a drop file.
-    c.unreadable = parsed.error().Text();
-    c.stop = !local;
-    c.drop = localDrop(wd);
-  }
-  return c;
-}
-
-elebbs::Access callerAccess(const DropChoice& dc, bool local, const elebbs::Session& s) {
-  elebbs::Access a;
-  // Only the sysop at the console with no drop file stands for no caller.
-  a.Unrestricted = local && (!dc.notFound.empty() || !dc.unreadable.empty());
-  a.Security = dc.drop.Security;
-  a.Flags = s.Flags;
-  sys::CivilTime today = sys::Local(sys::Now());
-  a.Age = elebbs::AgeOn(s.BirthDate, today.year, today.month, today.day);
-  return a;
-}
-
-int32_t userRecord(const door32::Drop& drop) {
-  if (drop.UserRec >= 1) return drop.UserRec;
-  int32_t fromDoorSys = elebbs::ParseDoorSysUserRec(drop.NodePath);
-  return fromDoorSys > 0 ? fromDoorSys : drop.UserRec;
-}
-
-std::string noSocketMessage(const door32::Drop& drop) {
-  return "door32.sys: comm type " + std::to_string(drop.CommType) +
-         " says the caller is remote, but handle " +
-         (drop.HandleText.empty() ? std::string("(none)") : drop.HandleText) +
-         " on line 2 names no socket: the BBS must pass the caller's socket handle";
-}
-
-door32::Link linkFor(const door32::Drop& drop, bool local) {
-  return local ? door32::Link::Console : door32::LinkOf(drop);
-}
-
-Result<OpenedStream> openStream(const door32::Drop& drop, bool local, bool /*ws*/) {
-  const door32::Link link = linkFor(drop, local);
+// The stream over the link start-up chose: the console, the caller on
+// standard input and output, or the inherited socket. Failures come as the
+// sysop reads them ("socket: ...").
+Result<OpenedStream> openStream(const door32::Drop& drop, door32::Link link) {
   if (link != door32::Link::Socket) {
     OpenedStream o;
     if (link == door32::Link::Console) {
@@ -119,8 +66,9 @@ Result<OpenedStream> openStream(const door32::Drop& drop, bool local, bool /*ws*
   return o;
 }
 
-int doorError(const door32::Drop& drop, bool ws, bool local, const std::string& message) {
-  auto o = openStream(drop, local, ws);
+// Shows a start-up failure to the caller, waits for a key, returns 1.
+int doorError(const door32::Drop& drop, door32::Link link, const std::string& message) {
+  auto o = openStream(drop, link);
   if (!o) {
     errLine(message + "\n");
     return 1;
@@ -133,77 +81,10 @@ int doorError(const door32::Drop& drop, bool ws, bool local, const std::string& 
   return 1;
 }
 
-int run(const std::vector<std::string>& args) {
-  // 1. The executable's directory: settings live beside it.
-  std::string exeDir = ".";
-  if (auto exe = sys::ExecutablePath()) exeDir = winpath::Parent(*exe);
+}  // namespace
 
-  // 2. The command line.
-  flags::Set fs("brovex");
-  fs.Bool("local", false, "use local console instead of inherited socket");
-  fs.Bool("ws", false, "treat inherited socket as WebSocket frames (accepted, no effect)");
-  fs.String("sys", "", "EleBBS system path (default: %RA%)");
-  fs.Bool("check", false,
-          "print what the door would do here and why, open nothing for the caller, write "
-          "nothing; exit 0 when the caller's area loads, 1 when not");
-  fs.Bool("version", false, "print the door's version and exit");
-  fs.Bool("new", false,
-          "open on the files new since the caller's last call in all groups (a logon new-files "
-          "scan)");
-  std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
-  flags::ParseResult pr = fs.Parse(rest);
-  if (pr.outcome == flags::Outcome::Help) {
-    errLine(fs.Usage());
-    return 0;
-  }
-  // Flags stop at the first word that is not one: flags after it would be
-  // ignored without a word, and "brovex 1 -check" would start the door for
-  // a caller instead of checking.
-  if (pr.outcome == flags::Outcome::Ok) {
-    for (const std::string& a : pr.rest) {
-      if (a.size() > 1 && a[0] == '-') {
-        pr.outcome = flags::Outcome::Error;
-        pr.error = "flag after an argument: " + a + " follows " + pr.rest.front();
-        break;
-      }
-    }
-  }
-  if (pr.outcome == flags::Outcome::Error) {
-    errLine(pr.error + "\n" + fs.Usage());
-    return 2;
-  }
-  if (fs.GetBool("version")) {
-    std::printf("brovex %s\n", std::string(brovex::Version()).c_str());
-    return 0;
-  }
-  bool local = fs.GetBool("local");
-  bool ws = fs.GetBool("ws");
-  bool check = fs.GetBool("check");
-  std::string sysArg = fs.GetString("sys");
-
-  // 3. Door settings.
-  elebbs::Settings settings = elebbs::LoadINI(exeDir);
-  if (sysArg.empty()) {
-    auto it = settings.values.find("syspath");
-    if (it != settings.values.end()) sysArg = it->second;
-  }
-
-  // 4.-12. The drop file, the installation, the caller and their area;
-  // the sysop's check looks past a drop file that stops the door.
-  Startup st = Resolve(local, sysArg, exeDir, check);
-
-  if (check) {
-    CheckInput in{.exeDir = exeDir,
-                  .local = local,
-                  .sysFromFlag = !fs.GetString("sys").empty(),
-                  .settingsPath = elebbs::FindINI(exeDir),
-                  .settings = settings};
-    std::string report;
-    int code = Check(in, st, report);
-    comm::SysopText(report, true);
-    return code;
-  }
-
+int run(Startup& st, const elebbs::Settings& settings, bool startNew) {
+  const bool local = st.local;
   const door32::Drop& drop = st.drop.drop;
   elebbs::DoorLog log = elebbs::OpenDoorLog(settings, drop.NodePath, drop.Node);
   if (st.drop.stop) {
@@ -218,7 +99,7 @@ int run(const std::vector<std::string>& args) {
     std::string msg = st.AreaFailure();
     // The sysop log has always left out an area closed to the caller.
     if (st.outcome != AreaOutcome::NotListed) log.Failed(msg);
-    if (!local) return doorError(drop, ws, false, msg);
+    if (!local) return doorError(drop, st.link, msg);
     errLine(msg + "\n");
     if (st.outcome == AreaOutcome::NoArea) {
       errLine("sys=" + sys::Native(sysPath) + " node=" + sys::Native(drop.NodePath) + "\n");
@@ -240,7 +121,7 @@ int run(const std::vector<std::string>& args) {
   auto tags = elebbs::LoadTagList(drop.NodePath);
 
   // 14. The caller link.
-  auto opened = openStream(drop, local, ws);
+  auto opened = openStream(drop, st.link);
   if (!opened) {
     log.Failed(opened.error().Text());
     errLine(opened.error().Text() + "\n");
@@ -265,34 +146,34 @@ int run(const std::vector<std::string>& args) {
             area->Area.Name,
             elebbs::LinkText(link == door32::Link::Console, onSocket ? drop.Handle : UINTPTR_MAX));
   comm::Keyboard kbd = comm::NewKeyboard(opened->stream.get(), opened->telnet);
-  ui::App app;
-  app.out = opened->stream.get();
-  app.kbd = &kbd;
-  app.browser.install = &st.install;
-  app.browser.area = area.get();
-  if (tags) app.browser.tags = std::move(*tags);
-  app.browser.nodePath = drop.NodePath;
-  app.viewCmd = settings.viewCmd;
-  app.viewTime = elebbs::ViewTime(settings);
-  app.node = drop.Node;
-  app.handle = drop.Handle;
-  app.access = st.access;
-  app.timeLeft = drop.TimeLeft;
-  app.baud = drop.Baud;
-  app.emulation = drop.Emulation;
-  app.rows = st.screenRows;
-  app.browser.pageSize = ui::Layout{app.rows, app.cols}.PageSize();
-  app.sizeFrom = console ? ui::SizeFrom::Console : ui::SizeFrom::Terminal;
-  app.mouseAllowed = mouse;
-  app.log = &log;
-  app.news = elebbs::NewFiles(elebbs::MakeLastCall(session.LastDate, session.LastDateSrc),
-                              elebbs::LoadMarks(sysPath, st.userRec), sys::Now());
-  app.startNew = fs.GetBool("new");
+  ui::App app({
+      .out = opened->stream.get(),
+      .kbd = &kbd,
+      .install = &st.install,
+      .area = area.get(),
+      .tags = tags ? std::move(*tags) : std::vector<elebbs::TagRecord>{},
+      .nodePath = drop.NodePath,
+      .viewCmd = settings.viewCmd,
+      .viewTime = elebbs::ViewTime(settings),
+      .node = drop.Node,
+      .handle = drop.Handle,
+      .access = st.access,
+      .log = &log,
+      .timeLeft = drop.TimeLeft,
+      .baud = drop.Baud,
+      .emulation = drop.Emulation,
+      .rows = st.screenRows,
+      .sizeFrom = console ? ui::SizeFrom::Console : ui::SizeFrom::Terminal,
+      .mouseAllowed = mouse,
+      .news = elebbs::NewFiles(elebbs::MakeLastCall(session.LastDate, session.LastDateSrc),
+                               elebbs::LoadMarks(sysPath, st.userRec), sys::Now()),
+      .startNew = startNew,
+  });
   Status ran = ui::Run(app);
   // However the visit ended (quit, hang-up, a limit, a stop signal), what
   // the caller was shown stays shown. A mark that cannot be saved costs the
   // caller a file shown twice, never the door.
-  (void)elebbs::SaveMarks(sysPath, st.userRec, drop.Node, app.news.Moved());
+  (void)elebbs::SaveMarks(sysPath, st.userRec, drop.Node, app.movedMarks());
   log.End(ran);
   opened->close();
   // Told to stop, the door exits as the signal would have ended it; after

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "door.h"
 #include "door32/door32.h"
 #include "elebbs/access.h"
 #include "elebbs/areas.h"
@@ -18,6 +17,15 @@
 #include "elebbs/install.h"
 
 namespace door {
+
+// The drop start-up settles on (door32.sys, or the local stand-in for it)
+// and how it came to be.
+struct DropChoice {
+  door32::Drop drop;
+  std::string notFound;    // Find's error text when there is no door32.sys
+  std::string unreadable;  // Parse's error text when it could not be read
+  bool stop = false;       // no usable door32.sys and no -local: start-up ends here
+};
 
 // How far the caller's area got.
 enum class AreaOutcome {
@@ -77,5 +85,9 @@ struct Startup {
 // pastStop, resolving ends at a drop file that stops the door: the door
 // reads nothing more before it exits.
 Startup Resolve(bool local, const std::string& sysArg, const std::string& exeDir, bool pastStop);
+
+// "door32.sys: comm type N says the caller is remote, but handle H ...",
+// where the platform has no caller on standard input and output.
+std::string noSocketMessage(const door32::Drop& drop);
 
 }  // namespace door

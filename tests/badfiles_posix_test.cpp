@@ -275,11 +275,12 @@ TEST(BadFiles, UserRecordPastTheSearchedPart) {
   writeAt(users, (rec - 1) * testsupport::kUsersRecordSize,
           testsupport::UserRecord({.name = "Ann Smith", .fileArea = 3, .fileGroup = 1}));
 
-  auto found = elebbs::readUsersBBS(b.in.sysDir, "Ann Smith", "", static_cast<int32_t>(rec));
-  EXPECT_TRUE(found.Found);
+  auto found =
+      elebbs::ResolveSession(b.node, fixture::InstallAt(b.in.sysDir), "Ann Smith", "", static_cast<int32_t>(rec));
+  EXPECT_EQ(found.AreaSrc, "USERS.BBS");
   EXPECT_EQ(found.Area, 3);
   EXPECT_EQ(found.Group, 1);
-  EXPECT_FALSE(elebbs::readUsersBBS(b.in.sysDir, "Ann Smith", "", 0).Found);
+  EXPECT_EQ(elebbs::ResolveSession(b.node, fixture::InstallAt(b.in.sysDir), "Ann Smith", "", 0).Area, 0);
 }
 
 TEST(BadFiles, ReadAtStopsAtItsLimit) {

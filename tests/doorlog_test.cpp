@@ -193,11 +193,7 @@ TEST(DoorLog, BrowserEndReasons) {
     c.script(out);
     comm::Keyboard kbd{&out};
     DoorLog log(tmp.Join("brovex.log"), "", 1);
-    ui::App app;
-    app.out = &out;
-    app.kbd = &kbd;
-    app.browser.area = &ctx;
-    app.log = &log;
+    ui::App app({.out = &out, .kbd = &kbd, .area = &ctx, .log = &log});
     log.End(ui::Run(app));
     std::vector<std::string> lines = Lines(tmp.Join("brovex.log"));
     ASSERT_EQ(lines.size(), 1u) << c.name;

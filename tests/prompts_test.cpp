@@ -24,11 +24,8 @@ struct Prompted {
   App app;
   testsupport::VtScreen screen;
 
-  explicit Prompted(comm::Telnet telnet = comm::Telnet::Yes) : kbd(&out, telnet) {
-    app.out = &out;
-    app.kbd = &kbd;
-    app.clock = &out.ScriptClock();
-  }
+  explicit Prompted(comm::Telnet telnet = comm::Telnet::Yes)
+      : kbd(&out, telnet), app({.out = &out, .kbd = &kbd, .clock = &out.ScriptClock()}) {}
 };
 
 struct Case {
@@ -176,13 +173,13 @@ struct Looped {
   comm::Keyboard kbd{&out};
   App app;
 
-  Looped() {
+  Looped()
+      : app({.out = &out,
+             .kbd = &kbd,
+             .area = &ctx,
+             .nodePath = node.path(),
+             .clock = &out.ScriptClock()}) {
     for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) testsupport::Add(ctx.Entries, {.ShortName = name});
-    app.out = &out;
-    app.kbd = &kbd;
-    app.browser.area = &ctx;
-    app.browser.nodePath = node.path();
-    app.clock = &out.ScriptClock();
   }
   size_t helps() const {
     size_t n = 0;

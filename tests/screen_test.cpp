@@ -19,12 +19,13 @@ struct Drawn {
   App app;
   testsupport::VtScreen screen;
 
-  Drawn() {
-    app.out = &out;
-    app.kbd = &kbd;
-    app.browser.area = &ctx;
-    app.clock = &out.ScriptClock();
-  }
+  // timeLeft: the caller's minutes from door32.sys.
+  explicit Drawn(int32_t timeLeft = 0)
+      : app({.out = &out,
+             .kbd = &kbd,
+             .area = &ctx,
+             .timeLeft = timeLeft,
+             .clock = &out.ScriptClock()}) {}
   sys::Duration elapsed() { return out.ScriptClock().Now() - start; }
   sys::Time start = out.ScriptClock().Now();
   void add(const std::string& name, const std::string& desc = "", const std::string& area = "") {
@@ -249,10 +250,9 @@ TEST(Loop, CallersTimeEndsTheDoor) {
       {"the most a drop file holds", INT32_MAX, false, minutes(31)},
   };
   for (const auto& c : cases) {
-    Drawn f;
+    Drawn f(c.timeLeft);
     f.add("A.ZIP");
     f.add("B.ZIP");
-    f.app.timeLeft = c.timeLeft;
     f.out.Then("\x1b[B", minutes(1)).Then("q", std::chrono::hours(2));
     ASSERT_TRUE(ui::Run(f.app)) << c.name;
     EXPECT_EQ(f.out.Written().find("1 minute left") != std::string::npos, c.warned) << c.name;
@@ -278,10 +278,7 @@ TEST(Loop, AFailedWriteMakesTheNextFrameWhole) {
   for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) testsupport::Add(ctx.Entries, {.ShortName = name});
   CutStream out;
   comm::Keyboard kbd{&out};
-  App app;
-  app.out = &out;
-  app.kbd = &kbd;
-  app.browser.area = &ctx;
+  App app({.out = &out, .kbd = &kbd, .area = &ctx});
   ASSERT_TRUE(app.draw());
   app.browser.sel = 1;
   EXPECT_FALSE(app.draw());
@@ -305,7 +302,7 @@ TEST(Loop, CtrlLSendsTheWholeScreenAgain) {
 }
 
 TEST(Loop, NoAreaIsAnError) {
-  App app;
+  App app(AppSetup{});
   auto s = ui::Run(app);
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().Text(), "no file area loaded");

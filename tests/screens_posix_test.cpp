@@ -25,17 +25,20 @@ struct Door {
   elebbs::LoadedArea ctx;
   testsupport::ScriptStream out;
   comm::Keyboard kbd{&out};
+  const int height, width;
   App app;
   sys::Time start = out.ScriptClock().Now();
 
-  explicit Door(int rows = 24, int cols = 80) {
-    app.out = &out;
-    app.kbd = &kbd;
-    app.browser.area = &ctx;
-    app.clock = &out.ScriptClock();
-    app.resize(rows, cols);
-    app.stale = false;
-  }
+  // A terminal of rows by cols, its size known from the start.
+  explicit Door(int rows = 24, int cols = 80)
+      : height(rows),
+        width(cols),
+        app({.out = &out,
+             .kbd = &kbd,
+             .area = &ctx,
+             .rows = rows,
+             .cols = cols,
+             .clock = &out.ScriptClock()}) {}
   sys::Duration elapsed() { return out.ScriptClock().Now() - start; }
   // The line reports a backlog until busyFor has passed.
   void busy(sys::Duration busyFor) {
@@ -46,7 +49,7 @@ struct Door {
   }
   // The caller's screen after everything written.
   std::unique_ptr<VtScreen> shown() {
-    auto s = std::make_unique<VtScreen>(app.rows, app.cols);
+    auto s = std::make_unique<VtScreen>(height, width);
     s->Feed(out.Written());
     return s;
   }

@@ -23,26 +23,45 @@ std::string dirOf(std::string native) {
   return native + "\\";
 }
 
-TEST(Session, NormNameAndMatchPascal) {
-  EXPECT_EQ(normName("  j\xC3\xB6rg m\xC3\xBCller\t"), "J\xC3\x96RG M\xC3\x9CLLER");
-  EXPECT_EQ(normName("\xC2\xA0x\xC2\xA0"), "X");
+// An installation with nothing in it yet: the system directory, its
+// message base directory and a node directory; the caller's area is worked
+// out from whatever a test writes there.
+struct Bbs {
+  TempDir t;
+  std::string sys = t.Mkdir("bbs");
+  std::string node = t.Mkdir("node");
 
+  void users(const std::string& bytes) const { t.Write("bbs/msgbase/users.bbs", bytes); }
+  Session resolve(const std::string& real, const std::string& handle, int32_t rec = 0) const {
+    return ResolveSession(node, fixture::InstallAt(sys), real, handle, rec);
+  }
+};
+
+// The search by name compares the caller's names and the record's Pascal
+// strings trimmed and upper-cased by the Unicode rules, the record's in
+// CP437.
+TEST(Session, NamesAsTheRecordHoldsThem) {
   struct Case {
-    std::string field;  // length byte and CP437 bytes
-    const char* name;   // normal form
-    size_t max;
-    bool want;
+    const char* what;
+    std::string field;  // the record's name field: length byte and CP437 bytes
+    std::string real;   // UTF-8
+    bool found;
   } cases[] = {
-      {"\x0Aj\x94rg smith", "J\xC3\x96RG SMITH", 35, true},  // CP437 o-umlaut, lower case
-      {"\x0C  jane doe  ", "JANE DOE", 35, true},            // padded inside the field
-      {"\x08jane doe", "JANE DO", 35, false},                // no prefix matches here
-      {"\x08jane doe", "JANE DOE", 7, false},                // longer than allowed
-      {std::string("\x00jane", 5), "", 35, false},           // empty string never matches
-      {"\x09jane doe", "JANE DOE", 35, false},               // length runs past the data
-      {"\x01", "", 35, false},                               // fewer than two bytes
+      {"CP437 o-umlaut, lower case", "\x0Aj\x94rg smith", "J\xC3\x96RG SMITH", true},
+      {"the caller's name trimmed and upper-cased", "\x0BJ\x99RG M\x9ALLER",
+       "  j\xC3\xB6rg m\xC3\xBCller\t", true},
+      {"padded inside the field", "\x0C  jane doe  ", "Jane Doe", true},
+      {"no-break spaces trimmed on both sides", "\x03\xFFX\xFF", "\xC2\xA0x\xC2\xA0", true},
+      {"no prefix matches", "\x08jane doe", "Jane Do", false},
+      {"35 characters fit", "\x23" + std::string(35, 'a'), std::string(35, 'a'), true},
+      {"a length over 35 is no name", "\x24" + std::string(36, 'a'), std::string(36, 'a'), false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(matchPascal(c.field, c.name, c.max), c.want) << c.name << " max " << c.max;
+    Bbs b;
+    std::string rec = testsupport::UserRecord({.fileArea = 7, .fileGroup = 1});
+    rec.replace(0, c.field.size(), c.field);
+    b.users(rec);
+    EXPECT_EQ(b.resolve(c.real, "").Area, c.found ? 7 : 0) << c.what;
   }
 }
 
@@ -54,20 +73,21 @@ TEST(Session, SearchPassesOverImplausibleAreaWords) {
     uint16_t want;
   } cases[] = {{0, 7}, {65000, 7}, {65535, 7}, {64999, 64999}, {1, 1}};
   for (const auto& c : cases) {
-    std::string blob = testsupport::UsersBBS(
-        {{"Other", "", 9, 9}, {"Jane Doe", "", c.firstArea, 2}, {"Jane Doe", "", 7, 4}});
-    auto off = findUserRecOffset(blob, "jane doe", "");
-    ASSERT_TRUE(off.has_value()) << c.firstArea;
-    UserArea a = fileAreaFromUserBlob(blob, "jane doe", "");
-    EXPECT_EQ(a.Area, c.want) << c.firstArea;
-    EXPECT_EQ(*off, c.want == 7 ? 2 * testsupport::kUsersRecordSize : testsupport::kUsersRecordSize)
-        << c.firstArea;
+    Bbs b;
+    b.users(testsupport::UsersBBS(
+        {{"Other", "", 9, 9}, {"Jane Doe", "", c.firstArea, 2}, {"Jane Doe", "", 7, 4}}));
+    Session s = b.resolve("jane doe", "");
+    EXPECT_EQ(s.Area, c.want) << c.firstArea;
+    // The group says which of the two records gave the area.
+    EXPECT_EQ(s.Group, c.want == 7 ? 4 : 2) << c.firstArea;
   }
 }
 
 TEST(Session, SearchByNameOrHandle) {
   std::string blob = testsupport::UsersBBS(
       {{"Sysop", "Boss", 1, 1}, {"Jane Doe", "Zorro", 12, 3}, {"Bob", "Jane Doe", 20, 5}});
+  Bbs b;
+  b.users(blob);
   struct Case {
     const char* real;
     const char* handle;
@@ -82,35 +102,43 @@ TEST(Session, SearchByNameOrHandle) {
       {"  ", "\t", 0},
   };
   for (const auto& c : cases) {
-    UserArea a = fileAreaFromUserBlob(blob, c.real, c.handle);
-    EXPECT_EQ(a.Area, c.area) << c.real << "/" << c.handle;
-    EXPECT_EQ(a.Found, c.area != 0) << c.real << "/" << c.handle;
+    Session s = b.resolve(c.real, c.handle);
+    EXPECT_EQ(s.Area, c.area) << c.real << "/" << c.handle;
+    EXPECT_EQ(s.AreaSrc, c.area != 0 ? "USERS.BBS" : "") << c.real << "/" << c.handle;
   }
   // The real name is searched through the whole file before the handle.
-  UserArea a = fileAreaFromUserBlob(blob, "Bob", "Zorro");
-  EXPECT_EQ(a.Area, 20);
-  EXPECT_EQ(a.Group, 5);
+  Session s = b.resolve("Bob", "Zorro");
+  EXPECT_EQ(s.Area, 20);
+  EXPECT_EQ(s.Group, 5);
   // A record cut short before its group word is not found.
   std::string cut = blob.substr(0, 2 * testsupport::kUsersRecordSize + 959);
-  EXPECT_EQ(fileAreaFromUserBlob(cut, "Bob", "").Area, 0);
-  EXPECT_EQ(fileAreaFromUserBlob(cut + "x", "Bob", "").Area, 20);
+  b.users(cut);
+  EXPECT_EQ(b.resolve("Bob", "").Area, 0);
+  b.users(cut + "x");
+  EXPECT_EQ(b.resolve("Bob", "").Area, 20);
 }
 
-TEST(Session, NamesMatchUser) {
-  std::string rec = testsupport::UserRecord({"Jane Doe", "Zorro", 1, 1});
+// A record named by number is the caller's when either of the caller's
+// names is the record's name or handle. Record 2 (counted from 1) has no
+// area, so record 2 counted from 0 is the one judged; a name that does not
+// match it falls back to the search, which finds the same names earlier
+// in the file, so the area says which way the record was taken.
+TEST(Session, RecordByNumberMatchesEitherName) {
+  Bbs b;
+  b.users(testsupport::UsersBBS(
+      {{"Jane Doe", "Zorro", 5, 1}, {"Sysop", "", 0, 0}, {"Jane Doe", "Zorro", 3, 3}}));
   struct Case {
     const char* real;
     const char* handle;
-    bool want;
+    bool matches;
   } cases[] = {
       {"jane doe", "", true},  {" JANE DOE ", "x", true}, {"zorro", "", true},
       {"x", "jane doe", true}, {"x", "ZORRO", true},      {"x", "y", false},
       {"", "", true},          {"", "y", false},          {"jane", "", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(namesMatchUser(rec, c.real, c.handle), c.want) << c.real << "/" << c.handle;
+    EXPECT_EQ(b.resolve(c.real, c.handle, 2).Area, c.matches ? 3 : 0) << c.real << "/" << c.handle;
   }
-  EXPECT_FALSE(namesMatchUser(rec.substr(0, 301), "jane doe", ""));
 }
 
 // USERS.BBS with five users; the caller, Jane Doe, is record 4 counted from 1.
@@ -123,9 +151,8 @@ std::string fiveUsers() {
 }
 
 TEST(Session, UsersBBSByRecordNumber) {
-  TempDir t;
-  t.Write("msgs/users.bbs", fiveUsers());
-  std::string dir = dirOf(t.Join("msgs"));
+  Bbs b;
+  b.users(fiveUsers());
   struct Case {
     const char* what;
     const char* real;
@@ -145,117 +172,146 @@ TEST(Session, UsersBBSByRecordNumber) {
       {"unknown caller", "Nobody", 4, 0, 0},
   };
   for (const auto& c : cases) {
-    UserArea a = readUsersBBS(dir, c.real, "", c.rec);
-    EXPECT_EQ(a.Area, c.area) << c.what;
-    EXPECT_EQ(a.Group, c.group) << c.what;
+    Session s = b.resolve(c.real, "", c.rec);
+    EXPECT_EQ(s.Area, c.area) << c.what;
+    EXPECT_EQ(s.Group, c.group) << c.what;
   }
 }
 
 TEST(Session, UsersBBSRecordNumberEdges) {
-  TempDir t;
   // Record 2 from 1 has area 0: with an empty real name it is accepted but
   // gives nothing, and record 2 from 0 must still match by name.
-  t.Write(
-      "a/USERS.BBS",
+  Bbs b;
+  b.users(
       testsupport::UsersBBS({{"Sysop", "", 1, 1}, {"Jane Doe", "", 0, 0}, {"Jane Doe", "", 8, 2}}));
-  EXPECT_EQ(readUsersBBS(dirOf(t.Join("a")), "", "", 2).Area, 8);  // empty names match all
-  EXPECT_EQ(readUsersBBS(dirOf(t.Join("a")), "", "Zed", 2).Area, 0);
-  EXPECT_EQ(readUsersBBS(dirOf(t.Join("a")), "Jane Doe", "", 2).Area, 8);
+  EXPECT_EQ(b.resolve("", "", 2).Area, 8);  // empty names match all
+  EXPECT_EQ(b.resolve("", "Zed", 2).Area, 0);
+  EXPECT_EQ(b.resolve("Jane Doe", "", 2).Area, 8);
 
   // A file shorter than one record is not read at all.
-  t.Write("short/users.bbs", testsupport::UserRecord({"Jane Doe", "", 4, 4}).substr(0, 1015));
-  EXPECT_FALSE(readUsersBBS(dirOf(t.Join("short")), "Jane Doe", "", 1).Found);
+  Bbs shortFile;
+  shortFile.users(testsupport::UserRecord({"Jane Doe", "", 4, 4}).substr(0, 1015));
+  EXPECT_EQ(shortFile.resolve("Jane Doe", "", 1).Area, 0);
 
-  // Not in the directory: its parent is tried.
-  t.Write("bbs/users.bbs", fiveUsers());
-  t.Mkdir("bbs/msgbase");
-  EXPECT_EQ(readUsersBBS(dirOf(t.Join("bbs/msgbase")), "Jane Doe", "", 0).Area, 14);
-  EXPECT_FALSE(readUsersBBS(dirOf(t.Join("nowhere/deeper")), "Jane Doe", "", 0).Found);
+  // Not in the message base directory DOOR.SYS names: its parent is tried.
+  Bbs up;
+  std::string msgs = up.t.Mkdir("data/msgbase");
+  up.t.Write("data/users.bbs", fiveUsers());
+  up.t.Write("node/door.sys", testsupport::DoorSys("0", msgs));
+  Session s = up.resolve("Jane Doe", "");
+  EXPECT_EQ(s.MsgBasePath, dirOf(msgs));
+  EXPECT_EQ(s.Area, 14);
+  // Only the parent: two levels up is not looked at.
+  Bbs deeper;
+  deeper.t.Write("data/users.bbs", fiveUsers());
+  deeper.t.Write("node/door.sys", testsupport::DoorSys("0", deeper.t.Mkdir("data/a/b")));
+  EXPECT_EQ(deeper.resolve("Jane Doe", "").Area, 0);
 }
 
 TEST(Session, DoorSysLines) {
-  TempDir t;
-  std::string msgs = t.Mkdir("msgs");
+  Bbs b;
+  std::string msgs = b.t.Mkdir("msgs");
   struct Case {
     int lines;
     std::string line26;
     std::string line33;
     int32_t rec;
-    std::string base;
+    std::string base;  // "": the system directory, as without DOOR.SYS
   } cases[] = {
       {52, " 7 ", msgs, 7, dirOf(msgs)},
       {33, "+12", " " + msgs + "/ ", 12, dirOf(msgs)},
       {30, "7", msgs, 7, ""},  // too short for line 33
       {25, "7", msgs, 0, ""},  // too short for both
-      {52, "seven", t.Join("missing"), 0, ""},
+      {52, "seven", b.t.Join("missing"), 0, ""},
       {52, "-4", "", -4, ""},
   };
   for (const auto& c : cases) {
-    std::string node = t.Mkdir("node" + std::to_string(&c - cases));
-    t.Write("node" + std::to_string(&c - cases) + "/DOOR.SYS",
-            testsupport::DoorSys(c.line26, c.line33, c.lines));
+    std::string node = b.t.Mkdir("node" + std::to_string(&c - cases));
+    b.t.Write("node" + std::to_string(&c - cases) + "/DOOR.SYS",
+              testsupport::DoorSys(c.line26, c.line33, c.lines));
     EXPECT_EQ(ParseDoorSysUserRec(node), c.rec) << c.lines << " lines, " << c.line26;
-    EXPECT_EQ(doorSysMsgBase(node), c.base) << c.lines << " lines, " << c.line33;
+    EXPECT_EQ(ResolveSession(node, fixture::InstallAt(b.sys), "", "", 0).MsgBasePath,
+              c.base.empty() ? dirOf(b.sys) : c.base)
+        << c.lines << " lines, " << c.line33;
   }
-  EXPECT_EQ(ParseDoorSysUserRec(t.Mkdir("empty")), 0);
+  EXPECT_EQ(ParseDoorSysUserRec(b.t.Mkdir("empty")), 0);
 
   // A line beyond 64 KiB spoils the whole file.
-  std::string node = t.Mkdir("long");
-  t.Write("long/door.sys", std::string(70000, 'x') + "\r\n" + testsupport::DoorSys("7", msgs));
+  std::string node = b.t.Mkdir("long");
+  b.t.Write("long/door.sys", std::string(70000, 'x') + "\r\n" + testsupport::DoorSys("7", msgs));
   EXPECT_EQ(ParseDoorSysUserRec(node), 0);
-  EXPECT_FALSE(readLines(t.Join("long/door.sys")).has_value());
-  EXPECT_FALSE(readLines(t.Join("long/none")).has_value());
+  EXPECT_EQ(ResolveSession(node, fixture::InstallAt(b.sys), "", "", 0).MsgBasePath, dirOf(b.sys));
 }
 
-TEST(Session, ScanExistingDir) {
+// CONFIG.RA is searched byte by byte for a short Pascal string naming a
+// directory that holds USERS.BBS.
+TEST(Session, MessageBaseFromConfigRA) {
   auto pascal = [](const std::string& s) {
     return std::string(1, static_cast<char>(s.size())) + s;
   };
   auto pad = [](std::string s) { return s + std::string(80, '\0'); };
-  auto is = [](const std::string& want) {
-    return [want](const std::string& d) { return d == want; };
-  };
-  // Not a path, a relative path, then the one the test accepts.
-  std::string data = pad(std::string(5, 'x') + pascal("hello") + pascal("\\rel\\dir") +
-                         pascal(" C:/RA/Msgs ") + pascal("C:\\RA\\OTHER"));
-  EXPECT_EQ(scanExistingDir(data, is("C:\\RA\\Msgs\\")), "C:\\RA\\Msgs\\");
-  EXPECT_EQ(scanExistingDir(data, is("C:\\RA\\OTHER\\")), "C:\\RA\\OTHER\\");
-  EXPECT_EQ(scanExistingDir(data, is("x")), "");
-  // Strings longer than 60 bytes, or too close to the end, are not read.
-  auto any = [](const std::string&) { return true; };
-  EXPECT_EQ(scanExistingDir(pad(pascal("C:\\" + std::string(58, 'a'))), any), "");
-  EXPECT_EQ(scanExistingDir(pad(pascal("C:\\" + std::string(57, 'a'))), any),
-            "C:\\" + std::string(57, 'a') + "\\");
+
+  // Not a path, a relative path, then two directories: the first that
+  // holds USERS.BBS is taken, trimmed, with backslashes and one at its end.
+  {
+    Bbs b;
+    std::string first = b.t.Mkdir("first");
+    std::string second = b.t.Mkdir("second");
+    b.t.Write("bbs/config.ra", pad(std::string(5, 'x') + pascal("hello") + pascal("\\rel\\dir") +
+                                   pascal(" " + first + " ") + pascal(second)));
+    EXPECT_EQ(b.resolve("", "").MsgBasePath, dirOf(b.sys));
+    b.t.Write("second/users.bbs", fiveUsers());
+    EXPECT_EQ(b.resolve("", "").MsgBasePath, dirOf(second));
+    b.t.Write("first/users.bbs", fiveUsers());
+    EXPECT_EQ(b.resolve("", "").MsgBasePath, dirOf(first));
+  }
+
+  // Strings longer than 60 bytes are not read.
+  for (size_t len : {60, 61}) {
+    Bbs b;
+    std::string dir = b.t.Join(std::string(len - b.t.path().size() - 1, 'a'));
+    ASSERT_EQ(dir.size(), len);
+    b.t.Write(dir.substr(b.t.path().size() + 1) + "/users.bbs", fiveUsers());
+    b.t.Write("bbs/config.ra", pad(pascal(dir)));
+    EXPECT_EQ(b.resolve("", "").MsgBasePath, len == 60 ? dirOf(dir) : dirOf(b.sys)) << len;
+  }
+
   // A string at offset 2 is read only when 61 bytes from there are present.
-  std::string tight = "xx" + pascal("D:\\M") + std::string(55, '\0');
-  EXPECT_EQ(scanExistingDir(tight, any), "");
-  EXPECT_EQ(scanExistingDir(tight + std::string(1, '\0'), any), "D:\\M\\");
+  {
+    Bbs b;
+    std::string dir = b.t.Mkdir("m");
+    b.t.Write("m/users.bbs", fiveUsers());
+    std::string tight = "xx" + pascal(dir) + std::string(59 - dir.size(), '\0');
+    b.t.Write("bbs/config.ra", tight);
+    EXPECT_EQ(b.resolve("", "").MsgBasePath, dirOf(b.sys));
+    b.t.Write("bbs/config.ra", tight + std::string(1, '\0'));
+    EXPECT_EQ(b.resolve("", "").MsgBasePath, dirOf(dir));
+  }
 }
 
 TEST(Session, FindMsgBasePath) {
-  TempDir t;
-  std::string sys = t.Mkdir("bbs");
-  std::string node = t.Mkdir("node1");
+  Bbs b;
+  auto base = [&b] { return b.resolve("", "").MsgBasePath; };
   // Nothing anywhere: the system directory.
-  EXPECT_EQ(findMsgBasePath(sys, node), dirOf(sys));
+  EXPECT_EQ(base(), dirOf(b.sys));
   // A subdirectory named msgs, then msgbase, which comes first.
-  t.Write("bbs/msgs/USERS.BBS", fiveUsers());
-  EXPECT_EQ(findMsgBasePath(sys, node), dirOf(t.Join("bbs/msgs")));
-  t.Write("bbs/msgbase/users.bbs", fiveUsers());
-  EXPECT_EQ(findMsgBasePath(sys, node), dirOf(t.Join("bbs/msgbase")));
+  b.t.Write("bbs/msgs/USERS.BBS", fiveUsers());
+  EXPECT_EQ(base(), dirOf(b.t.Join("bbs/msgs")));
+  b.t.Write("bbs/msgbase/users.bbs", fiveUsers());
+  EXPECT_EQ(base(), dirOf(b.t.Join("bbs/msgbase")));
   // CONFIG.RA naming a directory with USERS.BBS wins over the subdirectories.
-  std::string other = t.Mkdir("data/users");
-  t.Write("data/users/users.bbs", fiveUsers());
+  std::string other = b.t.Mkdir("data/users");
+  b.t.Write("data/users/users.bbs", fiveUsers());
   std::string cfg(400, '\0');
-  std::string named = t.Join("nothere");
+  std::string named = b.t.Join("nothere");
   cfg.replace(10, 1 + named.size(), std::string(1, static_cast<char>(named.size())) + named);
   cfg.replace(100, 1 + other.size(), std::string(1, static_cast<char>(other.size())) + other);
-  t.Write("bbs/CONFIG.RA", cfg);
-  EXPECT_EQ(findMsgBasePath(sys, node), dirOf(other));
+  b.t.Write("bbs/CONFIG.RA", cfg);
+  EXPECT_EQ(base(), dirOf(other));
   // DOOR.SYS line 33 wins over everything.
-  std::string fromDoor = t.Mkdir("door-msgs");
-  t.Write("node1/door.sys", testsupport::DoorSys("1", fromDoor));
-  EXPECT_EQ(findMsgBasePath(sys, node), dirOf(fromDoor));
+  std::string fromDoor = b.t.Mkdir("door-msgs");
+  b.t.Write("node/door.sys", testsupport::DoorSys("1", fromDoor));
+  EXPECT_EQ(base(), dirOf(fromDoor));
 }
 
 TEST(Session, ExitInfoByNameOrFixedWords) {

@@ -31,8 +31,9 @@ struct Access {
 
   Access() = default;
   // A caller of this security level with no flags and no known age (tools
-  // and tests that care for the level alone).
-  Access(int32_t security) : Security(security) {}  // NOLINT: implicit on purpose
+  // and tests that care for the level alone). Explicit: a bare number
+  // passed where a caller is wanted is more likely an area or a count.
+  explicit Access(int32_t security) : Security(security) {}
 };
 
 // Every flag of need is set in have, and no flag of forbid.

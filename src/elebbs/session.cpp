@@ -5,8 +5,15 @@
 // is required, so every failure here is quiet: the answer is just "no area".
 #include "elebbs/session.h"
 
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "base/error.h"
 #include "base/text.h"
 #include "elebbs/areas.h"
 #include "elebbs/codec.h"
@@ -28,6 +35,18 @@ bool validLastDate(std::string_view d) { return ParseLastCall(d).has_value(); }
 // Area words this large are not area numbers: the search by name would
 // otherwise accept a name-shaped run of bytes in some unrelated field.
 constexpr uint16_t kMaxSaneArea = 65000;
+
+// The area and group of a user record; Found is false (and both 0) when
+// there is no record or its area word is 0.
+struct UserArea {
+  uint16_t Area = 0;
+  uint16_t Group = 0;
+  bool Found = false;
+  std::array<uint8_t, 4> Flags{};
+  std::string BirthDate;
+  std::string LastDate;
+  uint16_t ScreenLength = 0;
+};
 
 std::string withoutTrailingBackslashes(std::string s) {
   while (!s.empty() && s.back() == '\\') s.pop_back();
@@ -64,29 +83,10 @@ UserArea areaWords(std::string_view rec) {
   return a;
 }
 
-// EXITINFO.BBS in one directory. The host writes the caller's record at
-// its fixed place, which is trusted first; a search by name (which a run of
-// bytes elsewhere in the file could satisfy) only when that place holds
-// someone else, and that place again when the search finds nothing.
-UserArea exitInfoIn(const std::string& dir, const std::string& realName,
-                    const std::string& handleName) {
-  std::string path = FindFile(dir, {"exitinfo.bbs", "EXITINFO.BBS"});
-  if (path.empty()) return {};
-  auto data = sys::ReadFileHead(path, limits::kUserFile);
-  if (!data || data->size() <= kExitInfoGroupOff + 1) {
-    return data ? fileAreaFromUserBlob(*data, realName, handleName) : UserArea{};
-  }
-  std::string_view fixed = std::string_view(*data).substr(kExitInfoRecOff);
-  UserArea atFixed = areaWords(fixed);
-  if (atFixed.Found && namesMatchUser(fixed, realName, handleName)) return atFixed;
-  UserArea a = fileAreaFromUserBlob(*data, realName, handleName);
-  return a.Found ? a : atFixed;
-}
-
-}  // namespace
-
+// Trimmed and upper-cased by the Unicode rules.
 std::string normName(std::string_view s) { return text::ToUpper(text::TrimSpace(s)); }
 
+// at starts at the length byte; name is in normal form.
 bool matchPascal(std::string_view at, std::string_view name, size_t maxLen) {
   if (at.size() < 2) return false;
   size_t n = static_cast<unsigned char>(at[0]);
@@ -137,6 +137,25 @@ bool namesMatchUser(std::string_view rec, const std::string& realName,
   return real.empty() && handle.empty();
 }
 
+// EXITINFO.BBS in one directory. The host writes the caller's record at
+// its fixed place, which is trusted first; a search by name (which a run of
+// bytes elsewhere in the file could satisfy) only when that place holds
+// someone else, and that place again when the search finds nothing.
+UserArea exitInfoIn(const std::string& dir, const std::string& realName,
+                    const std::string& handleName) {
+  std::string path = FindFile(dir, {"exitinfo.bbs", "EXITINFO.BBS"});
+  if (path.empty()) return {};
+  auto data = sys::ReadFileHead(path, limits::kUserFile);
+  if (!data || data->size() <= kExitInfoGroupOff + 1) {
+    return data ? fileAreaFromUserBlob(*data, realName, handleName) : UserArea{};
+  }
+  std::string_view fixed = std::string_view(*data).substr(kExitInfoRecOff);
+  UserArea atFixed = areaWords(fixed);
+  if (atFixed.Found && namesMatchUser(fixed, realName, handleName)) return atFixed;
+  UserArea a = fileAreaFromUserBlob(*data, realName, handleName);
+  return a.Found ? a : atFixed;
+}
+
 UserArea readUsersBBS(const std::string& dir, const std::string& realName,
                       const std::string& handleName, int32_t userRec) {
   std::string path = findUsersBBS(dir);
@@ -178,6 +197,7 @@ UserArea readUsersBBS(const std::string& dir, const std::string& realName,
   return fileAreaFromUserBlob(*data, realName, handleName);
 }
 
+// Lines split at LF without their CRs; a line over 64 KiB is an error.
 Result<std::vector<std::string>> readLines(const std::string& path) {
   bool more = false;
   auto data = sys::ReadFileHead(path, limits::kTextFile, &more);
@@ -188,14 +208,7 @@ Result<std::vector<std::string>> readLines(const std::string& path) {
   return std::move(l.lines);
 }
 
-int32_t ParseDoorSysUserRec(const std::string& nodePath) {
-  std::string path = findDoorSys(nodePath);
-  if (path.empty()) return 0;
-  auto lines = readLines(path);
-  if (!lines || lines->size() < 26) return 0;
-  return text::ParseInt32Clamped(text::TrimSpace((*lines)[25]));
-}
-
+// DOOR.SYS line 33 when it names an existing directory, else "".
 std::string doorSysMsgBase(const std::string& nodePath) {
   std::string path = findDoorSys(nodePath);
   if (path.empty()) return "";
@@ -206,6 +219,8 @@ std::string doorSysMsgBase(const std::string& nodePath) {
   return forceBack(dir);
 }
 
+// The first short Pascal string in a configuration file that reads as an
+// absolute path and passes test, ending in a backslash; "" when none does.
 std::string scanExistingDir(std::string_view data,
                             const std::function<bool(const std::string&)>& test) {
   constexpr size_t kMaxLen = 60;
@@ -223,6 +238,8 @@ std::string scanExistingDir(std::string_view data,
   return "";
 }
 
+// The directory of USERS.BBS, ending in a backslash; the system directory
+// when nothing better is found.
 std::string findMsgBasePath(const std::string& sysPath, const std::string& nodePath) {
   if (std::string d = doorSysMsgBase(nodePath); !d.empty()) return d;
   auto holdsUsers = [](const std::string& dir) { return !findUsersBBS(dir).empty(); };
@@ -237,6 +254,16 @@ std::string findMsgBasePath(const std::string& sysPath, const std::string& nodeP
     if (holdsUsers(dir)) return forceBack(dir);
   }
   return forceBack(sysPath);
+}
+
+}  // namespace
+
+int32_t ParseDoorSysUserRec(const std::string& nodePath) {
+  std::string path = findDoorSys(nodePath);
+  if (path.empty()) return 0;
+  auto lines = readLines(path);
+  if (!lines || lines->size() < 26) return 0;
+  return text::ParseInt32Clamped(text::TrimSpace((*lines)[25]));
 }
 
 Session ResolveSession(const std::string& nodePath, const Installation& in,

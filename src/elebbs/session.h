@@ -22,13 +22,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "base/error.h"
 #include "elebbs/install.h"
 
 namespace elebbs {
@@ -71,47 +66,10 @@ constexpr size_t kExitInfoRecOff = 241;
 constexpr size_t kExitInfoAreaOff = kExitInfoRecOff + kUserFileAreaOff;    // 1196
 constexpr size_t kExitInfoGroupOff = kExitInfoRecOff + kUserFileGroupOff;  // 1199
 
-// The area and group of a user record; Found is false (and both 0) when
-// there is no record or its area word is 0.
-struct UserArea {
-  uint16_t Area = 0;
-  uint16_t Group = 0;
-  bool Found = false;
-  std::array<uint8_t, 4> Flags{};
-  std::string BirthDate;
-  std::string LastDate;
-  uint16_t ScreenLength = 0;
-};
-
 // Never fails: an Area of 0 means no area could be worked out.
 Session ResolveSession(const std::string& nodePath, const Installation& in,
                        const std::string& realName, const std::string& handleName, int32_t userRec);
 // DOOR.SYS line 26, or 0.
 int32_t ParseDoorSysUserRec(const std::string& nodePath);
-
-// The directory of USERS.BBS, ending in a backslash; the system directory
-// when nothing better is found.
-std::string findMsgBasePath(const std::string& sysPath, const std::string& nodePath);
-// DOOR.SYS line 33 when it names an existing directory, else "".
-std::string doorSysMsgBase(const std::string& nodePath);
-// The first short Pascal string in a configuration file that reads as an
-// absolute path and passes test, ending in a backslash; "" when none does.
-std::string scanExistingDir(std::string_view data,
-                            const std::function<bool(const std::string&)>& test);
-UserArea readUsersBBS(const std::string& dir, const std::string& realName,
-                      const std::string& handleName, int32_t userRec);
-bool namesMatchUser(std::string_view rec, const std::string& realName,
-                    const std::string& handleName);
-UserArea fileAreaFromUserBlob(std::string_view data, const std::string& realName,
-                              const std::string& handleName);
-std::optional<size_t> findUserRecOffset(std::string_view data, const std::string& realName,
-                                        const std::string& handleName);
-UserArea fileAreaAt(std::string_view data, size_t off);
-// at starts at the length byte; name is in normal form.
-bool matchPascal(std::string_view at, std::string_view name, size_t maxLen);
-// Trimmed and upper-cased by the Unicode rules.
-std::string normName(std::string_view s);
-// Lines split at LF without their CRs; a line over 64 KiB is an error.
-Result<std::vector<std::string>> readLines(const std::string& path);
 
 }  // namespace elebbs

@@ -40,19 +40,6 @@ const Error& errNoInput() {
 
 namespace {
 
-// Why output that failed means the caller is gone, as the log says it.
-void noteLost(App& app) {
-  const Error& why = app.lost;
-  if (Is(why, ErrDeadline())) {
-    // Stuck until the caller's time ran out, or for as long as the idle
-    // limit: either way nobody is reading.
-    bool timeUp = app.endAt != sys::Time{} && app.now() >= app.endAt;
-    app.log->Ending(timeUp ? elebbs::EndReason::TimeLimit : elebbs::EndReason::HangUp);
-  } else {
-    app.log->NoInput(why);
-  }
-}
-
 // The caller's link as the key loop writes to it: every failure that means
 // the caller is gone is kept in the App, so that whichever screen wrote
 // last, the next wait for a key ends the door.
@@ -81,6 +68,42 @@ class watchedLink final : public comm::Stream {
 
 }  // namespace
 
+void App::noteLost() {
+  if (Is(lost, ErrDeadline())) {
+    // Stuck until the caller's time ran out, or for as long as the idle
+    // limit: either way nobody is reading.
+    log->Ending(timeUp() ? elebbs::EndReason::TimeLimit : elebbs::EndReason::HangUp);
+  } else {
+    log->NoInput(lost);
+  }
+}
+
+App::App(AppSetup setup)
+    : access(setup.access),
+      log(setup.log ? setup.log : elebbs::NoLog()),
+      out(setup.out),
+      kbd(setup.kbd),
+      viewCmd(std::move(setup.viewCmd)),
+      viewTime(setup.viewTime),
+      node(setup.node),
+      handle(setup.handle),
+      timeLeft(setup.timeLeft),
+      baud(setup.baud),
+      emulation(setup.emulation),
+      clock(setup.clock),
+      news(std::move(setup.news)),
+      startNew(setup.startNew),
+      rows(setup.rows),
+      cols(setup.cols),
+      sizeFrom(setup.sizeFrom),
+      mouseAllowed(setup.mouseAllowed) {
+  browser.install = setup.install;
+  browser.area = setup.area;
+  browser.tags = std::move(setup.tags);
+  browser.nodePath = std::move(setup.nodePath);
+  browser.pageSize = Layout{rows, cols}.PageSize();
+}
+
 void App::boundWrites() {
   sys::Time limit = sys::Now() + kIdle;
   if (endAt != sys::Time{}) limit = std::min(limit, sys::Now() + (endAt - now()));
@@ -89,7 +112,7 @@ void App::boundWrites() {
 
 Result<comm::Key> App::readKey(sys::Duration wait, bool idleWait) {
   if (!lost.Empty()) {
-    noteLost(*this);
+    noteLost();
     return Fail(Wrap(errNoInput().Text(), lost));
   }
   if (pendingKey) {
@@ -238,15 +261,10 @@ bool App::doSearch(Status (App::*command)()) {
   return false;
 }
 
-namespace {
-
-// What a key left to do.
-enum class After { Nothing, Paint, End };
-
-After act(App& app, const comm::Key& k) {
-  bool inListing = app.browser.InListing();
-  auto end = [&app] {
-    app.shutdown();
+App::After App::act(const comm::Key& k) {
+  bool inListing = browser.InListing();
+  auto end = [this] {
+    shutdown();
     return After::End;
   };
   switch (k.Kind) {
@@ -254,49 +272,49 @@ After act(App& app, const comm::Key& k) {
       return After::Nothing;  // an unrecognised sequence changes nothing on screen
     case comm::KeyRedraw:
       // A caller who resized the window gets a screen that fits.
-      app.painter.Forget();
-      app.askSize();
+      painter.Forget();
+      askSize();
       break;
     case comm::KeySize:
-      app.sized(k);
+      sized(k);
       break;
     case comm::KeyMouse:
-      if (auto as = app.click(k)) return act(app, *as);
+      if (auto as = click(k)) return act(*as);
       break;
     case comm::KeyUp:
-      app.browser.Move(-1);
+      browser.Move(-1);
       break;
     case comm::KeyDown:
-      app.browser.Move(+1);
+      browser.Move(+1);
       break;
     case comm::KeyLeft:
     case comm::KeyPgUp:
-      app.browser.Page(-1);
+      browser.Page(-1);
       break;
     case comm::KeyRight:
     case comm::KeyPgDn:
-      app.browser.Page(+1);
+      browser.Page(+1);
       break;
     case comm::KeyHome:
-      app.browser.First();
+      browser.First();
       break;
     case comm::KeyEnd:
-      app.browser.Last();
+      browser.Last();
       break;
     case comm::KeyEsc:
       if (!inListing) return end();
-      app.browser.RestoreArea(app.now());
+      browser.RestoreArea(now());
       break;
     case comm::KeySpace:
-      app.toggle();
+      toggle();
       break;
     case comm::KeyTab:
-      if (!app.peekName()) return end();
+      if (!peekName()) return end();
       break;
     case comm::KeyFn:
       // F1 is the help, as on most BBS doors; the other function keys do nothing.
       if (k.Ch != 1) return After::Nothing;
-      if (!app.help()) return end();
+      if (!help()) return end();
       break;
     case comm::KeyInsert:
     case comm::KeyDelete:
@@ -304,30 +322,30 @@ After act(App& app, const comm::Key& k) {
     case comm::KeyChar:
       if (comm::KeyCharEquals(k, 'Q')) {
         if (!inListing) return end();
-        app.browser.RestoreArea(app.now());
+        browser.RestoreArea(now());
       } else if (comm::KeyCharEquals(k, '?') || k.Raw == '?') {
-        if (!app.help()) return end();
+        if (!help()) return end();
       } else if (comm::KeyCharEquals(k, 'C')) {
-        if (inListing) app.browser.RestoreArea(app.now());
+        if (inListing) browser.RestoreArea(now());
       } else if (comm::KeyCharEquals(k, 'T')) {
-        if (!app.doSearch(&App::taggedFiles)) return After::End;
+        if (!doSearch(&App::taggedFiles)) return After::End;
       } else if (comm::KeyCharEquals(k, 'O')) {
-        app.browser.NextOrder(app.now());
+        browser.NextOrder(now());
       } else if (comm::KeyCharEquals(k, 'A')) {
-        if (!app.doSearch(&App::areaList)) return After::End;
+        if (!doSearch(&App::areaList)) return After::End;
       } else if (comm::KeyCharEquals(k, 'V')) {
-        Status s = app.view();
+        Status s = view();
         // The caller hung up while a viewer ran: the door ends now.
         if (!s && Is(s.error(), errNoInput())) return end();
-        if (!s) app.flash(s.error().Text());
+        if (!s) flash(s.error().Text());
       } else if (comm::KeyCharEquals(k, 'N')) {
-        if (!app.doSearch(&App::searchDays)) return After::End;
+        if (!doSearch(&App::searchDays)) return After::End;
       } else if (comm::KeyCharEquals(k, 'K')) {
-        if (!app.doSearch(&App::searchKeyword)) return After::End;
+        if (!doSearch(&App::searchKeyword)) return After::End;
       } else if (comm::KeyCharEquals(k, 'W')) {
-        if (!app.doSearch(&App::searchWild)) return After::End;
+        if (!doSearch(&App::searchWild)) return After::End;
       } else if (comm::KeyCharEquals(k, 'S')) {
-        if (!app.doSearch(&App::searchSince)) return After::End;
+        if (!doSearch(&App::searchSince)) return After::End;
       }
       break;
     default:  // Enter, Backspace: a redraw only
@@ -336,12 +354,7 @@ After act(App& app, const comm::Key& k) {
   return After::Paint;
 }
 
-}  // namespace
-
 namespace {
-
-// The key loop over a link that reports the caller gone into app.lost.
-Status loop(App& app);
 
 // Minutes left as far as the clock can count them: a figure it cannot add
 // to the time now (a drop file's "unlimited" of a hundred million minutes
@@ -360,25 +373,23 @@ Status Run(App& app) {
   comm::Stream* link = app.out;
   watchedLink watched(link, &app.lost);
   app.out = &watched;
-  Status s = loop(app);
+  Status s = app.loop();
   app.out = link;
   return s;
 }
 
-namespace {
-
-Status loop(App& app) {
-  app.browser.SyncTags();
-  sys::Time lastKey = app.now();
+Status App::loop() {
+  browser.SyncTags();
+  sys::Time lastKey = now();
   sys::Time warnAt{};
-  app.endAt = endOfTime(lastKey, app.timeLeft);
-  if (app.endAt != sys::Time{}) warnAt = app.endAt - kWarnBefore;
-  app.boundWrites();
+  endAt = endOfTime(lastKey, timeLeft);
+  if (endAt != sys::Time{}) warnAt = endAt - kWarnBefore;
+  boundWrites();
   // The caller gone under a frame ends the visit as a hang-up does.
-  auto drawn = [&app]() -> Status {
-    Status s = app.draw();
-    if (s || app.lost.Empty()) return s;
-    noteLost(app);
+  auto drawn = [this]() -> Status {
+    Status s = draw();
+    if (s || lost.Empty()) return s;
+    noteLost();
     return {};
   };
   // The first frame does not wait for the terminal's answer: it is drawn
@@ -386,83 +397,81 @@ Status loop(App& app) {
   // caller whose profile names no ANSI is waited for: a terminal that
   // answers speaks it whatever the profile says; one that does not is told
   // in plain text rather than sent a screen of escape codes.
-  if (app.emulation == 0 && app.sizeFrom == SizeFrom::Terminal) {
-    if (!app.answersAnsi()) {
-      (void)app.out->Write(std::string("\r\n") + std::string(kNeedsAnsi) + "\r\n");
+  if (emulation == 0 && sizeFrom == SizeFrom::Terminal) {
+    if (!answersAnsi()) {
+      (void)out->Write(std::string("\r\n") + std::string(kNeedsAnsi) + "\r\n");
       return {};
     }
   } else {
-    app.askSize();
+    askSize();
   }
   // -new: the door opens on the new files, or on the caller's area with
   // word that there are none.
   bool noneNew = false;
-  if (app.startNew) {
-    auto shown = app.listSince(elebbs::ScopeAll);
+  if (startNew) {
+    auto shown = listSince(elebbs::ScopeAll);
     noneNew = shown && !*shown;
   }
-  if (Status s = drawn(); !s || !app.lost.Empty()) return s;
+  if (Status s = drawn(); !s || !lost.Empty()) return s;
   if (noneNew) {
-    app.flash(kNoNewFiles);
-    app.stale = true;
+    flash(kNoNewFiles);
+    stale = true;
   }
   for (;;) {
-    sys::Time now = app.now();
-    if (warnAt != sys::Time{} && now >= warnAt) {
+    const sys::Time at = now();
+    if (warnAt != sys::Time{} && at >= warnAt) {
       warnAt = {};
-      app.flash("1 minute left");
+      flash("1 minute left");
       continue;
     }
-    if (app.due()) {
-      if (Status s = drawn(); !s || !app.lost.Empty()) return s;
+    if (due()) {
+      if (Status s = drawn(); !s || !lost.Empty()) return s;
       continue;
     }
 
     // Whichever limit comes first bounds the wait; when it runs out, the
     // limit says what follows.
     enum { Idle, Warn, Drain } limit = Idle;
-    sys::Duration wait = kIdle - (now - lastKey);
-    if (warnAt != sys::Time{} && warnAt - now < wait) {
-      wait = warnAt - now;
+    sys::Duration wait = kIdle - (at - lastKey);
+    if (warnAt != sys::Time{} && warnAt - at < wait) {
+      wait = warnAt - at;
       limit = Warn;
     }
-    if (app.stale && kDrainPoll < wait) {
+    if (stale && kDrainPoll < wait) {
       wait = kDrainPoll;
       limit = Drain;
     }
-    if (app.endAt != sys::Time{} && app.endAt - now <= wait) {
-      wait = app.endAt - now;
+    if (endAt != sys::Time{} && endAt - at <= wait) {
+      wait = endAt - at;
       limit = Idle;  // the caller's time ends the door as idleness does
     }
     if (wait <= sys::Duration::zero() && limit == Idle) {
-      app.log->Ending(app.endAt != sys::Time{} && now >= app.endAt ? elebbs::EndReason::TimeLimit
-                                                                   : elebbs::EndReason::IdleLimit);
-      app.shutdown();
+      log->Ending(endAt != sys::Time{} && at >= endAt ? elebbs::EndReason::TimeLimit
+                                                      : elebbs::EndReason::IdleLimit);
+      shutdown();
       return {};
     }
-    auto key = app.readKey(wait, limit == Idle);
+    auto key = readKey(wait, limit == Idle);
     if (!key) {
-      if (!app.lost.Empty()) {
-        noteLost(app);
+      if (!lost.Empty()) {
+        noteLost();
         return {};
       }
       if (limit != Idle && Is(key.error(), ErrDeadline())) continue;
-      app.shutdown();
+      shutdown();
       return {};
     }
-    lastKey = app.now();
-    switch (act(app, *key)) {
+    lastKey = now();
+    switch (act(*key)) {
       case After::End:
         return {};
       case After::Nothing:
         break;
       case After::Paint:
-        app.changed();
+        changed();
         break;
     }
   }
 }
-
-}  // namespace
 
 }  // namespace ui

@@ -1,8 +1,9 @@
-// The key loop: one App per door run, built by start-up and handed to Run,
-// which owns the caller's screen until the caller leaves. It reads a key,
-// changes the browser's state, and paints the state again; the prompts,
-// help, peek and viewer are its own screens and waits. Every screen is a
-// Scene painted through the one Painter, at the terminal's size.
+// The key loop: one App per door run, built from what start-up resolved
+// (an AppSetup) and handed to Run, which owns the caller's screen until the
+// caller leaves. It reads a key, changes the browser's state, and paints
+// the state again; the prompts, help, peek and viewer are its own screens
+// and waits. Every screen is a Scene painted through the one Painter, at
+// the terminal's size.
 #pragma once
 
 #include <cstdint>
@@ -43,24 +44,31 @@ using Scene = std::function<void(Grid&)>;
 
 // Where the size of the caller's screen comes from.
 enum class SizeFrom {
-  Fixed,     // nowhere: App::rows and App::cols stay
+  Fixed,     // nowhere: the setup's rows and cols stay
   Terminal,  // the terminal's answer to a request, on a caller's link
   Console,   // the console's own size, for the sysop at it (-local)
 };
 
-struct App {
+// What start-up hands the key loop: the caller's link and keys, the area
+// and tag list the browser opens on, and what it found about the caller,
+// the node and the sysop's settings.
+struct AppSetup {
   comm::Stream* out = nullptr;
   comm::Keyboard* kbd = nullptr;
-  // The list, the bar and the tags; its nodePath is the viewer's working
-  // directory too.
-  Browser browser;
-  std::string viewCmd;
-  int32_t node = 0;
-  uintptr_t handle = 0;
-  elebbs::Access access;                   // the caller's security, flags and age
-  elebbs::DoorLog* log = elebbs::NoLog();  // the sysop's log of the visit
+  // The caller's area (null only in tests of the screens over it), the
+  // node's tag list, and the node directory, where the tag list is saved
+  // and the viewer runs.
+  const elebbs::Installation* install = nullptr;
+  elebbs::LoadedArea* area = nullptr;
+  std::vector<elebbs::TagRecord> tags{};
+  std::string nodePath{};
+  std::string viewCmd{};
   // Seconds a captured viewer may run before it is ended; 0: no limit.
   int viewTime = 60;
+  int32_t node = 0;
+  uintptr_t handle = 0;
+  elebbs::Access access{};                 // the caller's security, flags and age
+  elebbs::DoorLog* log = elebbs::NoLog();  // the sysop's log of the visit
   // The caller's minutes left (door32.sys line 9); 0 or less: no limit.
   int32_t timeLeft = 0;
   // The caller's line speed in bit/s (door32.sys line 3); 0 when unknown.
@@ -68,38 +76,92 @@ struct App {
   // The terminal the caller's profile names (door32.sys line 10): 0 none,
   // 1 ANSI, 2 AVATAR.
   int32_t emulation = 1;
-  // Where the key loop reads the time; the wall clock when not set.
+  // The size the first frame is drawn at: the lines the caller gave the
+  // BBS (24 at least) by 80 columns, until the terminal tells its own.
+  int rows = kMinRows;
+  int cols = kMinCols;
+  SizeFrom sizeFrom = SizeFrom::Fixed;
+  // Mouse reports are turned on once the terminal has answered the size
+  // request, unless the sysop said mouse = off.
+  bool mouseAllowed = false;
+  // New files since the caller's last call, and the marks the visit moves.
+  elebbs::NewFiles news{};
+  bool startNew = false;  // -new: the door opens on the new files of all groups
+  // Where the key loop reads the time; the wall clock when null.
   sys::TimeSource* clock = nullptr;
+};
+
+class App {
+ public:
+  explicit App(AppSetup setup);
+
+  // The list, the bar and the tags; its nodePath is the viewer's working
+  // directory too. These five are open to the area list's opening of
+  // another area (openArea in arealist.cpp, not a member), which reads the
+  // caller's access, keeps the area it opened, clears the S listing's title
+  // and logs the move. Access and the log are fixed for the visit.
+  Browser browser;
+  const elebbs::Access access;
+  elebbs::DoorLog* const log;
+  std::unique_ptr<elebbs::LoadedArea> opened;
+  // The title of the S listing on screen, whose every frame the caller
+  // sees moves the marks; "" when none is.
+  std::string sinceTitle;
+
+  // Sends the caller what differs between the browser's frame and the
+  // screen last sent, now.
+  Status draw();
+  void browserScene(Grid& g) const;
+  // A message on the bottom row, for 1.2 s from when it is shown or until
+  // the next key, which is kept for the loop.
+  void flash(std::string_view message);
+  sys::Time now() { return clock ? clock->Now() : sys::Now(); }
+  // A question on the bottom row and the text typed at it; the reach of a
+  // search (A, G or L).
+  Result<std::string> prompt(std::string_view question);
+  Result<elebbs::ScanScope> promptScope();
+  // fileName is the title: the file's name, never the command line.
+  void pager(const std::string& fileName, std::string_view output, const Error* err);
+  // The new-files marks the visit moved, for the door to save.
+  const elebbs::Marks& movedMarks() const { return news.Moved(); }
+
+ private:
+  friend Status Run(App& app);
+
+  comm::Stream* out;
+  comm::Keyboard* kbd;
+  std::string viewCmd;
+  int viewTime;
+  int32_t node;
+  uintptr_t handle;
+  int32_t timeLeft;
+  int32_t baud;
+  int32_t emulation;
+  sys::TimeSource* clock;
 
   // New files since the caller's last call, and the marks this visit moves
-  // (since.cpp). sinceTitle: the title of the S listing on screen, whose
-  // every frame the caller sees moves the marks; "" when none is. sinceAt
-  // and sinceShown: by entry, its upload time (seconds) and whether it has
-  // been on the caller's screen.
+  // (since.cpp). sinceAt and sinceShown: by entry of the S listing, its
+  // upload time (seconds) and whether it has been on the caller's screen.
   elebbs::NewFiles news;
-  std::string sinceTitle;
   std::vector<int64_t> sinceAt;
   std::vector<bool> sinceShown;
-  bool startNew = false;  // -new: the door opens on the new files of all groups
-  // The area list's counts, read once per visit (arealist.cpp), and an area
-  // the caller opened from it.
+  bool startNew;
+  // The area list's counts, read once per visit (arealist.cpp).
   std::vector<elebbs::AreaTally> tallies;
   bool tallied = false;
-  std::unique_ptr<elebbs::LoadedArea> opened;
 
   // The caller's screen as last sent; every screen goes through it. Only a
   // child program that had the caller tells it the screen is unknown.
   Painter painter;
   size_t lastFrameBytes = 0;
   // The size the door draws at: the terminal's once it said, before that
-  // the lines the caller gave the BBS (24 at least) by 80 columns.
-  int rows = kMinRows;
-  int cols = kMinCols;
-  SizeFrom sizeFrom = SizeFrom::Fixed;
-  // Mouse reports are turned on once the terminal has answered the size
-  // request, unless the sysop said mouse = off; off again at the end and
-  // while another program has the caller.
-  bool mouseAllowed = false;
+  // the setup's.
+  int rows;
+  int cols;
+  SizeFrom sizeFrom;
+  // Mouse reports: allowed by the sysop, and on now (off again at the end
+  // and while another program has the caller).
+  bool mouseAllowed;
   bool mouseOn = false;
   // The screen has moved on since the last frame, since heldSince: the
   // next wait for a key paints it once the keys already waiting are acted
@@ -115,12 +177,15 @@ struct App {
   // while it can. Once set, no key is read again.
   Error lost;
 
-  // The loop and painting (app.cpp). draw() sends the caller what differs
-  // between the browser's frame and the screen last sent, now; paint()
-  // does so for any screen.
-  Status draw();
+  // The loop and painting (app.cpp). paint() sends the caller what differs
+  // between any screen and the screen last sent.
+  Status loop();
+  // What a key left to do.
+  enum class After { Nothing, Paint, End };
+  After act(const comm::Key& k);
+  // Why output that failed means the caller is gone, as the log says it.
+  void noteLost();
   Status paint(const Scene& scene);
-  void browserScene(Grid& g) const;
   // The screen shown is out of date; due(): it is time to paint it.
   void changed();
   bool due();
@@ -129,9 +194,6 @@ struct App {
   // has drained, the terminal's size came). The terminal's size answers
   // are taken on the way. Fails as readKey does, or with a failed paint.
   Result<comm::Key> key(const Scene& scene, sys::Duration wait, bool idleWait = true);
-  // A message on the bottom row, for 1.2 s from when it is shown or until
-  // the next key, which is kept for the loop.
-  void flash(std::string_view message);
   // Tags or untags the selected file; with moveOn, the bar moves on past a
   // new tag.
   void toggle(bool moveOn = true);
@@ -139,9 +201,7 @@ struct App {
   // true: the loop goes on; false: the browser ends.
   bool doSearch(Status (App::*command)());
 
-  // Prompts and searches (prompts.cpp).
-  Result<std::string> prompt(std::string_view question);
-  Result<elebbs::ScanScope> promptScope();
+  // Searches (prompts.cpp).
   Status searchDays();
   Status searchKeyword();
   Status searchWild();
@@ -185,8 +245,6 @@ struct App {
   Status runCaptured(const std::string& cmd, const std::string& fileName);
   // The built-in viewer, when brovex.ini names no command.
   Status lookInside(const elebbs::FileEntry& e, const std::string& path);
-  // fileName is the title: the file's name, never the command line.
-  void pager(const std::string& fileName, std::string_view output, const Error* err);
 
   // One key within wait, never past the end of the caller's time; an
   // Error (errNoInput wrapped around the read failure) when none can be had.
@@ -199,7 +257,6 @@ struct App {
   // the idle limit: a caller whose terminal stops reading cannot hold the
   // door (and the node) past either.
   void boundWrites();
-  sys::Time now() { return clock ? clock->Now() : sys::Now(); }
   bool timeUp() { return endAt != sys::Time{} && now() >= endAt; }
 };
 
