@@ -55,9 +55,9 @@ inline std::string Description(Rand& r, bool keyword) {
 
 // The caller's node: <sysDir>/node1, with EXITINFO.BBS naming area 1, so
 // the door finds the BBS above its working directory as on a real system.
-inline Status WriteNode(const fixture::Install& in, std::string& nodeDir) {
+inline base::Status WriteNode(const fixture::Install& in, std::string& nodeDir) {
   nodeDir = in.sysDir + "/node1";
-  if (Status s = fixture::MakeDirs(nodeDir); !s) return s;
+  if (base::Status s = fixture::MakeDirs(nodeDir); !s) return s;
   doorproc::Door32 d;
   testsupport::UserFields u;
   u.name = d.realName;
@@ -69,7 +69,7 @@ inline Status WriteNode(const fixture::Install& in, std::string& nodeDir) {
 // Area 1 of one text file of lines lines, a manual as uploaders write
 // them: paragraphs of prose up to 76 columns between blank lines; the
 // node's brovex.ini pages it with cat, so V shows it in the pager.
-inline Status Manual(fixture::Install& in, const std::string& nodeDir, int lines) {
+inline base::Status Manual(fixture::Install& in, const std::string& nodeDir, int lines) {
   in.AddArea({.num = 1, .name = "Documents"});
   Rand r(3);
   std::string text;
@@ -91,15 +91,15 @@ inline Status Manual(fixture::Install& in, const std::string& nodeDir, int lines
                  .description = "The manual",
                  .onDisk = false,
                  .diskName = "MANUAL.TXT"});
-  if (Status s = in.Write(); !s) return s;
-  if (Status s = fixture::WriteBytes(in.AreaDir(1) + "/MANUAL.TXT", text); !s) return s;
+  if (base::Status s = in.Write(); !s) return s;
+  if (base::Status s = fixture::WriteBytes(in.AreaDir(1) + "/MANUAL.TXT", text); !s) return s;
   return fixture::WriteBytes(nodeDir + "/brovex.ini", "viewer = cat @\n");
 }
 
 // Area 1 of n files. Even files carry their long name in the text file;
 // odd ones have none there, so the door must find it in the area's
 // directory, which holds all n files (as sparse files of their sizes).
-inline Status BigArea(fixture::Install& in, int n) {
+inline base::Status BigArea(fixture::Install& in, int n) {
   in.AddArea({.num = 1, .name = "Everything uploaded"});
   Rand r(1);
   for (int i = 0; i < n; ++i) {
@@ -127,7 +127,7 @@ inline Status BigArea(fixture::Install& in, int n) {
 // areas areas of perArea files each, in groups of 30 areas. Every file has
 // its long name in the text file, so a search reads the file databases and
 // nothing else; every tenth description holds kKeyword.
-inline Status ManyAreas(fixture::Install& in, int areas, int perArea) {
+inline base::Status ManyAreas(fixture::Install& in, int areas, int perArea) {
   for (int g = 1; g <= (areas + 29) / 30; ++g) {
     in.AddGroup({.num = static_cast<uint16_t>(g), .name = "Group " + std::to_string(g)});
   }
@@ -138,7 +138,7 @@ inline Status ManyAreas(fixture::Install& in, int areas, int perArea) {
   }
   // The records first, then the databases one area at a time, so the
   // builder never holds every file at once.
-  if (Status s = in.Write(); !s) return s;
+  if (base::Status s = in.Write(); !s) return s;
   Rand r(2);
   for (int a = 1; a <= areas; ++a) {
     std::deque<fixture::FileSpec> files;
@@ -157,8 +157,8 @@ inline Status ManyAreas(fixture::Install& in, int areas, int perArea) {
                        .onDisk = false});
     }
     fixture::FDBBytes db = fixture::EncodeFDB(files);
-    if (Status s = fixture::WriteBytes(in.HdrPath(static_cast<uint16_t>(a)), db.hdr); !s) return s;
-    if (Status s = fixture::WriteBytes(in.TxtPath(static_cast<uint16_t>(a)), db.txt); !s) return s;
+    if (base::Status s = fixture::WriteBytes(in.HdrPath(static_cast<uint16_t>(a)), db.hdr); !s) return s;
+    if (base::Status s = fixture::WriteBytes(in.TxtPath(static_cast<uint16_t>(a)), db.txt); !s) return s;
   }
   return {};
 }

@@ -589,7 +589,7 @@ Row sortLargest(const std::string& root) {
                    .description = "A file",
                    .longName = longName});
   }
-  if (Status st = in.Write(); !st) die(st.error().Text());
+  if (base::Status st = in.Write(); !st) die(st.error().Text());
   const elebbs::Installation inst = elebbs::FindInstallation(in.sysDir, in.sysDir, "");
   auto loaded = elebbs::LoadArea(inst, 1);
   if (!loaded) die("read the sorted area: " + loaded.error().Text());
@@ -643,16 +643,16 @@ int main(int argc, char** argv) {
   Site docs{fixture::Install(root + "/d"), ""};
   auto t0 = Clock::now();
   if (want("open") || want("keys") || want("idle") || want("wire") || want("slow")) {
-    if (Status st = benchinstall::BigArea(big.in, kBigArea); !st) die(st.error().Text());
-    if (Status st = benchinstall::WriteNode(big.in, big.node); !st) die(st.error().Text());
+    if (base::Status st = benchinstall::BigArea(big.in, kBigArea); !st) die(st.error().Text());
+    if (base::Status st = benchinstall::WriteNode(big.in, big.node); !st) die(st.error().Text());
   }
   if (want("search") || want("arealist")) {
-    if (Status st = benchinstall::ManyAreas(many.in, kAreas, kPerArea); !st) die(st.error().Text());
-    if (Status st = benchinstall::WriteNode(many.in, many.node); !st) die(st.error().Text());
+    if (base::Status st = benchinstall::ManyAreas(many.in, kAreas, kPerArea); !st) die(st.error().Text());
+    if (base::Status st = benchinstall::WriteNode(many.in, many.node); !st) die(st.error().Text());
   }
   if (want("slow")) {
-    if (Status st = benchinstall::WriteNode(docs.in, docs.node); !st) die(st.error().Text());
-    if (Status st = benchinstall::Manual(docs.in, docs.node, kManualLines); !st) {
+    if (base::Status st = benchinstall::WriteNode(docs.in, docs.node); !st) die(st.error().Text());
+    if (base::Status st = benchinstall::Manual(docs.in, docs.node, kManualLines); !st) {
       die(st.error().Text());
     }
   }

@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& [key, value] : s.values) {
     FUZZ_CHECK(!key.empty());
     FUZZ_CHECK(key.find('=') == std::string::npos);
-    FUZZ_CHECK(text::TrimSpace(key).size() == key.size());
-    FUZZ_CHECK(text::TrimSpace(value).size() == value.size());
+    FUZZ_CHECK(base::TrimSpace(key).size() == key.size());
+    FUZZ_CHECK(base::TrimSpace(value).size() == value.size());
   }
 
   fuzzing::MemFS fs;

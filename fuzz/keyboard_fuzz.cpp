@@ -23,27 +23,27 @@ class PiecesStream : public comm::Stream {
   std::deque<Piece> pieces;
   bool zeroAtEnd = false;  // a last read of 0 bytes instead of the end error
 
-  Status Close() override { return {}; }
-  Status SetReadDeadline(sys::Time d) override {
+  base::Status Close() override { return {}; }
+  base::Status SetReadDeadline(sys::Time d) override {
     deadline_ = d;
     return {};
   }
-  Status SetWriteDeadline(sys::Time) override { return {}; }
-  Status Write(std::string_view, size_t* written) override {
+  base::Status SetWriteDeadline(sys::Time) override { return {}; }
+  base::Status Write(std::string_view, size_t* written) override {
     if (written) *written = 0;
     return {};
   }
-  Result<size_t> Read(char* buf, size_t len) override {
+  base::Result<size_t> Read(char* buf, size_t len) override {
     if (pieces.empty()) {
       if (zeroAtEnd) return size_t{0};
-      return Fail(ErrEOF());
+      return base::Fail(base::ErrEOF());
     }
     Piece& p = pieces.front();
     if (deadline_ != sys::Time{}) {
       sys::Duration left = deadline_ - sys::Now();
       if (left < p.pause) {
         p.pause -= std::max(left, sys::Duration{std::chrono::milliseconds(1)});
-        return Fail(Wrap("read", ErrDeadline()));
+        return base::Fail(base::Wrap("read", base::ErrDeadline()));
       }
     }
     p.pause = {};
@@ -100,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       auto next = kbd.Next(wait);
       if (!next) {
         FUZZ_CHECK(!next.error().Text().empty());
-        if (Is(next.error(), ErrEOF())) break;
-        FUZZ_CHECK(Is(next.error(), ErrDeadline()));
+        if (base::Is(next.error(), base::ErrEOF())) break;
+        FUZZ_CHECK(base::Is(next.error(), base::ErrDeadline()));
         continue;
       }
       const comm::Key& k = *next;

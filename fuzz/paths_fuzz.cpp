@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzzing::MemFS fs;
   fs.Put("/bbs/config.ra", parts[0]);
-  for (const std::string& line : text::SplitLines(parts[1]).lines) {
+  for (const std::string& line : base::SplitLines(parts[1]).lines) {
     if (line.empty()) continue;
     if (line.back() == '/') {
       fs.Mkdir(line);

@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs.Put("/node/door.sys", parts[2]);
   fs.Put("/bbs/config.ra", parts[3]);
   fs.Put("/bbs/files.ra", parts[4]);
-  auto who = text::SplitLines(parts[5]).lines;
+  auto who = base::SplitLines(parts[5]).lines;
   who.resize(3);
-  const int32_t rec = text::ParseInt32Clamped(who[2]);
+  const int32_t rec = base::ParseInt32Clamped(who[2]);
 
   const elebbs::Installation in = elebbs::FindInstallation("\\bbs", "\\node", "");
   elebbs::Session s = elebbs::ResolveSession("\\node", in, who[0], who[1], rec);

@@ -18,7 +18,7 @@
 
 namespace {
 
-size_t cp437Width(std::string_view utf8) { return text::stringToCP437(utf8).size(); }
+size_t cp437Width(std::string_view utf8) { return base::stringToCP437(utf8).size(); }
 
 }  // namespace
 
@@ -52,15 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(ui::padVis(a, width).size() >= cell);
 
   // Every CP437 byte has its own character, so bytes survive the round trip.
-  FUZZ_CHECK(text::stringToCP437(text::cp437ToString(a)) == a);
+  FUZZ_CHECK(base::stringToCP437(base::cp437ToString(a)) == a);
   std::string field(13, '\0');
-  elebbs::putPascal(field, 0, field.size(), text::cp437ToString(a));
-  FUZZ_CHECK(elebbs::pascalString(field) == text::cp437ToString(a.substr(0, 12)));
+  elebbs::putPascal(field, 0, field.size(), base::cp437ToString(a));
+  FUZZ_CHECK(elebbs::pascalString(field) == base::cp437ToString(a.substr(0, 12)));
   std::string c = elebbs::readCString(a);
   FUZZ_CHECK(c.find('\r') == std::string::npos && c.find('\0') == std::string::npos);
 
   for (bool keepLF : {false, true}) {
-    std::string clean = ui::cleanText(text::cp437ToString(a), keepLF);
+    std::string clean = ui::cleanText(base::cp437ToString(a), keepLF);
     for (unsigned char ch : clean) {
       if (ch == '\n' && keepLF) continue;
       FUZZ_CHECK(ch >= 0x20 && ch != 0x7f);

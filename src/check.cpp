@@ -41,7 +41,7 @@ std::string shown(std::string_view s) { return ui::cleanText(s, false); }
 int width(std::string_view utf8) {
   int n = 0;
   for (size_t i = 0; i < utf8.size();) {
-    (void)text::DecodeUTF8(utf8, i);
+    (void)base::DecodeUTF8(utf8, i);
     ++n;
   }
   return n;
@@ -395,7 +395,7 @@ bool callerSection(Report& r, const CheckInput& in, const Startup& st) {
            "colours; nothing is extracted or run");
   } else if (!c.Entries.empty()) {
     const elebbs::FileEntry& e = c.Entries.front();
-    std::string path = native(winpath::Clean(c.Entries.FullPath(e)));
+    std::string path = native(sys::winpath::Clean(c.Entries.FullPath(e)));
     r.Line("V runs", shown(ui::expandView(in.settings.viewCmd, path, d.Node, d.Handle)) +
                          "  (for " + shown(e.DisplayName()) + ")");
   }

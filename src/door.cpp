@@ -41,14 +41,14 @@ struct OpenedStream {
 // The stream over the link start-up chose: the console, the caller on
 // standard input and output, or the inherited socket. Failures come as the
 // sysop reads them ("socket: ...").
-Result<OpenedStream> openStream(const door32::Drop& drop, door32::Link link) {
+base::Result<OpenedStream> openStream(const door32::Drop& drop, door32::Link link) {
   if (link != door32::Link::Socket) {
     OpenedStream o;
     if (link == door32::Link::Console) {
       o.stream = comm::LocalStdio();
     } else {
       auto s = comm::CallerStdio();
-      if (!s) return Fail(noSocketMessage(drop));
+      if (!s) return base::Fail(noSocketMessage(drop));
       o.stream = std::move(*s);
     }
     comm::Stream* s = o.stream.get();
@@ -56,7 +56,7 @@ Result<OpenedStream> openStream(const door32::Drop& drop, door32::Link link) {
     return o;
   }
   auto s = comm::FromDoorHandle(drop.Handle);
-  if (!s) return Fail(Wrap("socket", s.error()));
+  if (!s) return base::Fail(base::Wrap("socket", s.error()));
   comm::HideConsole();
   OpenedStream o;
   o.stream = std::move(*s);
@@ -169,7 +169,7 @@ int run(Startup& st, const elebbs::Settings& settings, bool startNew) {
                                elebbs::LoadMarks(sysPath, st.userRec), sys::Now()),
       .startNew = startNew,
   });
-  Status ran = ui::Run(app);
+  base::Status ran = ui::Run(app);
   // However the visit ended (quit, hang-up, a limit, a stop signal), what
   // the caller was shown stays shown. A mark that cannot be saved costs the
   // caller a file shown twice, never the door.

@@ -22,10 +22,10 @@ namespace {
 int start(const std::vector<std::string>& args) {
   // 1. The executable's directory: settings live beside it.
   std::string exeDir = ".";
-  if (auto exe = sys::ExecutablePath()) exeDir = winpath::Parent(*exe);
+  if (auto exe = sys::ExecutablePath()) exeDir = sys::winpath::Parent(*exe);
 
   // 2. The command line.
-  flags::Set fs("brovex");
+  base::Set fs("brovex");
   fs.Bool("local", false, "use local console instead of inherited socket");
   fs.Bool("ws", false, "treat inherited socket as WebSocket frames (accepted, no effect)");
   fs.String("sys", "", "EleBBS system path (default: %RA%)");
@@ -37,24 +37,24 @@ int start(const std::vector<std::string>& args) {
           "open on the files new since the caller's last call in all groups (a logon new-files "
           "scan)");
   std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
-  flags::ParseResult pr = fs.Parse(rest);
-  if (pr.outcome == flags::Outcome::Help) {
+  base::ParseResult pr = fs.Parse(rest);
+  if (pr.outcome == base::Outcome::Help) {
     comm::SysopText(fs.Usage());
     return 0;
   }
   // Flags stop at the first word that is not one: flags after it would be
   // ignored without a word, and "brovex 1 -check" would start the door for
   // a caller instead of checking.
-  if (pr.outcome == flags::Outcome::Ok) {
+  if (pr.outcome == base::Outcome::Ok) {
     for (const std::string& a : pr.rest) {
       if (a.size() > 1 && a[0] == '-') {
-        pr.outcome = flags::Outcome::Error;
+        pr.outcome = base::Outcome::Error;
         pr.error = "flag after an argument: " + a + " follows " + pr.rest.front();
         break;
       }
     }
   }
-  if (pr.outcome == flags::Outcome::Error) {
+  if (pr.outcome == base::Outcome::Error) {
     comm::SysopText(pr.error + "\n" + fs.Usage());
     return 2;
   }

@@ -21,23 +21,23 @@ TEST(CP437, TableSpotChecks) {
                {0x01, "\x01"},   {0x7F, "\x7F"}};
   for (const auto& c : cases) {
     std::string in(1, static_cast<char>(c.byte));
-    EXPECT_EQ(text::cp437ToString(in), c.utf8) << std::hex << c.byte;
-    EXPECT_EQ(text::stringToCP437(c.utf8), in) << std::hex << c.byte;
+    EXPECT_EQ(base::cp437ToString(in), c.utf8) << std::hex << c.byte;
+    EXPECT_EQ(base::stringToCP437(c.utf8), in) << std::hex << c.byte;
   }
   // Every byte survives the round trip.
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  EXPECT_EQ(text::stringToCP437(text::cp437ToString(all)), all);
-  EXPECT_EQ(text::cp437ToString(""), "");
+  EXPECT_EQ(base::stringToCP437(base::cp437ToString(all)), all);
+  EXPECT_EQ(base::cp437ToString(""), "");
 }
 
 TEST(CP437, Unencodable) {
-  EXPECT_EQ(text::stringToCP437("\u00E9"), "\x82");
-  EXPECT_EQ(text::stringToCP437("\u20AC"), "?");
-  EXPECT_EQ(text::stringToCP437("\u263A"), "?");  // CP437's glyph for 0x01 is not used
-  EXPECT_EQ(text::stringToCP437("a\xFF" "b"), "a?b");
-  EXPECT_EQ(text::stringToCP437("\xE2\x82"), "??");  // truncated sequence: one ? per byte
-  EXPECT_EQ(text::stringToCP437("\xC0\xAF"), "??");  // overlong
+  EXPECT_EQ(base::stringToCP437("\u00E9"), "\x82");
+  EXPECT_EQ(base::stringToCP437("\u20AC"), "?");
+  EXPECT_EQ(base::stringToCP437("\u263A"), "?");  // CP437's glyph for 0x01 is not used
+  EXPECT_EQ(base::stringToCP437("a\xFF" "b"), "a?b");
+  EXPECT_EQ(base::stringToCP437("\xE2\x82"), "??");  // truncated sequence: one ? per byte
+  EXPECT_EQ(base::stringToCP437("\xC0\xAF"), "??");  // overlong
 }
 
 TEST(Pascal, Read) {
@@ -143,17 +143,17 @@ TEST(StoredText, AgreesWithTheDefinition) {
     for (char ch : w.text) {
       if (ch != '\r') noCR += ch;
     }
-    EXPECT_EQ(readCString(c), text::cp437ToString(noCR)) << what;
+    EXPECT_EQ(readCString(c), base::cp437ToString(noCR)) << what;
   }
 }
 
 TEST(CP437, LengthCountsWhatTheEncoderMakes) {
   for (std::string_view s : {"", "abc", "\xC3\xA9\xE2\x94\x80", "\xFF\xC3", "\xE2\x82", "a\x80" "b",
                              "\xF0\x9F\x98\x80 emoji"}) {
-    EXPECT_EQ(text::cp437Len(s), text::stringToCP437(s).size()) << s;
+    EXPECT_EQ(base::cp437Len(s), base::stringToCP437(s).size()) << s;
   }
   for (std::string_view b : {"", "abc", "\x80\xB3\xFE\xFF", "\r\n"}) {
-    EXPECT_EQ(text::utf8LenOfCP437(b), text::cp437ToString(b).size()) << b;
+    EXPECT_EQ(base::utf8LenOfCP437(b), base::cp437ToString(b).size()) << b;
   }
 }
 

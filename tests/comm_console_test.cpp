@@ -105,7 +105,7 @@ TEST(Console, RawWhileOpenDeadlinesAndModeRestored) {
     (void)s->SetReadDeadline(sys::Now() + 50ms);
     char b[8];
     auto r = s->Read(b, sizeof b);
-    if (r || !Is(r.error(), ErrDeadline())) return 11;
+    if (r || !base::Is(r.error(), base::ErrDeadline())) return 11;
     (void)s->SetReadDeadline(sys::Time{});
     (void)s->Write("ready\r\n");
     std::string got = readN(*s, 3);

@@ -97,7 +97,7 @@ TEST(Handoff, ChildThatCannotStart) {
                                       static_cast<uintptr_t>(p->door));
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().Text().rfind("view: ", 0), 0u) << st.error().Text();
-  EXPECT_NE(SysCode(st.error()), 0);
+  EXPECT_NE(base::SysCode(st.error()), 0);
   expectDoorSettings(p->door, "after a failed start");
   ::close(p->door);
   ::close(p->caller);

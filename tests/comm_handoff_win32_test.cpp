@@ -101,7 +101,7 @@ TEST(HandoffWin32, FailureToStartRestoresTheSocket) {
   auto st = comm::RunInheritedConsole("echo never", "", s.handle());
   ASSERT_FALSE(st);
   EXPECT_TRUE(st.error().Text().starts_with("view: ")) << st.error().Text();
-  EXPECT_NE(SysCode(st.error()), 0);
+  EXPECT_NE(base::SysCode(st.error()), 0);
   EXPECT_EQ(s.timeout(SO_RCVTIMEO), comm::kDoorSocketTimeoutMs);
   EXPECT_EQ(s.timeout(SO_SNDTIMEO), comm::kDoorSocketTimeoutMs);
   EXPECT_TRUE(s.inheritable());

@@ -154,7 +154,7 @@ void expectKeys(ScriptStream& s, const Case& c) {
   }
   auto k = kb.Next(0s);
   ASSERT_FALSE(k) << c.name << ": bytes left over";
-  EXPECT_TRUE(Is(k.error(), ErrEOF())) << c.name;
+  EXPECT_TRUE(base::Is(k.error(), base::ErrEOF())) << c.name;
 }
 
 TEST(Keyboard, DecodesOneChunk) {
@@ -252,23 +252,23 @@ TEST(Keyboard, CallersWaitAndItsEnd) {
   // for the next call.
   auto late = kb.Next(30min);
   ASSERT_FALSE(late);
-  EXPECT_TRUE(Is(late.error(), ErrDeadline())) << late.error().Text();
+  EXPECT_TRUE(base::Is(late.error(), base::ErrDeadline())) << late.error().Text();
   EXPECT_EQ(key(kb, 0s), C('b'));
   EXPECT_EQ(s.Reads().back().limit, sys::Duration::zero());
   auto end = kb.Next(0s);
   ASSERT_FALSE(end);
-  EXPECT_TRUE(Is(end.error(), ErrEOF()));
+  EXPECT_TRUE(base::Is(end.error(), base::ErrEOF()));
 }
 
 TEST(Keyboard, ErrorsInsideTelnetCommands) {
-  Error gone = NewError("connection reset");
+  base::Error gone = base::NewError("connection reset");
   for (std::string in : {"\xff", "\xff\xfa\x1f\x00"}) {
     ScriptStream s;
     s.Then(in).EndWith(gone);
     comm::Keyboard kb(&s);
     auto k = kb.Next(0s);
     ASSERT_FALSE(k);
-    EXPECT_TRUE(Is(k.error(), gone));
+    EXPECT_TRUE(base::Is(k.error(), gone));
   }
   // An error after WILL only ends the command.
   ScriptStream s;

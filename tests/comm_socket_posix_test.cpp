@@ -107,7 +107,7 @@ TEST(DoorSock, WriteDeadlineStopsAStalledWrite) {
   size_t written = 0;
   auto st = c.s->Write(big, &written);
   ASSERT_FALSE(st);
-  EXPECT_TRUE(Is(st.error(), ErrDeadline()));
+  EXPECT_TRUE(base::Is(st.error(), base::ErrDeadline()));
   EXPECT_GT(written, 0u);
   EXPECT_LT(written, big.size());
 }

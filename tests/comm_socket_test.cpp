@@ -27,7 +27,7 @@ TEST(DoorSock, ReadDeadlines) {
   char b[8];
   auto r = c.s->Read(b, sizeof b);
   ASSERT_FALSE(r);
-  EXPECT_TRUE(Is(r.error(), ErrDeadline()));
+  EXPECT_TRUE(base::Is(r.error(), base::ErrDeadline()));
   EXPECT_EQ(r.error().Text(), "i/o timeout");
   ASSERT_TRUE(c.s->SetReadDeadline(sys::Time{}));
   EXPECT_EQ(c.read(), "queued");
@@ -38,7 +38,7 @@ TEST(DoorSock, ReadDeadlines) {
   ASSERT_TRUE(c.s->SetReadDeadline(start + 50ms));
   r = c.s->Read(b, sizeof b);
   ASSERT_FALSE(r);
-  EXPECT_TRUE(Is(r.error(), ErrDeadline()));
+  EXPECT_TRUE(base::Is(r.error(), base::ErrDeadline()));
   EXPECT_GE(sys::Now() - start, 50ms);
 
   // An empty buffer reads nothing and does not wait.
@@ -120,10 +120,10 @@ TEST(DoorSock, WriteAfterHangUpFailsWithoutKillingTheDoor) {
   c.hangUp(true);
   // The reset may take a write to be noticed; on POSIX a SIGPIPE would end
   // this test process here.
-  Status st;
+  base::Status st;
   for (int i = 0; i < 50 && st; ++i) st = c.s->Write(std::string(4096, 'x'));
   ASSERT_FALSE(st);
-  EXPECT_NE(SysCode(st.error()), 0) << st.error().Text();
+  EXPECT_NE(base::SysCode(st.error()), 0) << st.error().Text();
 }
 
 }  // namespace

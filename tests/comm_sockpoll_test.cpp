@@ -65,7 +65,7 @@ class FakeSocket : public comm::SocketCalls {
     received.append(buf, static_cast<size_t>(n));
     return n;
   }
-  Error errorFor(int code) override { return SysError("socket error " + std::to_string(code), code); }
+  base::Error errorFor(int code) override { return base::SysError("socket error " + std::to_string(code), code); }
   sys::Time now() override { return clock; }
   void sleep(sys::Duration d) override {
     sleeps.push_back(d);
@@ -90,7 +90,7 @@ TEST(SockPoll, DeadlineEndsTheWaitWithoutOverrun) {
   char buf[8];
   auto n = pollRead(s, start + 50ms, buf, sizeof buf);
   ASSERT_FALSE(n);
-  EXPECT_TRUE(Is(n.error(), ErrDeadline()));
+  EXPECT_TRUE(base::Is(n.error(), base::ErrDeadline()));
   EXPECT_EQ(n.error().Text(), "i/o timeout");
   EXPECT_EQ(s.sleeps, (std::vector<sys::Duration>{20ms, 20ms, 10ms}));
   EXPECT_EQ(s.clock, start + 50ms);
@@ -99,7 +99,7 @@ TEST(SockPoll, DeadlineEndsTheWaitWithoutOverrun) {
   FakeSocket past;
   auto p = pollRead(past, past.clock - 1ms, buf, sizeof buf);
   ASSERT_FALSE(p);
-  EXPECT_TRUE(Is(p.error(), ErrDeadline()));
+  EXPECT_TRUE(base::Is(p.error(), base::ErrDeadline()));
   EXPECT_EQ(past.calls, 0);
   EXPECT_TRUE(past.sleeps.empty());
 }
@@ -130,7 +130,7 @@ TEST(SockPoll, ReceiveErrorClasses) {
     auto n = pollRead(s, sys::Time{}, buf, sizeof buf);
     if (c.eof) {
       ASSERT_FALSE(n) << c.what;
-      EXPECT_TRUE(Is(n.error(), ErrEOF())) << c.what << ": " << n.error().Text();
+      EXPECT_TRUE(base::Is(n.error(), base::ErrEOF())) << c.what << ": " << n.error().Text();
       EXPECT_TRUE(s.sleeps.empty()) << c.what;
     } else {
       ASSERT_TRUE(n) << c.what;
@@ -147,7 +147,7 @@ TEST(SockPoll, GoneConnectionIsEndOfStream) {
   reset.pending = kReset;
   auto n = pollRead(reset, sys::Time{}, buf, sizeof buf);
   ASSERT_FALSE(n);
-  EXPECT_TRUE(Is(n.error(), ErrEOF()));
+  EXPECT_TRUE(base::Is(n.error(), base::ErrEOF()));
 
   // The caller closed in an orderly way: nothing to read, yet readable.
   FakeSocket closed;
@@ -155,7 +155,7 @@ TEST(SockPoll, GoneConnectionIsEndOfStream) {
   closed.recvs = {{0}};
   n = pollRead(closed, sys::Time{}, buf, sizeof buf);
   ASSERT_FALSE(n);
-  EXPECT_TRUE(Is(n.error(), ErrEOF()));
+  EXPECT_TRUE(base::Is(n.error(), base::ErrEOF()));
   EXPECT_TRUE(closed.sleeps.empty());
 }
 
@@ -185,7 +185,7 @@ TEST(SockPoll, WriteFailureReportsCountAndError) {
   full.sends = {{2}, {-1, kWouldBlock}, {-1, kWouldBlock}, {-1, kWouldBlock}};
   st = pollWrite(full, full.clock + 20ms, "0123456789", &written);
   ASSERT_FALSE(st);
-  EXPECT_TRUE(Is(st.error(), ErrDeadline()));
+  EXPECT_TRUE(base::Is(st.error(), base::ErrDeadline()));
   EXPECT_EQ(written, 2u);
   EXPECT_EQ(full.sleeps, (std::vector<sys::Duration>{15ms, 5ms}));
 }

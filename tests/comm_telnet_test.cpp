@@ -11,11 +11,11 @@ namespace {
 struct Wire {
   std::string got;
   size_t room = SIZE_MAX;
-  Status send(std::string_view b, size_t* n) {
+  base::Status send(std::string_view b, size_t* n) {
     size_t k = std::min(b.size(), room);
     got.append(b.substr(0, k));
     if (n) *n = k;
-    if (k < b.size()) return Fail("connection stalled");
+    if (k < b.size()) return base::Fail("connection stalled");
     return {};
   }
 };

@@ -33,7 +33,7 @@ sys::Time At(int hour, int minute, int second) {
 std::vector<std::string> Lines(const std::string& path) {
   std::string all = testsupport::ReadAll(path);
   std::vector<std::string> out;
-  for (std::string& l : text::SplitLines(all).lines) {
+  for (std::string& l : base::SplitLines(all).lines) {
     if (!l.empty()) out.push_back(l);
   }
   return out;
@@ -45,7 +45,7 @@ TEST(DoorLog, EachEventOneLine) {
     std::function<void(DoorLog&)> event;
     std::string line;  // after "2026-12-15 14:02:11 node 3 "
   };
-  const Error exit3 = NewError("exit status 3");
+  const base::Error exit3 = base::NewError("exit status 3");
   const std::vector<Case> cases = {
       {"start", [](DoorLog& l) { l.Start("Jane Caller", 1, "MS-DOS Utilities", "socket 7"); },
        "start: caller Jane Caller, area 1 \"MS-DOS Utilities\", link socket 7"},
@@ -68,13 +68,13 @@ TEST(DoorLog, EachEventOneLine) {
       {"quit", [](DoorLog& l) { l.End(); }, "end: quit"},
       {"idle limit",
        [](DoorLog& l) {
-         l.NoInput(Wrap("read", ErrDeadline()));
+         l.NoInput(base::Wrap("read", base::ErrDeadline()));
          l.End();
        },
        "end: idle limit"},
       {"hang-up",
        [](DoorLog& l) {
-         l.NoInput(ErrEOF());
+         l.NoInput(base::ErrEOF());
          l.End();
        },
        "end: hang-up"},
@@ -86,14 +86,14 @@ TEST(DoorLog, EachEventOneLine) {
        "end: time limit"},
       {"a read that failed otherwise",
        [](DoorLog& l) {
-         l.NoInput(NewError("read socket: connection reset"));
+         l.NoInput(base::NewError("read socket: connection reset"));
          l.End();
        },
        "end: error: read socket: connection reset"},
       {"the browser's error wins",
        [](DoorLog& l) {
-         l.NoInput(ErrEOF());
-         l.End(Fail("write: broken pipe"));
+         l.NoInput(base::ErrEOF());
+         l.End(base::Fail("write: broken pipe"));
        },
        "end: error: write: broken pipe"},
       {"start-up failure", [](DoorLog& l) { l.Failed("file area 3: FILES.RA not found"); },
@@ -118,7 +118,7 @@ TEST(DoorLog, AppendsAndEndsOnce) {
   DoorLog log(path, "", 2, [] { return At(9, 5, 0); });
   log.Start("Jane", 1, "Files", "local console");
   log.End();
-  log.End(Fail("ignored"));  // start-up's own end after the browser's
+  log.End(base::Fail("ignored"));  // start-up's own end after the browser's
   EXPECT_EQ(Lines(path), (std::vector<std::string>{
                              "2026-12-14 09:00:00 node 1 end: quit",
                              "2026-12-15 09:05:00 node 2 start: caller Jane, area 1 \"Files\", "
@@ -182,7 +182,7 @@ TEST(DoorLog, BrowserEndReasons) {
       {"hang-up", [](auto& s) { s.Then("\x1b[B"); }, "end: hang-up"},
       {"hang-up in the help", [](auto& s) { s.Then("?"); }, "end: hang-up"},
       {"a read error",
-       [](auto& s) { s.Then("\x1b[B").EndWith(NewError("read socket: no route to host")); },
+       [](auto& s) { s.Then("\x1b[B").EndWith(base::NewError("read socket: no route to host")); },
        "end: error: read socket: no route to host"},
   };
   for (const Case& c : cases) {

@@ -95,7 +95,7 @@ class Layouts : public ::testing::Test {
   }
   Installation inst;
   elebbs::FilesArea area;
-  Result<FileList> read(const std::string& fileBase) {
+  base::Result<FileList> read(const std::string& fileBase) {
     inst.Sys.path = in.sysDir;
     inst.FileBase = fileBase;
     area.AreaNum = 5;
@@ -169,7 +169,7 @@ TEST_F(Layouts, MissingHeaderNamesThePathTriedFirst) {
   std::string first = sys::Native(tmp.Join("fb/hdr/fdb5.hdr"));
   EXPECT_EQ(es.error().Text(),
             "open FDB header " + first + ": open " + first + ": no such file or directory");
-  EXPECT_TRUE(Is(es.error(), sys::ErrNotExist()));
+  EXPECT_TRUE(base::Is(es.error(), sys::ErrNotExist()));
 }
 
 TEST_F(Layouts, MissingTextFileIsNoFailure) {

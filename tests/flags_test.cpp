@@ -6,7 +6,7 @@ namespace {
 
 struct Case {
   std::vector<std::string> args;
-  flags::Outcome outcome;
+  base::Outcome outcome;
   bool local;
   bool ws;
   std::string sys;
@@ -20,7 +20,7 @@ std::string show(const std::vector<std::string>& v) {
 }
 
 TEST(Flags, Table) {
-  using flags::Outcome;
+  using base::Outcome;
   const Case cases[] = {
       {{}, Outcome::Ok, false, false, "", 0},
       {{"-local"}, Outcome::Ok, true, false, "", 0},
@@ -45,13 +45,13 @@ TEST(Flags, Table) {
       {{"-=x"}, Outcome::Error, false, false, "", 0},
   };
   for (const auto& c : cases) {
-    flags::Set fs("brovex");
+    base::Set fs("brovex");
     fs.Bool("local", false, "l");
     fs.Bool("ws", false, "w");
     fs.String("sys", "", "s");
     auto r = fs.Parse(c.args);
     EXPECT_EQ(r.outcome, c.outcome) << show(c.args) << " " << r.error;
-    if (c.outcome != flags::Outcome::Ok) continue;
+    if (c.outcome != base::Outcome::Ok) continue;
     EXPECT_EQ(fs.GetBool("local"), c.local) << show(c.args);
     EXPECT_EQ(fs.GetBool("ws"), c.ws) << show(c.args);
     EXPECT_EQ(fs.GetString("sys"), c.sys) << show(c.args);
@@ -60,7 +60,7 @@ TEST(Flags, Table) {
 }
 
 TEST(Flags, MessagesAndUsage) {
-  flags::Set fs("brovex");
+  base::Set fs("brovex");
   fs.Bool("local", false, "use local console instead of inherited socket");
   fs.String("sys", "", "EleBBS system path (default: %RA%)");
   EXPECT_EQ(fs.Parse({"-nope"}).error, "flag provided but not defined: -nope");

@@ -29,9 +29,9 @@ TEST(FileSystem, ReadIntoReusesTheBufferAndNothingElse) {
   EXPECT_EQ(buf, "");
 
   ASSERT_TRUE(sys::ReadFileInto(big, buf));
-  Status missing = sys::ReadFileInto(tmp.Join("nothing"), buf);
+  base::Status missing = sys::ReadFileInto(tmp.Join("nothing"), buf);
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(Is(missing.error(), sys::ErrNotExist()));
+  EXPECT_TRUE(base::Is(missing.error(), sys::ErrNotExist()));
   EXPECT_EQ(buf, "") << "a failed read leaves no bytes of the file before";
   EXPECT_FALSE(sys::ReadFileInto(tmp.path(), buf)) << "a directory is not a file";
   EXPECT_EQ(buf, "");
@@ -41,15 +41,15 @@ TEST(FileSystem, ReadIntoReusesTheBufferAndNothingElse) {
 // the readers built on them must work through the defaults.
 class OnlyTheBasics : public sys::FileSystem {
  public:
-  Result<sys::FileInfo> Stat(const std::string&) override { return Fail("no stat"); }
-  Result<std::string> ReadFile(const std::string& path) override {
+  base::Result<sys::FileInfo> Stat(const std::string&) override { return base::Fail("no stat"); }
+  base::Result<std::string> ReadFile(const std::string& path) override {
     if (path == "f") return std::string("content");
-    return Fail(Wrap("open " + path, sys::ErrNotExist()));
+    return base::Fail(base::Wrap("open " + path, sys::ErrNotExist()));
   }
-  Status WriteFile(const std::string&, std::string_view) override { return Fail("read only"); }
-  Status WriteFileAtomic(const std::string&, std::string_view) override { return Fail("read only"); }
-  Status Remove(const std::string&) override { return Fail("read only"); }
-  Result<std::vector<sys::DirEntry>> ListDir(const std::string&) override {
+  base::Status WriteFile(const std::string&, std::string_view) override { return base::Fail("read only"); }
+  base::Status WriteFileAtomic(const std::string&, std::string_view) override { return base::Fail("read only"); }
+  base::Status Remove(const std::string&) override { return base::Fail("read only"); }
+  base::Result<std::vector<sys::DirEntry>> ListDir(const std::string&) override {
     return std::vector<sys::DirEntry>{{"a", false}, {"sub", true}, {"b", false}};
   }
 };

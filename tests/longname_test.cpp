@@ -34,28 +34,28 @@ class FakeDir : public sys::FileSystem {
   explicit FakeDir(std::vector<Item> items) : items_(std::move(items)) { real_ = sys::SetFS(this); }
   ~FakeDir() override { sys::SetFS(nullptr); }
 
-  Result<sys::FileInfo> Stat(const std::string& path) override {
+  base::Result<sys::FileInfo> Stat(const std::string& path) override {
     for (const Item& it : items_) {
       if (path == std::string(kDir) + "\\" + it.name) return sys::FileInfo{it.isDir, it.size};
     }
-    if (path.starts_with(kDir)) return Fail(Wrap("stat " + path, sys::ErrNotExist()));
+    if (path.starts_with(kDir)) return base::Fail(base::Wrap("stat " + path, sys::ErrNotExist()));
     return real_->Stat(path);
   }
-  Result<std::vector<sys::DirEntry>> ListDir(const std::string& path) override {
+  base::Result<std::vector<sys::DirEntry>> ListDir(const std::string& path) override {
     if (path != kDir) return real_->ListDir(path);
     ++lists;
     std::vector<sys::DirEntry> out;
     for (const Item& it : items_) out.push_back({it.name, it.isDir});
     return out;
   }
-  Result<std::string> ReadFile(const std::string& p) override { return real_->ReadFile(p); }
-  Status WriteFile(const std::string& p, std::string_view d) override {
+  base::Result<std::string> ReadFile(const std::string& p) override { return real_->ReadFile(p); }
+  base::Status WriteFile(const std::string& p, std::string_view d) override {
     return real_->WriteFile(p, d);
   }
-  Status WriteFileAtomic(const std::string& p, std::string_view d) override {
+  base::Status WriteFileAtomic(const std::string& p, std::string_view d) override {
     return real_->WriteFileAtomic(p, d);
   }
-  Status Remove(const std::string& p) override { return real_->Remove(p); }
+  base::Status Remove(const std::string& p) override { return real_->Remove(p); }
 
   int lists = 0;
 

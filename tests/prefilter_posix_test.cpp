@@ -180,10 +180,10 @@ class Prefilters : public ::testing::Test {
 // The keyword in the lower-cased decoded names or description: the rule as
 // a caller reads it, written the plainest way.
 MatchTest lowerCasedFind(std::string word) {
-  return [k = text::ToLower(text::TrimSpace(word))](const FileEntry& e) {
+  return [k = base::ToLower(base::TrimSpace(word))](const FileEntry& e) {
     if (k.empty()) return false;
     for (const std::string& t : {e.DisplayName(), e.ShortName(), e.Description()}) {
-      if (text::ToLower(t).find(k) != std::string::npos) return true;
+      if (base::ToLower(t).find(k) != std::string::npos) return true;
     }
     return false;
   };

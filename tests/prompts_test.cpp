@@ -136,7 +136,7 @@ TEST(Prompt, EscCancels) {
   p.out.Then("abc\x1b[D").Then("\x1b", std::chrono::milliseconds(100));
   auto got = p.app.prompt(kQuestion);
   ASSERT_FALSE(got);
-  EXPECT_TRUE(Is(got.error(), errCancel()));
+  EXPECT_TRUE(base::Is(got.error(), errCancel()));
 }
 
 // The caller on standard input and output: 255 is a byte, refused as the

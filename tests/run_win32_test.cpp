@@ -39,17 +39,17 @@ TEST(RunCapturedWin32, OutputErrorsAndExitStatus) {
 
 TEST(RunCapturedWin32, WorkingDirectoryAndQuotedProgram) {
   TempDir t;
-  std::string node = winpath::Clean(t.Mkdir("node"));
+  std::string node = sys::winpath::Clean(t.Mkdir("node"));
   auto cd = sys::RunCaptured("cd", node);
   EXPECT_FALSE(cd.failed) << cd.err.Text();
   // "cd" names the drive too, where the test's path may start at its root.
-  std::string shown = winpath::Clean(text::TrimSpace(cd.output));
+  std::string shown = sys::winpath::Clean(base::TrimSpace(cd.output));
   EXPECT_TRUE(shown.ends_with(node)) << shown << " vs " << node;
 
   // A template that quotes its program's path, as one under Program Files
   // must, runs as written.
   t.Write("my tools/show.bat", "@echo shown %1\r\n");
-  std::string prog = winpath::Clean(t.Join("my tools/show.bat"));
+  std::string prog = sys::winpath::Clean(t.Join("my tools/show.bat"));
   auto quoted = sys::RunCaptured("\"" + prog + "\" C:\\FILES\\A.ZIP", node);
   EXPECT_FALSE(quoted.failed) << quoted.err.Text() << ": " << quoted.output;
   EXPECT_EQ(lines(quoted.output), "shown C:\\FILES\\A.ZIP\n");

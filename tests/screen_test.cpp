@@ -268,10 +268,10 @@ TEST(Loop, CallersTimeEndsTheDoor) {
 TEST(Loop, AFailedWriteMakesTheNextFrameWhole) {
   struct CutStream : testsupport::ScriptStream {
     int calls = 0;
-    Status Write(std::string_view data, size_t* written) override {
+    base::Status Write(std::string_view data, size_t* written) override {
       if (++calls != 2) return ScriptStream::Write(data, written);
       (void)ScriptStream::Write(data.substr(0, data.size() / 2), written);
-      return Fail("connection reset");
+      return base::Fail("connection reset");
     }
   };
   elebbs::LoadedArea ctx;

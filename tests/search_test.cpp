@@ -125,9 +125,9 @@ TEST(MatchKeyword, AgreesWithLowerCasing) {
     }
   }
   for (const std::string& k : keywords) {
-    const std::string lowerK = text::ToLower(k);
+    const std::string lowerK = base::ToLower(k);
     for (const std::string& t : texts) {
-      const bool want = text::ToLower(t).find(lowerK) != std::string::npos;
+      const bool want = base::ToLower(t).find(lowerK) != std::string::npos;
       EXPECT_EQ(MatchKeyword(named("a.zip", "A.ZIP", t), k), want) << "'" << k << "' in '" << t << "'";
       EXPECT_EQ(MatchKeyword(named(t.empty() ? "a.zip" : t, "A.ZIP"), k), want)
           << "'" << k << "' in the name '" << t << "'";

@@ -153,7 +153,7 @@ TEST_F(SysPathTest, CandidateOrder) {
   t.Write("ra/files.ra", "x");
 
   // The node directory's parent holds the configuration.
-  EXPECT_EQ(winpath::Clean(FindInstallation("", node, "").Sys.path), winpath::Clean(ele));
+  EXPECT_EQ(sys::winpath::Clean(FindInstallation("", node, "").Sys.path), sys::winpath::Clean(ele));
   // A variable naming a BBS directory comes before the node directory.
   (void)sys::Setenv("ELE", ra);
   EXPECT_EQ(FindInstallation("", node, "").Sys.path, ra);
@@ -190,7 +190,7 @@ TEST_F(SysPathTest, ConfigEleAloneDoesNotQualify) {
   EXPECT_FALSE(FindInstallation(t.Join("e"), "", "").Sys.found);
   // Where letter case does not count, the first spelling finds the file.
   EXPECT_EQ(FindFile(d, {"files.ra", "FILES.RA"}),
-            winpath::Join(d, testsupport::IgnoresCase(d) ? "files.ra" : "FILES.RA"));
+            sys::winpath::Join(d, testsupport::IgnoresCase(d) ? "files.ra" : "FILES.RA"));
   EXPECT_EQ(FindFile(d, {"nope"}), "");
   EXPECT_TRUE(dirExists(d));
   EXPECT_FALSE(fileExists(d));

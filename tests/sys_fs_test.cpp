@@ -36,22 +36,22 @@ TEST(SysFS, WriteReadReplace) {
   EXPECT_EQ((*names)[0].name, "taglist.ra");
 
   ASSERT_TRUE(sys::Remove(p));
-  EXPECT_TRUE(Is(sys::Stat(p).error(), sys::ErrNotExist()));
+  EXPECT_TRUE(base::Is(sys::Stat(p).error(), sys::ErrNotExist()));
 }
 
 TEST(SysFS, AbsenceAndOtherFailures) {
   TempDir t;
   std::string missing = t.Join("none/FILES.RA");
-  for (const Error& e : {sys::Stat(missing).error(), sys::ReadFile(missing).error(),
+  for (const base::Error& e : {sys::Stat(missing).error(), sys::ReadFile(missing).error(),
                          sys::Remove(missing).error(), sys::ListDir(missing).error()}) {
-    EXPECT_TRUE(Is(e, sys::ErrNotExist())) << e.Text();
+    EXPECT_TRUE(base::Is(e, sys::ErrNotExist())) << e.Text();
     EXPECT_NE(e.Text().find(sys::Native(missing)), std::string::npos) << e.Text();
   }
   // A directory is there, but cannot be read as a file.
   std::string dir = t.Mkdir("dir");
   auto r = sys::ReadFile(dir);
   ASSERT_FALSE(r);
-  EXPECT_FALSE(Is(r.error(), sys::ErrNotExist())) << r.error().Text();
+  EXPECT_FALSE(base::Is(r.error(), sys::ErrNotExist())) << r.error().Text();
   EXPECT_TRUE(sys::Stat(dir)->isDir);
   // A file cannot be replaced by writing into a missing directory.
   EXPECT_FALSE(sys::WriteFileAtomic(missing, "x"));

@@ -283,17 +283,17 @@ TEST(TagList, NamesFromEntryAndTag) {
 class FailingWrites : public sys::FileSystem {
  public:
   explicit FailingWrites(sys::FileSystem& real) : real_(real) {}
-  Result<sys::FileInfo> Stat(const std::string& p) override { return real_.Stat(p); }
-  Result<std::string> ReadFile(const std::string& p) override { return real_.ReadFile(p); }
-  Status WriteFile(const std::string& p, std::string_view data) override {
+  base::Result<sys::FileInfo> Stat(const std::string& p) override { return real_.Stat(p); }
+  base::Result<std::string> ReadFile(const std::string& p) override { return real_.ReadFile(p); }
+  base::Status WriteFile(const std::string& p, std::string_view data) override {
     (void)real_.WriteFile(p, data.substr(0, data.size() / 2));
-    return Fail("write " + p + ": no space left on device");
+    return base::Fail("write " + p + ": no space left on device");
   }
-  Status WriteFileAtomic(const std::string& p, std::string_view) override {
-    return Fail("write " + p + ": no space left on device");
+  base::Status WriteFileAtomic(const std::string& p, std::string_view) override {
+    return base::Fail("write " + p + ": no space left on device");
   }
-  Status Remove(const std::string& p) override { return real_.Remove(p); }
-  Result<std::vector<sys::DirEntry>> ListDir(const std::string& p) override {
+  base::Status Remove(const std::string& p) override { return real_.Remove(p); }
+  base::Result<std::vector<sys::DirEntry>> ListDir(const std::string& p) override {
     return real_.ListDir(p);
   }
 
@@ -312,8 +312,8 @@ TEST(TagList, FailedSaveLeavesOldFile) {
 
   FailingWrites failing(sys::PlatformFS());
   sys::FileSystem* prev = sys::SetFS(&failing);
-  Status full = SaveTagList(t.Join("node"), *tags);
-  Status empty = SaveTagList(t.Join("node"), {});
+  base::Status full = SaveTagList(t.Join("node"), *tags);
+  base::Status empty = SaveTagList(t.Join("node"), {});
   sys::SetFS(prev);
 
   ASSERT_FALSE(full.has_value());

@@ -62,7 +62,7 @@ TEST(TagSave, RefusedByTheDiskKeepsTheOldList) {
       added.RecordNum = 3;
       tags->push_back(added);
       c.deny(node);
-      Status s = elebbs::SaveTagList(node, *tags);
+      base::Status s = elebbs::SaveTagList(node, *tags);
       if (s) return 3;
       std::string m = s.error().Text();
       (void)!::write(1, m.data(), m.size());

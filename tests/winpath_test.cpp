@@ -14,22 +14,22 @@ TEST(WinPath, Parent) {
                {"name", "."},          {"", "."},                {"\\srv\\ele\\node1", "\\srv\\ele"},
                {"/srv/ele/", "\\srv\\ele"}, {"a\\b\\..\\c\\d", "a\\c"},
                {"\\\\host\\share\\x", "\\\\host\\share\\"}};
-  for (const auto& c : cases) EXPECT_EQ(winpath::Parent(c.in), c.want) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(sys::winpath::Parent(c.in), c.want) << c.in;
 }
 
 TEST(WinPath, JoinCleanBase) {
-  EXPECT_EQ(winpath::Join("", "files.ra"), "files.ra");
-  EXPECT_EQ(winpath::Join("C:\\ELE\\", "files.ra"), "C:\\ELE\\files.ra");
-  EXPECT_EQ(winpath::Join("/srv//ele/./x/..", "hdr"), "\\srv\\ele\\hdr");
-  EXPECT_EQ(winpath::Join("", ""), "");
-  EXPECT_EQ(winpath::Join({"a", "", "b"}), "a\\b");
-  EXPECT_EQ(winpath::Clean(""), ".");
-  EXPECT_EQ(winpath::Clean("..\\a\\..\\.."), "..\\..");
-  EXPECT_EQ(winpath::Clean("\\..\\a"), "\\a");
-  EXPECT_EQ(winpath::Clean("c:/ele/"), "c:\\ele");
-  EXPECT_EQ(winpath::Base("C:\\ELE\\FILES.RA"), "FILES.RA");
-  EXPECT_EQ(winpath::Base("C:\\ELE\\"), "ELE");
-  EXPECT_EQ(winpath::Base(""), ".");
+  EXPECT_EQ(sys::winpath::Join("", "files.ra"), "files.ra");
+  EXPECT_EQ(sys::winpath::Join("C:\\ELE\\", "files.ra"), "C:\\ELE\\files.ra");
+  EXPECT_EQ(sys::winpath::Join("/srv//ele/./x/..", "hdr"), "\\srv\\ele\\hdr");
+  EXPECT_EQ(sys::winpath::Join("", ""), "");
+  EXPECT_EQ(sys::winpath::Join({"a", "", "b"}), "a\\b");
+  EXPECT_EQ(sys::winpath::Clean(""), ".");
+  EXPECT_EQ(sys::winpath::Clean("..\\a\\..\\.."), "..\\..");
+  EXPECT_EQ(sys::winpath::Clean("\\..\\a"), "\\a");
+  EXPECT_EQ(sys::winpath::Clean("c:/ele/"), "c:\\ele");
+  EXPECT_EQ(sys::winpath::Base("C:\\ELE\\FILES.RA"), "FILES.RA");
+  EXPECT_EQ(sys::winpath::Base("C:\\ELE\\"), "ELE");
+  EXPECT_EQ(sys::winpath::Base(""), ".");
 }
 
 TEST(Glob, Match) {

@@ -95,12 +95,12 @@ class Utf8Output {
           if (b == kIAC) {
             state_ = State::Iac;
           } else {
-            text::appendCP437(out, std::string_view(&ch, 1));
+            base::appendCP437(out, std::string_view(&ch, 1));
           }
           break;
         case State::Iac:
           if (b == kIAC) {
-            text::appendCP437(out, std::string_view(&ch, 1));
+            base::appendCP437(out, std::string_view(&ch, 1));
             state_ = State::Data;
           } else {
             out += static_cast<char>(kIAC);
@@ -162,23 +162,23 @@ class Utf8Output {
 }
 
 // The name and handle of USERS.BBS record rec (counted from 1).
-Result<Caller> demoUser(const std::string& sysDir, int rec) {
+base::Result<Caller> demoUser(const std::string& sysDir, int rec) {
   std::string path = elebbs::FindFile(sysDir, {"users.bbs", "USERS.BBS"});
-  if (path.empty()) return Fail("no USERS.BBS in " + sysDir + " (run mkdemo first)");
+  if (path.empty()) return base::Fail("no USERS.BBS in " + sysDir + " (run mkdemo first)");
   auto data = sys::ReadFile(path);
-  if (!data) return Fail(data.error());
+  if (!data) return base::Fail(data.error());
   size_t off = static_cast<size_t>(rec - 1) * elebbs::kUserRecSize;
   if (rec < 1 || data->size() < off + elebbs::kUserRecSize) {
-    return Fail("USERS.BBS has no record " + std::to_string(rec));
+    return base::Fail("USERS.BBS has no record " + std::to_string(rec));
   }
   std::string_view r = std::string_view(*data).substr(off, elebbs::kUserRecSize);
   return Caller{elebbs::pascalString(r.substr(elebbs::kUserNameOff, elebbs::kUserNameField)),
                 elebbs::pascalString(r.substr(elebbs::kUserHandleOff, elebbs::kUserNameField))};
 }
 
-Result<int> listenOn(int port, int& bound) {
+base::Result<int> listenOn(int port, int& bound) {
   int ls = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (ls < 0) return Fail(std::string("socket: ") + std::strerror(errno));
+  if (ls < 0) return base::Fail(std::string("socket: ") + std::strerror(errno));
   int one = 1;
   (void)::setsockopt(ls, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in addr{};
@@ -190,7 +190,7 @@ Result<int> listenOn(int port, int& bound) {
       ::getsockname(ls, reinterpret_cast<sockaddr*>(&addr), &alen) != 0) {
     std::string e = std::strerror(errno);
     ::close(ls);
-    return Fail("listen on 127.0.0.1:" + std::to_string(port) + ": " + e);
+    return base::Fail("listen on 127.0.0.1:" + std::to_string(port) + ": " + e);
   }
   bound = ntohs(addr.sin_port);
   return ls;
@@ -234,11 +234,11 @@ struct Host {
     d.bbsid = "nodehost (brovex demo)";
     d.userRec = userRec;
     // door32.sys holds the names as the BBS stores them: CP437.
-    d.realName = text::stringToCP437(caller.name);
-    d.alias = text::stringToCP437(caller.alias);
+    d.realName = base::stringToCP437(caller.name);
+    d.alias = base::stringToCP437(caller.alias);
     d.security = 50;
     d.node = node;
-    Status s = fixture::WriteBytes(dir + "/door32.sys", doorproc::Door32Text(d));
+    base::Status s = fixture::WriteBytes(dir + "/door32.sys", doorproc::Door32Text(d));
     if (s && !view.empty()) s = fixture::WriteBytes(dir + "/brovex.ini", view + "\n");
     if (!s) {
       say("node " + std::to_string(node) + ": " + s.error().Text());
@@ -325,9 +325,9 @@ std::string peerOf(const sockaddr_in& a) {
 
 int main(int argc, char** argv) {
   std::string here = ".";
-  if (auto exe = sys::ExecutablePath()) here = sys::Native(winpath::Parent(*exe));
+  if (auto exe = sys::ExecutablePath()) here = sys::Native(sys::winpath::Parent(*exe));
 
-  flags::Set fl("nodehost");
+  base::Set fl("nodehost");
   fl.String("port", "2323", "TCP port on 127.0.0.1 (0: any free port)");
   fl.String("demo", "demo", "the demo installation made by mkdemo (its bbs/ and node directories)");
   fl.String("user", "2", "the caller: a record number of the demo's USERS.BBS");
@@ -340,18 +340,18 @@ int main(int argc, char** argv) {
           "start the door as the Linux host does: the connection on its standard input and "
           "output, handle -1 in door32.sys");
   auto pr = fl.Parse(std::vector<std::string>(argv + 1, argv + argc));
-  if (pr.outcome == flags::Outcome::Help) {
+  if (pr.outcome == base::Outcome::Help) {
     std::fputs(fl.Usage().c_str(), stderr);
     return 0;
   }
   int port = 0, userRec = 0;
   int64_t v = 0;
-  bool portOk = text::ParseInt64(fl.GetString("port"), v) && v >= 0 && v <= 65535;
+  bool portOk = base::ParseInt64(fl.GetString("port"), v) && v >= 0 && v <= 65535;
   port = static_cast<int>(v);
-  bool userOk = text::ParseInt64(fl.GetString("user"), v) && v >= 1 && v <= 65535;
+  bool userOk = base::ParseInt64(fl.GetString("user"), v) && v >= 1 && v <= 65535;
   userRec = static_cast<int>(v);
-  if (pr.outcome == flags::Outcome::Error || !portOk || !userOk) {
-    std::fprintf(stderr, "%s\n%s", pr.outcome == flags::Outcome::Error
+  if (pr.outcome == base::Outcome::Error || !portOk || !userOk) {
+    std::fprintf(stderr, "%s\n%s", pr.outcome == base::Outcome::Error
                                        ? pr.error.c_str()
                                        : "-port takes 0 to 65535, -user a record number",
                  fl.Usage().c_str());

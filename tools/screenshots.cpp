@@ -89,7 +89,7 @@ std::string ansiFrame(const testsupport::VtScreen& s) {
                         std::to_string(30 + fg % 8) + ";" + std::to_string(40 + bg % 8) + "m";
       if (sgr != last) out += sgr;
       last = sgr;
-      out += text::stringToCP437(cell.ch);
+      out += base::stringToCP437(cell.ch);
     }
   }
   return out + "\x1b[0m";

@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
                     .size = 5,
                     .description = "Game number " + std::to_string(i)});
   }
-  if (Status s = bbs.Write(); !s) {
+  if (base::Status s = bbs.Write(); !s) {
     std::fprintf(stderr, "stress: %s\n", s.error().Text().c_str());
     return 1;
   }
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
     u.name = doorproc::Door32{}.realName;
     u.handle = doorproc::Door32{}.alias;
     u.fileArea = 3;
-    if (Status s = fixture::WriteBytes(nodes.back() + "/EXITINFO.BBS", testsupport::ExitInfo(u));
+    if (base::Status s = fixture::WriteBytes(nodes.back() + "/EXITINFO.BBS", testsupport::ExitInfo(u));
         !s) {
       std::fprintf(stderr, "stress: %s\n", s.error().Text().c_str());
       return 1;

@@ -57,38 +57,38 @@ bool MemFS::isDir(const std::string& norm) const {
   return f != files_.end() && f->first.starts_with(prefix);
 }
 
-Result<sys::FileInfo> MemFS::Stat(const std::string& path) {
+base::Result<sys::FileInfo> MemFS::Stat(const std::string& path) {
   std::string n = Norm(path);
   if (auto it = files_.find(n); it != files_.end()) return sys::FileInfo{false, it->second.size()};
   if (isDir(n)) return sys::FileInfo{true, 0};
-  return Fail(Wrap("stat " + path, sys::ErrNotExist()));
+  return base::Fail(base::Wrap("stat " + path, sys::ErrNotExist()));
 }
 
-Result<std::string> MemFS::ReadFile(const std::string& path) {
+base::Result<std::string> MemFS::ReadFile(const std::string& path) {
   std::string n = Norm(path);
   if (auto it = files_.find(n); it != files_.end()) return it->second;
-  if (isDir(n)) return Fail(NewError("read " + path + ": is a directory"));
-  return Fail(Wrap("open " + path, sys::ErrNotExist()));
+  if (isDir(n)) return base::Fail(base::NewError("read " + path + ": is a directory"));
+  return base::Fail(base::Wrap("open " + path, sys::ErrNotExist()));
 }
 
-Status MemFS::WriteFile(const std::string& path, std::string_view data) {
+base::Status MemFS::WriteFile(const std::string& path, std::string_view data) {
   files_[Norm(path)] = std::string(data);
   return {};
 }
 
-Status MemFS::WriteFileAtomic(const std::string& path, std::string_view data) {
+base::Status MemFS::WriteFileAtomic(const std::string& path, std::string_view data) {
   return WriteFile(path, data);
 }
 
-Status MemFS::Remove(const std::string& path) {
-  if (files_.erase(Norm(path)) == 0) return Fail(Wrap("remove " + path, sys::ErrNotExist()));
+base::Status MemFS::Remove(const std::string& path) {
+  if (files_.erase(Norm(path)) == 0) return base::Fail(base::Wrap("remove " + path, sys::ErrNotExist()));
   return {};
 }
 
-Result<std::vector<sys::DirEntry>> MemFS::ListDir(const std::string& path) {
+base::Result<std::vector<sys::DirEntry>> MemFS::ListDir(const std::string& path) {
   std::string n = Norm(path);
   if (n.empty()) n = ".";
-  if (!isDir(n)) return Fail(Wrap("open directory " + path, sys::ErrNotExist()));
+  if (!isDir(n)) return base::Fail(base::Wrap("open directory " + path, sys::ErrNotExist()));
   const std::string prefix = n == "/" ? "/" : (n == "." ? "" : n + "/");
   std::map<std::string, bool> children;
   auto add = [&](const std::string& p, bool leafIsDir) {

@@ -27,12 +27,12 @@ class MemFS : public sys::FileSystem {
   // The bytes at path, or nullptr.
   const std::string* Get(std::string_view path) const;
 
-  Result<sys::FileInfo> Stat(const std::string& path) override;
-  Result<std::string> ReadFile(const std::string& path) override;
-  Status WriteFile(const std::string& path, std::string_view data) override;
-  Status WriteFileAtomic(const std::string& path, std::string_view data) override;
-  Status Remove(const std::string& path) override;
-  Result<std::vector<sys::DirEntry>> ListDir(const std::string& path) override;
+  base::Result<sys::FileInfo> Stat(const std::string& path) override;
+  base::Result<std::string> ReadFile(const std::string& path) override;
+  base::Status WriteFile(const std::string& path, std::string_view data) override;
+  base::Status WriteFileAtomic(const std::string& path, std::string_view data) override;
+  base::Status Remove(const std::string& path) override;
+  base::Result<std::vector<sys::DirEntry>> ListDir(const std::string& path) override;
 
   // "/a/b" for "\a\\b\", "a/./b" -> "a/b"; "" stays "".
   static std::string Norm(std::string_view path);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace text {
+namespace base {
 
 Arena::Arena(const Arena& o) : nextBlock_(o.nextBlock_) {
   for (const Block& b : o.blocks_) {
@@ -41,4 +41,4 @@ void Arena::Clear() {
   nextBlock_ = kMaxPiece;
 }
 
-}  // namespace text
+}  // namespace base

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace text {
+namespace base {
 
 class Arena {
  public:
@@ -50,4 +50,4 @@ class Arena {
   size_t nextBlock_ = kMaxPiece;
 };
 
-}  // namespace text
+}  // namespace base

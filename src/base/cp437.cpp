@@ -4,7 +4,7 @@
 
 #include "base/text.h"
 
-namespace text {
+namespace base {
 
 namespace {
 
@@ -108,7 +108,7 @@ std::string cp437ToString(std::string_view bytes) {
 }
 
 void appendCP437(std::string& out, std::string_view bytes) {
-  if (text::IsASCII(bytes)) {
+  if (base::IsASCII(bytes)) {
     out.append(bytes);
     return;
   }
@@ -128,7 +128,7 @@ void appendCP437(std::string& out, std::string_view bytes) {
 
 size_t utf8LenOfCP437(std::string_view bytes) {
   size_t n = bytes.size();
-  if (text::IsASCII(bytes)) return n;
+  if (base::IsASCII(bytes)) return n;
   for (char ch : bytes) {
     auto b = static_cast<unsigned char>(ch);
     // Every upper-half character lies below U+0800 (two bytes) or below
@@ -139,7 +139,7 @@ size_t utf8LenOfCP437(std::string_view bytes) {
 }
 
 size_t cp437Len(std::string_view s) {
-  if (text::IsASCII(s)) return s.size();
+  if (base::IsASCII(s)) return s.size();
   size_t n = 0;
   size_t i = 0;
   while (i < s.size()) {
@@ -170,4 +170,4 @@ std::string stringToCP437(std::string_view text) {
   return out;
 }
 
-}  // namespace text
+}  // namespace base

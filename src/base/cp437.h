@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace text {
+namespace base {
 
 // The Unicode code point that CP437 byte 0x80 + i stands for.
 char32_t CP437High(int i);
@@ -33,4 +33,4 @@ size_t cp437Len(std::string_view text);
 char32_t DecodeUTF8(std::string_view text, size_t& i);
 void AppendUTF8(std::string& out, char32_t c);
 
-}  // namespace text
+}  // namespace base

@@ -1,5 +1,7 @@
 #include "base/error.h"
 
+namespace base {
+
 const std::string& Error::Text() const {
   static const std::string empty;
   return node_ ? node_->text : empty;
@@ -60,3 +62,5 @@ const Error& ErrStopped() {
   static const Error e = NewError("stopped");
   return e;
 }
+
+}  // namespace base

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+namespace base {
+
 class Error {
  public:
   // An empty Error is never handed out by our code; it exists so that
@@ -67,3 +69,5 @@ inline std::unexpected<Error> Fail(std::string text) {
 const Error& ErrEOF();       // "EOF": the caller's side of the stream is gone
 const Error& ErrDeadline();  // "i/o timeout": a read or write deadline passed
 const Error& ErrStopped();   // "stopped": the door was told to stop (a signal)
+
+}  // namespace base

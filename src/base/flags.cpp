@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace flags {
+namespace base {
 
 namespace {
 bool parseBool(const std::string& s, bool& out) {
@@ -115,4 +115,4 @@ std::string Set::Usage() const {
   return out;
 }
 
-}  // namespace flags
+}  // namespace base

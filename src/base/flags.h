@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace flags {
+namespace base {
 
 struct Flag {
   std::string name;
@@ -44,4 +44,4 @@ class Set {
   std::vector<Flag> flags_;
 };
 
-}  // namespace flags
+}  // namespace base

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-namespace text {
+namespace base {
 
 namespace {
 
@@ -207,9 +207,9 @@ Lines SplitLines(std::string_view data, size_t maxLine) {
   return out;
 }
 
-const Error& ErrLineTooLong() {
-  static const Error e = NewError("line too long");
+const base::Error& ErrLineTooLong() {
+  static const base::Error e = base::NewError("line too long");
   return e;
 }
 
-}  // namespace text
+}  // namespace base

@@ -10,7 +10,7 @@
 
 #include "base/error.h"
 
-namespace text {
+namespace base {
 
 // Unicode white space: tab, LF, VT, FF, CR, space, U+0085, U+00A0 and the
 // space, line and paragraph separators.
@@ -58,6 +58,6 @@ struct Lines {
   bool tooLong = false;
 };
 Lines SplitLines(std::string_view data, size_t maxLine = 65536);
-const Error& ErrLineTooLong();
+const base::Error& ErrLineTooLong();
 
-}  // namespace text
+}  // namespace base

@@ -37,7 +37,7 @@ namespace {
 std::optional<struct termios> g_saved;
 bool g_raw = false;
 
-Error sysErr(int e) { return SysError(std::strerror(e), e); }
+base::Error sysErr(int e) { return base::SysError(std::strerror(e), e); }
 
 bool utf8Locale() {
   for (const char* v : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -91,27 +91,27 @@ class stdioStream final : public Stream {
     if (path_.own) ::close(path_.fd);
   }
 
-  Status Close() override {
+  base::Status Close() override {
     RestoreConsole();
     return {};
   }
 
-  Result<size_t> Read(char* buf, size_t len) override {
+  base::Result<size_t> Read(char* buf, size_t len) override {
     if (len == 0) return size_t{0};
     const sys::Time deadline = rdeadline_;
     for (;;) {
-      if (sys::StopSignal() != 0) return Fail(ErrStopped());
+      if (sys::StopSignal() != 0) return base::Fail(base::ErrStopped());
       if (!ready_.empty()) {
         size_t n = std::min(len, ready_.size());
         std::memcpy(buf, ready_.data(), n);
         ready_.erase(0, n);
         return n;
       }
-      if (timedOut(deadline, sys::Now())) return Fail(ErrDeadline());
+      if (timedOut(deadline, sys::Now())) return base::Fail(base::ErrDeadline());
       int ev = pollUntil(in_, POLLIN, deadline);
       if (ev == 0) continue;
-      if (ev < 0) return Fail(Wrap("read console", sysErr(errno)));
-      if (ev & POLLNVAL) return Fail(ErrEOF());
+      if (ev < 0) return base::Fail(base::Wrap("read console", sysErr(errno)));
+      if (ev & POLLNVAL) return base::Fail(base::ErrEOF());
       char tmp[256];
       size_t want = utf8In_ ? std::min(len, sizeof tmp) : len;
       ssize_t n = ::read(in_, utf8In_ ? tmp : buf, want);
@@ -120,37 +120,37 @@ class stdioStream final : public Stream {
         dec_.Feed(std::string_view(tmp, static_cast<size_t>(n)), ready_);
         continue;
       }
-      if (n == 0) return Fail(ErrEOF());
+      if (n == 0) return base::Fail(base::ErrEOF());
       int e = errno;
       if (e == EINTR || e == EAGAIN || e == EWOULDBLOCK) continue;
       // The terminal went away (its window closed, the line hung up).
-      if (e == EIO) return Fail(ErrEOF());
-      return Fail(Wrap("read console", sysErr(e)));
+      if (e == EIO) return base::Fail(base::ErrEOF());
+      return base::Fail(base::Wrap("read console", sysErr(e)));
     }
   }
 
-  Status SetReadDeadline(sys::Time deadline) override {
+  base::Status SetReadDeadline(sys::Time deadline) override {
     rdeadline_ = deadline;
     return {};
   }
 
-  Status SetWriteDeadline(sys::Time deadline) override {
+  base::Status SetWriteDeadline(sys::Time deadline) override {
     wdeadline_ = deadline;
     return {};
   }
 
-  Status Write(std::string_view data, size_t* written = nullptr) override {
+  base::Status Write(std::string_view data, size_t* written = nullptr) override {
     std::string conv;
     std::string_view out = data;
     if (utf8Out_) {
-      conv = text::cp437ToString(data);
+      conv = base::cp437ToString(data);
       out = conv;
     }
     const sys::Time deadline = wdeadline_;
     size_t done = 0;
-    auto fail = [&](Error err) -> Status {
+    auto fail = [&](base::Error err) -> base::Status {
       if (written) *written = utf8Out_ ? cp437PrefixFor(data, done) : done;
-      return Fail(std::move(err));
+      return base::Fail(std::move(err));
     };
     while (done < out.size()) {
       const char* p = out.data() + done;
@@ -166,13 +166,13 @@ class stdioStream final : public Stream {
       if (e == EAGAIN || e == EWOULDBLOCK) {
         // The caller is not reading: wait for room, but not past the
         // deadline, so a stalled caller cannot hold the node.
-        if (sys::StopSignal() != 0) return fail(ErrStopped());
-        if (timedOut(deadline, sys::Now())) return fail(ErrDeadline());
+        if (sys::StopSignal() != 0) return fail(base::ErrStopped());
+        if (timedOut(deadline, sys::Now())) return fail(base::ErrDeadline());
         (void)pollUntil(path_.fd, POLLOUT, deadline);
         continue;
       }
-      if (isGone(e)) return fail(ErrEOF());
-      return fail(Wrap("write console", sysErr(e)));
+      if (isGone(e)) return fail(base::ErrEOF());
+      return fail(base::Wrap("write console", sysErr(e)));
     }
     if (written) *written = data.size();
     return {};
@@ -213,7 +213,7 @@ std::unique_ptr<Stream> LocalStdio() {
   return std::unique_ptr<Stream>(new stdioStream(STDIN_FILENO, STDOUT_FILENO, true));
 }
 
-Result<std::unique_ptr<Stream>> CallerStdio() {
+base::Result<std::unique_ptr<Stream>> CallerStdio() {
   // The caller's connection (a telnet daemon's pseudo-terminal or socket)
   // closing under a write must end the session, not kill the door.
   ::signal(SIGPIPE, SIG_IGN);

@@ -29,7 +29,7 @@ bool g_haveSaved = false;
 
 constexpr std::chrono::milliseconds kPipeStep{20};
 
-Error lastError(const char* op) { return Wrap(op, sys::win::CodeError(GetLastError())); }
+base::Error lastError(const char* op) { return base::Wrap(op, sys::win::CodeError(GetLastError())); }
 
 bool isConsole(HANDLE h) {
   DWORD mode;
@@ -59,12 +59,12 @@ class stdioStream final : public Stream {
     }
   }
 
-  Status Close() override {
+  base::Status Close() override {
     RestoreConsole();
     return {};
   }
 
-  Result<size_t> Read(char* buf, size_t len) override {
+  base::Result<size_t> Read(char* buf, size_t len) override {
     if (len == 0) return size_t{0};
     const sys::Time deadline = rdeadline_;
     for (;;) {
@@ -74,18 +74,18 @@ class stdioStream final : public Stream {
         ready_.erase(0, n);
         return n;
       }
-      if (timedOut(deadline, sys::Now())) return Fail(ErrDeadline());
+      if (timedOut(deadline, sys::Now())) return base::Fail(base::ErrDeadline());
       switch (inKind_) {
         case InKind::Console: {
           auto s = readConsole(deadline);
-          if (!s) return Fail(s.error());
+          if (!s) return base::Fail(s.error());
           break;
         }
         case InKind::Pipe: {
           DWORD avail = 0;
           if (!PeekNamedPipe(in_, nullptr, 0, nullptr, &avail, nullptr)) {
             DWORD e = GetLastError();
-            if (e == ERROR_BROKEN_PIPE) return Fail(ErrEOF());
+            if (e == ERROR_BROKEN_PIPE) return base::Fail(base::ErrEOF());
             // A pipe that cannot be asked (Wine's over a Unix pipe) is read
             // as it comes, without deadlines.
             inKind_ = InKind::Other;
@@ -103,33 +103,33 @@ class stdioStream final : public Stream {
     }
   }
 
-  Status SetReadDeadline(sys::Time deadline) override {
+  base::Status SetReadDeadline(sys::Time deadline) override {
     rdeadline_ = deadline;
     return {};
   }
 
-  Status SetWriteDeadline(sys::Time) override { return {}; }
+  base::Status SetWriteDeadline(sys::Time) override { return {}; }
 
-  Status Write(std::string_view data, size_t* written = nullptr) override {
+  base::Status Write(std::string_view data, size_t* written = nullptr) override {
     size_t done = 0;
-    Status s = outConsole_ ? writeConsole(data, done) : writeFile(data, done);
+    base::Status s = outConsole_ ? writeConsole(data, done) : writeFile(data, done);
     if (written) *written = done;
     return s;
   }
 
  private:
   // The writing end of the pipe closed: no more keys will come.
-  Result<size_t> endOrError(const char* op) {
+  base::Result<size_t> endOrError(const char* op) {
     DWORD e = GetLastError();
-    if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF) return Fail(ErrEOF());
-    return Fail(Wrap(std::string(op) + " console", sys::win::CodeError(e)));
+    if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF) return base::Fail(base::ErrEOF());
+    return base::Fail(base::Wrap(std::string(op) + " console", sys::win::CodeError(e)));
   }
 
-  Result<size_t> readFile(char* buf, size_t len) {
+  base::Result<size_t> readFile(char* buf, size_t len) {
     DWORD n = 0;
     DWORD want = static_cast<DWORD>(std::min<size_t>(len, 1u << 20));
     if (!ReadFile(in_, buf, want, &n, nullptr)) return endOrError("read");
-    if (n == 0) return Fail(ErrEOF());
+    if (n == 0) return base::Fail(base::ErrEOF());
     return static_cast<size_t>(n);
   }
 
@@ -145,14 +145,14 @@ class stdioStream final : public Stream {
 
   // Waits until a typed character is pending or the deadline passes, then
   // moves what the console has into ready_.
-  Status readConsole(sys::Time deadline) {
+  base::Status readConsole(sys::Time deadline) {
     for (;;) {
       DWORD r = WaitForSingleObject(in_, waitMs(deadline));
       if (r == WAIT_TIMEOUT) return {};  // the caller's loop reports the deadline
-      if (r != WAIT_OBJECT_0) return Fail(lastError("read console"));
+      if (r != WAIT_OBJECT_0) return base::Fail(lastError("read console"));
       INPUT_RECORD recs[64];
       DWORD n = 0;
-      if (!PeekConsoleInputW(in_, recs, 64, &n)) return Fail(lastError("read console"));
+      if (!PeekConsoleInputW(in_, recs, 64, &n)) return base::Fail(lastError("read console"));
       bool typed = false;
       for (DWORD i = 0; i < n && !typed; ++i) {
         const KEY_EVENT_RECORD& k = recs[i].Event.KeyEvent;
@@ -165,7 +165,7 @@ class stdioStream final : public Stream {
     }
     wchar_t wbuf[256];
     DWORD got = 0;
-    if (!ReadConsoleW(in_, wbuf, 256, &got, nullptr)) return Fail(lastError("read console"));
+    if (!ReadConsoleW(in_, wbuf, 256, &got, nullptr)) return base::Fail(lastError("read console"));
     std::wstring w = std::move(pendingHigh_);
     pendingHigh_.clear();
     w.append(wbuf, got);
@@ -174,38 +174,38 @@ class stdioStream final : public Stream {
       pendingHigh_ = w.back();
       w.pop_back();
     }
-    ready_ += text::stringToCP437(sys::win::Narrow(w));
+    ready_ += base::stringToCP437(sys::win::Narrow(w));
     return {};
   }
 
-  Status writeFile(std::string_view data, size_t& done) {
+  base::Status writeFile(std::string_view data, size_t& done) {
     while (done < data.size()) {
       DWORD n = 0;
       DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 20));
       if (!WriteFile(out_, data.data() + done, chunk, &n, nullptr)) {
-        return Fail(lastError("write console"));
+        return base::Fail(lastError("write console"));
       }
-      if (n == 0) return Fail(Wrap("write console", NewError("short write")));
+      if (n == 0) return base::Fail(base::Wrap("write console", base::NewError("short write")));
       done += n;
     }
     return {};
   }
 
-  Status writeConsole(std::string_view data, size_t& done) {
+  base::Status writeConsole(std::string_view data, size_t& done) {
     // CP437 lies wholly in the Basic Multilingual Plane: one unit per byte,
     // so units written count bytes written.
     std::wstring w(data.size(), L'\0');
     for (size_t i = 0; i < data.size(); ++i) {
       auto b = static_cast<unsigned char>(data[i]);
-      w[i] = static_cast<wchar_t>(b < 0x80 ? b : text::CP437High(b - 0x80));
+      w[i] = static_cast<wchar_t>(b < 0x80 ? b : base::CP437High(b - 0x80));
     }
     while (done < w.size()) {
       DWORD n = 0;
       DWORD chunk = static_cast<DWORD>(std::min<size_t>(w.size() - done, 8192));
       if (!WriteConsoleW(out_, w.data() + done, chunk, &n, nullptr)) {
-        return Fail(lastError("write console"));
+        return base::Fail(lastError("write console"));
       }
-      if (n == 0) return Fail(Wrap("write console", NewError("short write")));
+      if (n == 0) return base::Fail(base::Wrap("write console", base::NewError("short write")));
       done += n;
     }
     return {};
@@ -291,8 +291,8 @@ ScreenSize ConsoleScreenSize() {
 
 // The Windows host always names the caller's socket; a caller on standard
 // input and output is the Linux host's arrangement.
-Result<std::unique_ptr<Stream>> CallerStdio() {
-  return Fail("no caller on standard input and output on Windows");
+base::Result<std::unique_ptr<Stream>> CallerStdio() {
+  return base::Fail("no caller on standard input and output on Windows");
 }
 
 bool HasCallerStdio() { return false; }

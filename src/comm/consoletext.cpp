@@ -31,21 +31,21 @@ void UTF8Input::Feed(std::string_view in, std::string& out) {
     if (want > back) cut = i;
     break;
   }
-  out += text::stringToCP437(std::string_view(tail_).substr(0, cut));
+  out += base::stringToCP437(std::string_view(tail_).substr(0, cut));
   tail_.erase(0, cut);
 }
 
 size_t cp437PrefixFor(std::string_view src, size_t n) {
   size_t used = 0;
   for (size_t i = 0; i < src.size(); ++i) {
-    used += text::cp437ToString(src.substr(i, 1)).size();
+    used += base::cp437ToString(src.substr(i, 1)).size();
     if (used > n) return i;
   }
   return src.size();
 }
 
 bool localeIsUTF8(std::string_view name) {
-  std::string s = text::ToLowerASCII(name);
+  std::string s = base::ToLowerASCII(name);
   return s.find("utf-8") != std::string::npos || s.find("utf8") != std::string::npos;
 }
 

@@ -22,7 +22,7 @@ void RestoreHandoff(uintptr_t handle);
 // working directory when empty) with the socket inherited, and waits for
 // it. "view: %w" when the child cannot be started; its exit code is not
 // read. The socket's settings are restored on every way out.
-Status RunInheritedConsole(const std::string& commandLine, const std::string& dir,
+base::Status RunInheritedConsole(const std::string& commandLine, const std::string& dir,
                            uintptr_t handle);
 
 }  // namespace comm

@@ -25,7 +25,7 @@ namespace comm {
 
 namespace {
 
-Error sysErr(int e) { return SysError(std::strerror(e), e); }
+base::Error sysErr(int e) { return base::SysError(std::strerror(e), e); }
 
 // Handles that cannot name a descriptor are left alone rather than
 // truncated onto one that belongs to something else.
@@ -81,7 +81,7 @@ void RestoreHandoff(uintptr_t handle) {
   setSocketTimeouts(fd, kDoorSocketTimeoutMs);
 }
 
-Status RunInheritedConsole(const std::string& commandLine, const std::string& dir,
+base::Status RunInheritedConsole(const std::string& commandLine, const std::string& dir,
                            uintptr_t handle) {
   PrepareHandoff(handle);
   // On the local console the child gets the terminal as the sysop set it,
@@ -113,15 +113,15 @@ Status RunInheritedConsole(const std::string& commandLine, const std::string& di
   int rc = ::posix_spawn(&pid, "/bin/sh", &fa, &attr, argv, environ);
   ::posix_spawn_file_actions_destroy(&fa);
   ::posix_spawnattr_destroy(&attr);
-  if (rc != 0) return Fail(Wrap("view", sysErr(rc)));
+  if (rc != 0) return base::Fail(base::Wrap("view", sysErr(rc)));
 
   int status = 0;
   for (;;) {
     pid_t w = ::waitpid(pid, &status, 0);
     if (w == pid) break;
     if (w < 0 && errno == EINTR) continue;
-    if (w < 0) return Fail(sysErr(errno));
-    return Fail("view: wait failed");
+    if (w < 0) return base::Fail(sysErr(errno));
+    return base::Fail("view: wait failed");
   }
   return {};
 }

@@ -52,7 +52,7 @@ void RestoreHandoff(uintptr_t handle) {
   setSocketTimeouts(s, kDoorSocketTimeoutMs);
 }
 
-Status RunInheritedConsole(const std::string& commandLine, const std::string& dir,
+base::Status RunInheritedConsole(const std::string& commandLine, const std::string& dir,
                            uintptr_t handle) {
   PrepareHandoff(handle);
   Restorer restore{handle};
@@ -70,11 +70,11 @@ Status RunInheritedConsole(const std::string& commandLine, const std::string& di
   ProcessHandles ph;
   if (!CreateProcessW(nullptr, cl.data(), nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr,
                       dir.empty() ? nullptr : wdir.c_str(), &si, &ph.pi)) {
-    return Fail(Wrap("view", sys::win::CodeError(GetLastError())));
+    return base::Fail(base::Wrap("view", sys::win::CodeError(GetLastError())));
   }
   DWORD w = WaitForSingleObject(ph.pi.hProcess, INFINITE);
-  if (w == WAIT_FAILED) return Fail(sys::win::CodeError(GetLastError()));
-  if (w != WAIT_OBJECT_0) return Fail("view: wait failed");
+  if (w == WAIT_FAILED) return base::Fail(sys::win::CodeError(GetLastError()));
+  if (w != WAIT_OBJECT_0) return base::Fail("view: wait failed");
   return {};
 }
 

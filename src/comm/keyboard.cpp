@@ -46,7 +46,7 @@ Key mouse(int code, int col, int row, bool release) {
 
 }  // namespace
 
-Result<uint8_t> Keyboard::readByte(sys::Duration wait) {
+base::Result<uint8_t> Keyboard::readByte(sys::Duration wait) {
   if (!buf_.empty()) {
     auto b = static_cast<uint8_t>(buf_.front());
     buf_.erase(0, 1);
@@ -57,8 +57,8 @@ Result<uint8_t> Keyboard::readByte(sys::Duration wait) {
   auto n = r_->Read(chunk, sizeof chunk);
   // A limit left in place would cut short the next caller's wait.
   (void)r_->SetReadDeadline(sys::Time{});
-  if (!n) return Fail(n.error());
-  if (*n == 0) return Fail(ErrEOF());
+  if (!n) return base::Fail(n.error());
+  if (*n == 0) return base::Fail(base::ErrEOF());
   buf_.assign(chunk + 1, *n - 1);
   return static_cast<uint8_t>(chunk[0]);
 }
@@ -68,9 +68,9 @@ void Keyboard::peekEat(uint8_t want, sys::Duration wait) {
   if (b && *b != want) buf_.insert(buf_.begin(), static_cast<char>(*b));
 }
 
-Result<Key> Keyboard::Next(sys::Duration wait) {
+base::Result<Key> Keyboard::Next(sys::Duration wait) {
   auto rb = readByte(wait);
-  if (!rb) return Fail(rb.error());
+  if (!rb) return base::Fail(rb.error());
   uint8_t b = *rb;
   // Elsewhere 255 is a byte like any other (a KeyChar below).
   if (b == kIAC && telnet_) return eatIAC(wait);
@@ -157,14 +157,14 @@ Key Keyboard::x10Mouse() {
   return mouse(v[0] - 32, v[1] - 32, v[2] - 32, false);
 }
 
-Result<Key> Keyboard::eatIAC(sys::Duration wait) {
+base::Result<Key> Keyboard::eatIAC(sys::Duration wait) {
   auto cmd = readByte(wait);
-  if (!cmd) return Fail(cmd.error());
+  if (!cmd) return base::Fail(cmd.error());
   if (*cmd == kIAC) return Key{KeyChar, kIAC, kIAC};
   if (*cmd == kSB) {
     for (;;) {
       auto b = readByte(wait);
-      if (!b) return Fail(b.error());
+      if (!b) return base::Fail(b.error());
       if (*b == kSE) break;
       if (*b == kIAC) {
         auto next = readByte(wait);

@@ -97,7 +97,7 @@ class Keyboard {
   // waits without limit. A failed read is the stream's own error
   // (Is(ErrDeadline()) when wait ran out, Is(ErrEOF()) when the caller is
   // gone).
-  Result<Key> Next(sys::Duration wait);
+  base::Result<Key> Next(sys::Duration wait);
   // Whether a key can be had without waiting for the caller: bytes read and
   // not decoded yet, or bytes the stream says have arrived.
   bool HasInput() { return !buf_.empty() || r_->Unread() > 0; }
@@ -112,11 +112,11 @@ class Keyboard {
   void MouseReports(bool on) { mouse_ = on; }
 
  private:
-  Result<uint8_t> readByte(sys::Duration wait);
+  base::Result<uint8_t> readByte(sys::Duration wait);
   void peekEat(uint8_t want, sys::Duration wait);
   Key escape();
   Key x10Mouse();
-  Result<Key> eatIAC(sys::Duration wait);
+  base::Result<Key> eatIAC(sys::Duration wait);
 
   Stream* r_;
   bool telnet_;

@@ -15,7 +15,7 @@ namespace comm {
 
 // "invalid socket handle" for 0, all ones, or a descriptor that is not an
 // open socket.
-Result<std::unique_ptr<Stream>> FromDoorHandle(uintptr_t handle);
+base::Result<std::unique_ptr<Stream>> FromDoorHandle(uintptr_t handle);
 // Whether handle names an open socket of this process.
 bool IsOpenSocket(uintptr_t handle);
 // The console stream for the sysop at the local console; applies EnableVT
@@ -28,7 +28,7 @@ std::unique_ptr<Stream> LocalStdio();
 // shows them, whatever locale the environment names. End of input or a
 // read error is the end of the stream, as on a socket. Fails where the
 // platform has no such link (Windows: the host always names a socket).
-Result<std::unique_ptr<Stream>> CallerStdio();
+base::Result<std::unique_ptr<Stream>> CallerStdio();
 bool HasCallerStdio();
 void EnableVT();
 void RestoreConsole();

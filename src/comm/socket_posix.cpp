@@ -55,7 +55,7 @@ bool isReset(int e) {
   }
 }
 
-Error sysErr(int e) { return SysError(std::strerror(e), e); }
+base::Error sysErr(int e) { return base::SysError(std::strerror(e), e); }
 
 // Sleeps step, or only until the deadline when that comes first.
 void sleepUntil(sys::Time deadline, sys::Duration step) {
@@ -72,14 +72,14 @@ class doorSock final : public Stream {
   explicit doorSock(int fd) : h_(fd) {}
 
   // The socket belongs to the BBS.
-  Status Close() override { return {}; }
+  base::Status Close() override { return {}; }
 
-  Result<size_t> Read(char* buf, size_t len) override {
+  base::Result<size_t> Read(char* buf, size_t len) override {
     if (len == 0) return size_t{0};
     const sys::Time deadline = rdeadline_;
     for (;;) {
-      if (sys::StopSignal() != 0) return Fail(ErrStopped());
-      if (timedOut(deadline, sys::Now())) return Fail(ErrDeadline());
+      if (sys::StopSignal() != 0) return base::Fail(base::ErrStopped());
+      if (timedOut(deadline, sys::Now())) return base::Fail(base::ErrDeadline());
       int ev = pollUntil(h_, POLLIN, deadline);
       if (ev == 0) continue;
       if (ev < 0) {
@@ -87,48 +87,48 @@ class doorSock final : public Stream {
         continue;
       }
       // A descriptor that is no longer open will never deliver a byte.
-      if (ev & POLLNVAL) return Fail(ErrEOF());
+      if (ev & POLLNVAL) return base::Fail(base::ErrEOF());
       ssize_t n = ::recv(h_, buf, len, MSG_DONTWAIT);
       if (n > 0) return static_cast<size_t>(n);
       // Readable with nothing to read: the caller closed the connection.
-      if (n == 0) return Fail(ErrEOF());
+      if (n == 0) return base::Fail(base::ErrEOF());
       int e = errno;
       if (isWait(e)) continue;
-      if (isReset(e)) return Fail(ErrEOF());
+      if (isReset(e)) return base::Fail(base::ErrEOF());
       sleepUntil(deadline, std::chrono::milliseconds(15));
     }
   }
 
-  Status SetReadDeadline(sys::Time deadline) override {
+  base::Status SetReadDeadline(sys::Time deadline) override {
     rdeadline_ = deadline;
     // Reads wait with poll, but a child handed the socket later, or a
     // blocking receive anywhere, sees the same limit.
     if (setRecvTimeout(h_, receiveTimeoutMs(deadline, sys::Now())) != 0) {
-      return Fail(Wrap("setsockopt", sysErr(errno)));
+      return base::Fail(base::Wrap("setsockopt", sysErr(errno)));
     }
     return {};
   }
 
-  Status SetWriteDeadline(sys::Time deadline) override {
+  base::Status SetWriteDeadline(sys::Time deadline) override {
     wdeadline_ = deadline;
     return {};
   }
 
-  Status Write(std::string_view data, size_t* written = nullptr) override {
+  base::Status Write(std::string_view data, size_t* written = nullptr) override {
     return WriteTelnet(data, written, owed_,
                        [this](std::string_view d, size_t* n) { return sendAll(d, n); });
   }
 
  private:
-  Status sendAll(std::string_view data, size_t* written) {
+  base::Status sendAll(std::string_view data, size_t* written) {
     const sys::Time deadline = wdeadline_;
     size_t sent = 0;
-    auto done = [&](Status s) {
+    auto done = [&](base::Status s) {
       if (written) *written = sent;
       return s;
     };
     while (sent < data.size()) {
-      if (timedOut(deadline, sys::Now())) return done(Fail(ErrDeadline()));
+      if (timedOut(deadline, sys::Now())) return done(base::Fail(base::ErrDeadline()));
       ssize_t n = ::send(h_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n > 0) {
         sent += static_cast<size_t>(n);
@@ -139,13 +139,13 @@ class doorSock final : public Stream {
         // The send buffer is full: wait for room rather than spin, but not
         // past the deadline: a caller who stops reading must not hold the
         // door, and with it the node.
-        if (sys::StopSignal() != 0) return done(Fail(ErrStopped()));
+        if (sys::StopSignal() != 0) return done(base::Fail(base::ErrStopped()));
         if (pollUntil(h_, POLLOUT, deadline) < 0) {
           sleepUntil(deadline, std::chrono::milliseconds(15));
         }
         continue;
       }
-      return done(Fail(sysErr(e)));
+      return done(base::Fail(sysErr(e)));
     }
     return done({});
   }
@@ -168,10 +168,10 @@ bool IsOpenSocket(uintptr_t handle) {
          ::fstat(static_cast<int>(handle), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-Result<std::unique_ptr<Stream>> FromDoorHandle(uintptr_t handle) {
+base::Result<std::unique_ptr<Stream>> FromDoorHandle(uintptr_t handle) {
   // 0 is the local console's marker and all ones the invalid-socket value;
   // anything that is not an open socket would fail on the first read.
-  if (!IsOpenSocket(handle)) return Fail("invalid socket handle");
+  if (!IsOpenSocket(handle)) return base::Fail("invalid socket handle");
   int fd = static_cast<int>(handle);
   // Each screen update is one write; let it leave at once. Fails harmlessly
   // on a socket that is not TCP.

@@ -69,7 +69,7 @@ class winsockCalls final : public SocketCalls {
     return n;
   }
 
-  Error errorFor(int code) override { return sys::win::CodeError(static_cast<DWORD>(code)); }
+  base::Error errorFor(int code) override { return sys::win::CodeError(static_cast<DWORD>(code)); }
   sys::Time now() override { return sys::Now(); }
   void sleep(sys::Duration d) override { sys::Sleep(d); }
 
@@ -90,29 +90,29 @@ class doorSock final : public Stream {
   explicit doorSock(SOCKET h) : h_(h), calls_(h) {}
 
   // The socket belongs to the BBS.
-  Status Close() override { return {}; }
+  base::Status Close() override { return {}; }
 
-  Result<size_t> Read(char* buf, size_t len) override {
+  base::Result<size_t> Read(char* buf, size_t len) override {
     if (len == 0) return size_t{0};
     return pollRead(calls_, rdeadline_, buf, len);
   }
 
-  Status SetReadDeadline(sys::Time d) override {
+  base::Status SetReadDeadline(sys::Time d) override {
     rdeadline_ = d;
     // Reads poll, but a blocking receive anywhere (a child handed the
     // socket, say) sees the same limit.
     if (!setRecvTimeout(h_, receiveTimeoutMs(d, sys::Now()))) {
-      return Fail(Wrap("setsockopt", sys::win::CodeError(static_cast<DWORD>(WSAGetLastError()))));
+      return base::Fail(base::Wrap("setsockopt", sys::win::CodeError(static_cast<DWORD>(WSAGetLastError()))));
     }
     return {};
   }
 
-  Status SetWriteDeadline(sys::Time d) override {
+  base::Status SetWriteDeadline(sys::Time d) override {
     wdeadline_ = d;
     return {};
   }
 
-  Status Write(std::string_view data, size_t* written = nullptr) override {
+  base::Status Write(std::string_view data, size_t* written = nullptr) override {
     const sys::Time d = wdeadline_;
     return WriteTelnet(data, written, owed_, [this, d](std::string_view b, size_t* n) {
       return pollWrite(calls_, d, b, n);
@@ -141,14 +141,14 @@ bool IsOpenSocket(uintptr_t handle) {
   return ok;
 }
 
-Result<std::unique_ptr<Stream>> FromDoorHandle(uintptr_t handle) {
+base::Result<std::unique_ptr<Stream>> FromDoorHandle(uintptr_t handle) {
   // 0 is the local console's marker and all ones the invalid-socket value.
   if (handle == 0 || handle == static_cast<uintptr_t>(INVALID_SOCKET)) {
-    return Fail("invalid socket handle");
+    return base::Fail("invalid socket handle");
   }
   WSADATA wsa;
   if (int rc = WSAStartup(MAKEWORD(2, 2), &wsa); rc != 0) {
-    return Fail(Wrap("WSAStartup", sys::win::CodeError(static_cast<DWORD>(rc))));
+    return base::Fail(base::Wrap("WSAStartup", sys::win::CodeError(static_cast<DWORD>(rc))));
   }
   SOCKET h = static_cast<SOCKET>(handle);
   // A handle that is not a socket would fail every read, and the read loop
@@ -157,7 +157,7 @@ Result<std::unique_ptr<Stream>> FromDoorHandle(uintptr_t handle) {
   int l = sizeof type;
   if (::getsockopt(h, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &l) != 0 &&
       WSAGetLastError() == WSAENOTSOCK) {
-    return Fail("invalid socket handle");
+    return base::Fail("invalid socket handle");
   }
   // Each screen update is one write; let it leave at once.
   BOOL one = TRUE;

@@ -36,14 +36,14 @@ void sleepUntil(SocketCalls& s, sys::Time deadline, sys::Duration step) {
   s.sleep(step);
 }
 
-Result<size_t> pollRead(SocketCalls& s, sys::Time deadline, char* buf, size_t len) {
+base::Result<size_t> pollRead(SocketCalls& s, sys::Time deadline, char* buf, size_t len) {
   for (;;) {
-    if (timedOut(deadline, s.now())) return Fail(ErrDeadline());
-    if (isReset(s.pendingError())) return Fail(ErrEOF());
+    if (timedOut(deadline, s.now())) return base::Fail(base::ErrDeadline());
+    if (isReset(s.pendingError())) return base::Fail(base::ErrEOF());
     int code = 0;
     long avail = s.available(code);
     // A handle that stopped being a socket will never deliver a byte.
-    if (avail < 0 && (code == kNotSocket || isReset(code))) return Fail(ErrEOF());
+    if (avail < 0 && (code == kNotSocket || isReset(code))) return base::Fail(base::ErrEOF());
     // Without this check a caller who hangs up in an orderly way (no reset,
     // nothing pending) would leave the door polling an empty socket forever.
     if (avail <= 0 && !s.readable()) {
@@ -54,25 +54,25 @@ Result<size_t> pollRead(SocketCalls& s, sys::Time deadline, char* buf, size_t le
     long n = s.recv(buf, len, code);
     if (n > 0) return static_cast<size_t>(n);
     // Readable, and the receive found the end of the caller's data.
-    if (n == 0) return Fail(ErrEOF());
+    if (n == 0) return base::Fail(base::ErrEOF());
     if (isWait(code) || isTimeout(code)) {
       sleepUntil(s, deadline, kRetryStep);
     } else if (isReset(code) || code == kNotSocket) {
-      return Fail(ErrEOF());
+      return base::Fail(base::ErrEOF());
     } else {
       sleepUntil(s, deadline, kErrorStep);
     }
   }
 }
 
-Status pollWrite(SocketCalls& s, sys::Time deadline, std::string_view data, size_t* written) {
+base::Status pollWrite(SocketCalls& s, sys::Time deadline, std::string_view data, size_t* written) {
   size_t sent = 0;
-  auto done = [&](Status st) {
+  auto done = [&](base::Status st) {
     if (written) *written = sent;
     return st;
   };
   while (sent < data.size()) {
-    if (timedOut(deadline, s.now())) return done(Fail(ErrDeadline()));
+    if (timedOut(deadline, s.now())) return done(base::Fail(base::ErrDeadline()));
     int code = 0;
     long n = s.send(data.data() + sent, data.size() - sent, code);
     if (n > 0) {
@@ -83,7 +83,7 @@ Status pollWrite(SocketCalls& s, sys::Time deadline, std::string_view data, size
       sleepUntil(s, deadline, kErrorStep);
       continue;
     }
-    return done(Fail(s.errorFor(code)));
+    return done(base::Fail(s.errorFor(code)));
   }
   return done({});
 }

@@ -49,7 +49,7 @@ class SocketCalls {
   virtual long recv(char* buf, size_t len, int& code) = 0;
   virtual long send(const char* buf, size_t len, int& code) = 0;
   // The error a failed call reports, with the system's text.
-  virtual Error errorFor(int code) = 0;
+  virtual base::Error errorFor(int code) = 0;
   virtual sys::Time now() = 0;
   virtual void sleep(sys::Duration d) = 0;
 };
@@ -60,8 +60,8 @@ void sleepUntil(SocketCalls& s, sys::Time deadline, sys::Duration step);
 
 // Reads up to len (> 0) bytes: the deadline error when it passes first,
 // end of stream when the connection is gone.
-Result<size_t> pollRead(SocketCalls& s, sys::Time deadline, char* buf, size_t len);
+base::Result<size_t> pollRead(SocketCalls& s, sys::Time deadline, char* buf, size_t len);
 // Sends all of data; on failure *written (when given) holds the count sent.
-Status pollWrite(SocketCalls& s, sys::Time deadline, std::string_view data, size_t* written);
+base::Status pollWrite(SocketCalls& s, sys::Time deadline, std::string_view data, size_t* written);
 
 }  // namespace comm

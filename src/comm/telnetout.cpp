@@ -4,12 +4,12 @@
 
 namespace comm {
 
-Status WriteTelnet(std::string_view data, size_t* written, bool& owed,
-                   const std::function<Status(std::string_view, size_t*)>& send) {
+base::Status WriteTelnet(std::string_view data, size_t* written, bool& owed,
+                   const std::function<base::Status(std::string_view, size_t*)>& send) {
   if (written) *written = 0;
   if (owed) {
     size_t n = 0;
-    if (Status s = send("\xff", &n); !s) return s;
+    if (base::Status s = send("\xff", &n); !s) return s;
     owed = false;
   }
   if (data.find('\xff') == std::string_view::npos) return send(data, written);
@@ -21,7 +21,7 @@ Status WriteTelnet(std::string_view data, size_t* written, bool& owed,
     if (c == '\xff') wire += c;
   }
   size_t sent = 0;
-  Status s = send(wire, &sent);
+  base::Status s = send(wire, &sent);
   if (s) {
     if (written) *written = data.size();
     return s;

@@ -21,7 +21,7 @@ namespace comm {
 // wire; a 255 whose first half went out counts as sent, and owed is then
 // set so that the next call sends its second half first. No byte is lost
 // or sent twice however a send stops part-way.
-Status WriteTelnet(std::string_view data, size_t* written, bool& owed,
-                   const std::function<Status(std::string_view, size_t*)>& send);
+base::Status WriteTelnet(std::string_view data, size_t* written, bool& owed,
+                   const std::function<base::Status(std::string_view, size_t*)>& send);
 
 }  // namespace comm

@@ -14,7 +14,7 @@ bool validUTF8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     size_t at = i;
     // An invalid byte decodes as U+FFFD one byte long; a real U+FFFD is three.
-    if (text::DecodeUTF8(s, i) == 0xFFFD && i - at == 1) return false;
+    if (base::DecodeUTF8(s, i) == 0xFFFD && i - at == 1) return false;
   }
   return true;
 }
@@ -24,16 +24,16 @@ bool validUTF8(std::string_view s) {
 // such as "J\x81rgen" would never equal the record's "Jürgen". A line that is
 // already valid UTF-8 comes from a BBS that writes UTF-8 and stays as it is.
 std::string textLine(std::string_view raw) {
-  std::string s = validUTF8(raw) ? std::string(raw) : text::cp437ToString(raw);
-  return std::string(text::TrimSpace(s));
+  std::string s = validUTF8(raw) ? std::string(raw) : base::cp437ToString(raw);
+  return std::string(base::TrimSpace(s));
 }
 
 // Lines end at CR LF, LF or a lone CR: a drop file saved by an editor
 // may carry any of them, and a line left unsplit would shift every value
 // after it.
-text::Lines splitDropLines(std::string_view data) {
+base::Lines splitDropLines(std::string_view data) {
   constexpr size_t kMaxLine = 65536;
-  text::Lines out;
+  base::Lines out;
   while (!data.empty()) {
     size_t eol = data.find_first_of("\r\n");
     size_t len = eol == std::string_view::npos ? data.size() : eol;
@@ -73,49 +73,49 @@ std::string WorkingDir() {
   return wd ? *wd : std::string(".");
 }
 
-Result<std::string> Find() {
+base::Result<std::string> Find() {
   std::string dir = WorkingDir();
   for (const char* name : {"door32.sys", "DOOR32.SYS"}) {
-    std::string p = winpath::Join(dir, name);
+    std::string p = sys::winpath::Join(dir, name);
     auto st = sys::Stat(p);
     if (st && !st->isDir) return p;
   }
-  return Fail("door32.sys not found in current directory");
+  return base::Fail("door32.sys not found in current directory");
 }
 
 // Eleven short lines; a file far longer than that is not a drop file, and
 // reading all of it (it may be a device) would only cost memory.
 constexpr size_t kMaxDropFile = size_t{1} << 20;
 
-Result<Drop> Parse(const std::string& path) {
+base::Result<Drop> Parse(const std::string& path) {
   bool more = false;
   auto data = sys::ReadFileHead(path, kMaxDropFile, &more);
-  if (!data) return Fail(data.error());
-  if (more) return Fail(NewError("read " + path + ": file too large"));
+  if (!data) return base::Fail(data.error());
+  if (more) return base::Fail(base::NewError("read " + path + ": file too large"));
   std::string_view bytes = *data;
   // A UTF-8 byte-order mark, as Windows editors save a file they touched.
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  text::Lines split = splitDropLines(bytes);
-  if (split.tooLong) return Fail(Wrap("read " + path, text::ErrLineTooLong()));
+  base::Lines split = splitDropLines(bytes);
+  if (split.tooLong) return base::Fail(base::Wrap("read " + path, base::ErrLineTooLong()));
 
   auto line = [&](size_t n) -> std::string {
     if (n > split.lines.size()) return {};
-    return std::string(text::TrimSpace(split.lines[n - 1]));
+    return std::string(base::TrimSpace(split.lines[n - 1]));
   };
-  auto num = [&](size_t n) { return text::ParseInt32Clamped(line(n)); };
+  auto num = [&](size_t n) { return base::ParseInt32Clamped(line(n)); };
 
   // Whatever else is wrong with a drop file, its first line says where the
   // caller is; guessing "local" from a damaged one would leave a remote
   // caller looking at nothing.
-  if (!isNumber(line(1))) return Fail("comm type on line 1 is not a number");
+  if (!isNumber(line(1))) return base::Fail("comm type on line 1 is not a number");
 
   Drop d;
   d.Path = path;
   d.NodePath = WorkingDir();
-  d.CommType = text::ParseInt32Clamped(line(1));
+  d.CommType = base::ParseInt32Clamped(line(1));
   d.HandleText = line(2);
   // A handle of 0 or less (the Linux host writes -1) reads as 0: no socket.
-  d.Handle = static_cast<uintptr_t>(text::ParseUint64Clamped(d.HandleText));
+  d.Handle = static_cast<uintptr_t>(base::ParseUint64Clamped(d.HandleText));
   d.Baud = num(3);
   d.BBSID = textLine(line(4));
   d.UserRec = num(5);

@@ -47,8 +47,8 @@ enum class Link {
 Link LinkOf(const Drop& d);
 
 // The path of door32.sys (or DOOR32.SYS) in the working directory.
-Result<std::string> Find();
-Result<Drop> Parse(const std::string& path);
+base::Result<std::string> Find();
+base::Result<Drop> Parse(const std::string& path);
 
 // The working directory, "." when it cannot be determined.
 std::string WorkingDir();

@@ -52,7 +52,7 @@ int daysIn(int y, int m) {
 }  // namespace
 
 int AgeOn(std::string_view birthDate, int year, int month, int day) {
-  std::string_view s = text::TrimSpace(birthDate);
+  std::string_view s = base::TrimSpace(birthDate);
   if (s.size() != 8) return -1;
   auto sep = [](char c) { return c == '-' || c == '/' || c == '.'; };
   if (!sep(s[2]) || !sep(s[5])) return -1;

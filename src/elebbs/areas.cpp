@@ -82,10 +82,10 @@ void eachRecord(std::string_view data, size_t size, F f) {
 
 }  // namespace
 
-Result<FilesArea> FindArea(const Installation& in, uint16_t area) {
-  if (in.FilesRA.empty()) return Fail("FILES.RA not found in " + in.SysPath());
+base::Result<FilesArea> FindArea(const Installation& in, uint16_t area) {
+  if (in.FilesRA.empty()) return base::Fail("FILES.RA not found in " + in.SysPath());
   auto data = sys::ReadFileHead(in.FilesRA, limits::kAreaRecords * kFilesAreaSize);
-  if (!data) return Fail(data.error());
+  if (!data) return base::Fail(data.error());
 
   // A door started without an area number opens the first area.
   uint16_t n = area == 0 ? 1 : area;
@@ -106,7 +106,7 @@ Result<FilesArea> FindArea(const Installation& in, uint16_t area) {
   });
   if (hit) return *hit;
   if (fallback.AreaNum == 0)
-    return Fail("file area " + std::to_string(n) + " not found in FILES.RA");
+    return base::Fail("file area " + std::to_string(n) + " not found in FILES.RA");
   return fallback;
 }
 

@@ -58,7 +58,7 @@ FilesArea parseFilesArea(std::string_view rec);
 Group parseGroup(std::string_view rec);
 // The area numbered area in FILES.RA, with the fallbacks that still open
 // an area for a door started with a stale number.
-Result<FilesArea> FindArea(const Installation& in, uint16_t area);
+base::Result<FilesArea> FindArea(const Installation& in, uint16_t area);
 // The group numbered group in FGROUPS.RA; found: it has a non-zero number
 // or a non-empty name there.
 Group FindGroup(const Installation& in, uint16_t group, bool& found);

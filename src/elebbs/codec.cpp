@@ -19,12 +19,12 @@ void assignPascal(std::string& out, std::string_view field) {
   size_t n = static_cast<unsigned char>(field[0]);
   // A damaged length byte must never read past the field.
   n = std::min(n, field.size() - 1);
-  text::appendCP437(out, field.substr(1, n));
+  base::appendCP437(out, field.substr(1, n));
 }
 
 void putPascal(char* field, size_t fieldLen, std::string_view text) {
   if (fieldLen == 0) return;
-  std::string enc = text::stringToCP437(text);
+  std::string enc = base::stringToCP437(text);
   size_t n = std::min(enc.size(), fieldLen - 1);
   field[0] = static_cast<char>(n);
   std::memcpy(field + 1, enc.data(), n);
@@ -49,7 +49,7 @@ void assignCString(std::string& out, std::string_view buffer) {
   // (Dropping CRs only shortens ASCII text; a few bytes spare are fine.)
   size_t size = st.text.size();
   if (!st.ascii) {
-    size = text::utf8LenOfCP437(st.text) -
+    size = base::utf8LenOfCP437(st.text) -
            static_cast<size_t>(std::count(st.text.begin(), st.text.end(), '\r'));
   }
   out.reserve(size);
@@ -57,7 +57,7 @@ void assignCString(std::string& out, std::string_view buffer) {
   std::string_view rest = st.text;
   for (;;) {
     size_t cr = rest.find('\r');
-    text::appendCP437(out, rest.substr(0, cr));
+    base::appendCP437(out, rest.substr(0, cr));
     if (cr == std::string_view::npos) return;
     rest.remove_prefix(cr + 1);
   }
@@ -85,11 +85,11 @@ std::string truncateCP437(std::string_view bytes, int width, char mark) {
 }
 
 std::string PadCP437(std::string_view text, int width) {
-  return truncateCP437(text::stringToCP437(text), width, '.');
+  return truncateCP437(base::stringToCP437(text), width, '.');
 }
 
 std::string PadName(std::string_view text, int width) {
-  return truncateCP437(text::stringToCP437(text), width, '>');
+  return truncateCP437(base::stringToCP437(text), width, '>');
 }
 
 

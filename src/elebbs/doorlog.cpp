@@ -38,17 +38,17 @@ std::string stamp(sys::Time t) {
 }
 
 bool absolute(std::string_view p) {
-  return !winpath::VolumeName(p).empty() || (!p.empty() && winpath::IsSep(p[0]));
+  return !sys::winpath::VolumeName(p).empty() || (!p.empty() && sys::winpath::IsSep(p[0]));
 }
 
 }  // namespace
 
-EndReason ReasonForNoInput(const Error& readError) {
-  if (Is(readError, ErrStopped())) {
+EndReason ReasonForNoInput(const base::Error& readError) {
+  if (base::Is(readError, base::ErrStopped())) {
     return sys::StopWasHangUp() ? EndReason::HangUp : EndReason::Signal;
   }
-  if (Is(readError, ErrDeadline())) return EndReason::IdleLimit;
-  if (Is(readError, ErrEOF())) return EndReason::HangUp;
+  if (base::Is(readError, base::ErrDeadline())) return EndReason::IdleLimit;
+  if (base::Is(readError, base::ErrEOF())) return EndReason::HangUp;
   return EndReason::Error;
 }
 
@@ -64,15 +64,15 @@ DoorLog::DoorLog(std::string_view path, const std::string& nodePath, int32_t nod
                  std::function<sys::Time()> now)
     : node_(node), now_(std::move(now)) {
   if (path.empty()) return;
-  path_ = absolute(path) ? std::string(path) : winpath::Join(nodePath, path);
+  path_ = absolute(path) ? std::string(path) : sys::winpath::Join(nodePath, path);
 }
 
 void DoorLog::write(std::string_view event) {
   if (!On()) return;
   std::string line = stamp(now_ ? now_() : sys::Now()) + " node " + std::to_string(node_) + " " +
                      std::string(event);
-  Status s = sys::AppendLine(path_, line);
-  lastError_ = s ? Error() : s.error();
+  base::Status s = sys::AppendLine(path_, line);
+  lastError_ = s ? base::Error() : s.error();
 }
 
 void DoorLog::Start(std::string_view caller, uint16_t areaNum, std::string_view areaName,
@@ -114,7 +114,7 @@ void DoorLog::Area(uint16_t areaNum, std::string_view areaName) {
   write("open: " + area(areaNum, areaName));
 }
 
-void DoorLog::View(std::string_view command, const Error* err) {
+void DoorLog::View(std::string_view command, const base::Error* err) {
   write("view: " + plain(command) + ", " + (err ? plain(err->Text()) : "exit status 0"));
 }
 
@@ -124,14 +124,14 @@ void DoorLog::Ending(EndReason reason, std::string_view message) {
   message_ = std::string(message);
 }
 
-void DoorLog::NoInput(const Error& readError) {
+void DoorLog::NoInput(const base::Error& readError) {
   EndReason r = ReasonForNoInput(readError);
   Ending(r, r == EndReason::Error    ? readError.Text()
             : r == EndReason::Signal ? std::string(sys::StopSignalName())
                                      : std::string());
 }
 
-void DoorLog::End(const Status& browser) {
+void DoorLog::End(const base::Status& browser) {
   if (!On() || ended_) return;
   ended_ = true;
   if (!browser) {

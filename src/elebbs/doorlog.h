@@ -34,7 +34,7 @@ enum class EndReason { Quit, IdleLimit, TimeLimit, HangUp, Signal, Error };
 // The reason a failed read of the caller's keys ends the door: its deadline
 // passing is the idle limit, the end of the stream a hang-up, a stop signal
 // a hang-up (SIGHUP) or that signal, anything else an error.
-EndReason ReasonForNoInput(const Error& readError);
+EndReason ReasonForNoInput(const base::Error& readError);
 
 // How the door reaches its caller, as the log names it.
 std::string LinkText(bool local, uintptr_t handle);
@@ -64,20 +64,20 @@ class DoorLog {
   void Area(uint16_t areaNum, std::string_view areaName);
   // err is the viewer's failure (its exit status, or why it did not start);
   // nullptr when it ran and exited 0.
-  void View(std::string_view command, const Error* err);
+  void View(std::string_view command, const base::Error* err);
 
   // Remembers why the door is about to end, for End(); the latest wins. A
   // read of the caller's keys that fails notes its reason here.
   void Ending(EndReason reason, std::string_view message = {});
-  void NoInput(const Error& readError);
+  void NoInput(const base::Error& readError);
   // The end line: the browser's error when it returned one, else the
   // reason noted last, else quit. Written once; later calls do nothing.
-  void End(const Status& browser = {});
+  void End(const base::Status& browser = {});
   // The end line of a start-up failure, with its message.
   void Failed(std::string_view message);
 
   // The last write's failure, for tests; empty after a good one.
-  const Error& LastError() const { return lastError_; }
+  const base::Error& LastError() const { return lastError_; }
 
  private:
   void write(std::string_view event);
@@ -88,7 +88,7 @@ class DoorLog {
   EndReason reason_ = EndReason::Quit;
   std::string message_;
   bool ended_ = false;
-  Error lastError_;
+  base::Error lastError_;
 };
 
 // The log brovex.ini's "log" setting names, off when there is none.

@@ -81,7 +81,7 @@ void FileEntry::Assign(const EntryHdr& hdr, const EntryText& text, uint16_t area
   Hdr = hdr;
 }
 
-std::string FileEntry::Description() const { return text::cp437ToString(StoredDescription()); }
+std::string FileEntry::Description() const { return base::cp437ToString(StoredDescription()); }
 
 FilesHdr FileEntry::Header() const {
   FilesHdr h;

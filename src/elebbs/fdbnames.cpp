@@ -14,7 +14,7 @@ namespace {
 
 // s without surrounding white space, in place.
 void trimInPlace(std::string& s) {
-  std::string_view t = text::TrimSpace(s);
+  std::string_view t = base::TrimSpace(s);
   if (t.size() == s.size()) return;
   size_t from = static_cast<size_t>(t.data() - s.data());
   s.erase(from + t.size());
@@ -39,15 +39,15 @@ void txtNameInto(std::string& out, std::string_view bytes) {
 
 }  // namespace
 
-size_t NameView::Chars() const { return ascii ? text.size() : text::cp437Len(text); }
+size_t NameView::Chars() const { return ascii ? text.size() : base::cp437Len(text); }
 
-NameView NameView::Trimmed() const { return {text::TrimSpace(text), ascii}; }
+NameView NameView::Trimmed() const { return {base::TrimSpace(text), ascii}; }
 
 NameView ShortNameOf(std::string_view rec, std::string& scratch) {
   std::string_view field = rec.substr(hdrrec::Name, 13);
   size_t n = std::min<size_t>(static_cast<unsigned char>(field[0]), 12);
   std::string_view bytes = field.substr(1, n);
-  if (text::IsASCII(bytes)) return {bytes, true};
+  if (base::IsASCII(bytes)) return {bytes, true};
   assignPascal(scratch, field);
   return {scratch, false};
 }
@@ -58,7 +58,7 @@ NameView LongNameOf(std::string_view rec, std::string_view text, std::string& sc
   std::string_view bytes = text.substr(static_cast<size_t>(lfnPtr), limits::kLongName);
   StoredText stored = scanStored(bytes);
   if (stored.ascii && !stored.cr) {
-    std::string_view t = text::TrimSpace(stored.text);
+    std::string_view t = base::TrimSpace(stored.text);
     if (!t.empty()) return {t, true};
   }
   txtNameInto(scratch, bytes);

@@ -22,9 +22,9 @@ namespace {
 // case, which a case-sensitive file system does not find under the
 // lower-case name: the lower-case spelling is tried first, then this one.
 std::string fdbPath(std::string_view dir, std::string_view kind, uint16_t area, bool upper) {
-  std::string k = upper ? text::ToUpperASCII(kind) : text::ToLowerASCII(kind);
+  std::string k = upper ? base::ToUpperASCII(kind) : base::ToLowerASCII(kind);
   std::string file = (upper ? "FDB" : "fdb") + std::to_string(area) + "." + k;
-  return winpath::Join({dir, k, file});
+  return sys::winpath::Join({dir, k, file});
 }
 
 // path with the extension of its last element replaced.
@@ -42,8 +42,8 @@ std::string txtBeside(const std::string& lower, const std::string& upper) {
   return fileExists(lower) || !fileExists(upper) ? lower : upper;
 }
 
-Status openFailed(const std::string& hdr, const Status& read) {
-  return Fail(Wrap("open FDB header " + sys::Native(hdr), read.error()));
+base::Status openFailed(const std::string& hdr, const base::Status& read) {
+  return base::Fail(base::Wrap("open FDB header " + sys::Native(hdr), read.error()));
 }
 
 // One area's database, read into the buffers it is given, and what making
@@ -55,7 +55,7 @@ class fdbReader {
       : area_(area), disk_(forceBack(area.FilePath)), records_(records), text_(text) {}
 
   // Finds and reads the two files.
-  Status open(const Installation& in);
+  base::Status open(const Installation& in);
   // With headLimit set, open reads no more than that many bytes of the
   // header file and readMore the rest, a part at a time.
   size_t headLimit = kHeaderBytes;
@@ -93,7 +93,7 @@ class fdbReader {
  private:
   static constexpr size_t kHeaderBytes = limits::kHdrRecords * kFilesHdrSize;
 
-  Status readHeader(const std::string& path) {
+  base::Status readHeader(const std::string& path) {
     hdrPath_ = path;
     return sys::ReadFileInto(path, records_, std::min(headLimit, kHeaderBytes));
   }
@@ -119,13 +119,13 @@ class fdbReader {
   size_t descBudget_ = limits::kDescriptionBudget;
 };
 
-Status fdbReader::open(const Installation& in) {
+base::Status fdbReader::open(const Installation& in) {
   const uint16_t n = area_.AreaNum;
   // Read first and ask later: a search opens hundreds of databases, nearly
   // all where the file base says, and a look before each read would cost
   // as much as the read.
   const std::string hdr = fdbPath(in.FileBase, "hdr", n, false);
-  Status read = readHeader(hdr);
+  base::Status read = readHeader(hdr);
   if (!read && !fileExists(hdr)) {
     FDBFiles f = FindDatabase(in, n);
     read = readHeader(f.hdr);
@@ -189,14 +189,14 @@ FDBFiles FindDatabase(const Installation& in, uint16_t area) {
   const std::string& sys = in.SysPath();
   const std::string num = std::to_string(area);
   for (const std::string& d :
-       {base, winpath::Join(sys, "filebase"), winpath::Join(sys, "FileBase")}) {
+       {base, sys::winpath::Join(sys, "filebase"), sys::winpath::Join(sys, "FileBase")}) {
     const std::string stdTxt =
         txtBeside(fdbPath(d, "txt", area, false), fdbPath(d, "txt", area, true));
     for (bool upper : {false, true}) {
       if (std::string h = fdbPath(d, "hdr", area, upper); fileExists(h)) return {h, stdTxt};
     }
-    const std::string flat = winpath::Join(d, "fdb" + num + ".hdr");
-    const std::string flatUpper = winpath::Join(d, "FDB" + num + ".HDR");
+    const std::string flat = sys::winpath::Join(d, "fdb" + num + ".hdr");
+    const std::string flatUpper = sys::winpath::Join(d, "FDB" + num + ".HDR");
     const std::string flatTxt = txtBeside(withExt(flat, ".txt"), withExt(flatUpper, ".TXT"));
     for (const std::string& h : {flat, flatUpper}) {
       if (fileExists(h)) return {h, flatTxt};
@@ -205,14 +205,14 @@ FDBFiles FindDatabase(const Installation& in, uint16_t area) {
   return f;
 }
 
-Result<FileList> ReadEntries(const Installation& in, const FilesArea& area) {
+base::Result<FileList> ReadEntries(const Installation& in, const FilesArea& area) {
   // The header file is needed once, record after record: it is read a
   // part at a time into one buffer rather than held whole.
   constexpr size_t kPart = 256;  // records
   std::string records, text;
   fdbReader r(area, records, text);
   r.headLimit = kPart * kFilesHdrSize;
-  if (Status s = r.open(in); !s) return Fail(s.error());
+  if (base::Status s = r.open(in); !s) return base::Fail(s.error());
   FileList list;
   list.AddArea(listed(area));
   for (size_t first = 0;;) {
@@ -229,11 +229,11 @@ Result<FileList> ReadEntries(const Installation& in, const FilesArea& area) {
   return list;
 }
 
-Status AppendEntries(const Installation& in, const FilesArea& area, Prefilter* mayMatch,
+base::Status AppendEntries(const Installation& in, const FilesArea& area, Prefilter* mayMatch,
                      const std::function<bool(const FileEntry&)>& keep, FileList& out,
                      FDBBuffers& buffers) {
   fdbReader r(area, buffers.records, buffers.text);
-  if (Status s = r.open(in); !s) return s;
+  if (base::Status s = r.open(in); !s) return s;
   // A prefilter sees descriptions as cut by their own bound; where the
   // shared one may cut them shorter, it is followed entry by entry and the
   // prefilter steps aside once it does.
@@ -262,15 +262,15 @@ Status AppendEntries(const Installation& in, const FilesArea& area, Prefilter* m
   return {};
 }
 
-Result<LoadedArea> LoadArea(const Installation& in, uint16_t area) {
+base::Result<LoadedArea> LoadArea(const Installation& in, uint16_t area) {
   LoadedArea loaded;
   auto a = FindArea(in, area);
-  if (!a) return Fail(a.error());
+  if (!a) return base::Fail(a.error());
   loaded.Area = std::move(*a);
   bool found = false;
   loaded.Group = FindGroup(in, loaded.Area.Group, found);
   auto entries = ReadEntries(in, loaded.Area);
-  if (!entries) return Fail(entries.error());
+  if (!entries) return base::Fail(entries.error());
   loaded.Entries = std::move(*entries);
   return loaded;
 }

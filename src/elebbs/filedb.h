@@ -31,9 +31,9 @@ struct LoadedArea {
   elebbs::Group Group;
   FileList Entries;
 };
-Result<LoadedArea> LoadArea(const Installation& in, uint16_t area);
+base::Result<LoadedArea> LoadArea(const Installation& in, uint16_t area);
 // The listable entries of an area, in header-file order.
-Result<FileList> ReadEntries(const Installation& in, const FilesArea& area);
+base::Result<FileList> ReadEntries(const Installation& in, const FilesArea& area);
 
 class DirLongNames;
 
@@ -84,7 +84,7 @@ struct FDBBuffers {
 // For a search: appends to out each listable entry of area, in header-file
 // order, that the prefilter (when there is one) vouches for, or does not
 // refuse and keep accepts. Same files, same failures as ReadEntries.
-Status AppendEntries(const Installation& in, const FilesArea& area, Prefilter* mayMatch,
+base::Status AppendEntries(const Installation& in, const FilesArea& area, Prefilter* mayMatch,
                      const std::function<bool(const FileEntry&)>& keep, FileList& out,
                      FDBBuffers& buffers);
 

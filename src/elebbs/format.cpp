@@ -47,7 +47,7 @@ std::string FormatComma(uint32_t n) {
 std::vector<std::string> WrapText(std::string_view text, int width) {
   if (width < 1) width = 1;
   const size_t w = static_cast<size_t>(width);
-  const std::string all = text::stringToCP437(text);
+  const std::string all = base::stringToCP437(text);
   std::string_view b = all;
   std::vector<std::string> out;
   while (!b.empty()) {
@@ -70,11 +70,11 @@ std::vector<std::string> WrapText(std::string_view text, int width) {
           break;
         }
       }
-      out.push_back(text::cp437ToString(line.substr(0, cut)));
+      out.push_back(base::cp437ToString(line.substr(0, cut)));
       line.remove_prefix(cut);
       if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
     }
-    out.push_back(text::cp437ToString(line));
+    out.push_back(base::cp437ToString(line));
   }
   return out;
 }

@@ -14,11 +14,11 @@ namespace {
 constexpr int64_t kMaxViewTime = 86400;
 
 bool parseViewTime(std::string_view v, int64_t& out) {
-  return text::ParseInt64(v, out) && out >= 0 && out <= kMaxViewTime;
+  return base::ParseInt64(v, out) && out >= 0 && out <= kMaxViewTime;
 }
 
 bool isSwitch(std::string_view v) {
-  std::string l = text::ToLowerASCII(v);
+  std::string l = base::ToLowerASCII(v);
   for (const char* w : {"on", "off", "yes", "no", "true", "false", "1", "0"}) {
     if (l == w) return true;
   }
@@ -30,8 +30,8 @@ bool isSwitch(std::string_view v) {
 bool splitSetting(std::string_view line, std::string& key, std::string_view& value) {
   size_t eq = line.find('=');
   if (eq == std::string_view::npos || eq == 0) return false;
-  key = text::ToLower(text::TrimSpace(line.substr(0, eq)));
-  value = text::TrimSpace(line.substr(eq + 1));
+  key = base::ToLower(base::TrimSpace(line.substr(0, eq)));
+  value = base::TrimSpace(line.substr(eq + 1));
   return !key.empty();
 }
 
@@ -65,12 +65,12 @@ Settings ParseINI(std::string_view content) {
   // would turn a first comment line into the viewer command.
   if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
   // An over-long line ends the reading; the lines before it still count.
-  text::Lines split = text::SplitLines(content);
+  base::Lines split = base::SplitLines(content);
   bool first = true;
   int n = 0;
   for (const std::string& raw : split.lines) {
     ++n;
-    std::string_view line = text::TrimSpace(raw);
+    std::string_view line = base::TrimSpace(raw);
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     std::string key;
     std::string_view value;
@@ -110,7 +110,7 @@ Settings ParseINI(std::string_view content) {
 }
 
 std::string FindINI(const std::string& exeDir) {
-  for (const std::string& p : {winpath::Join(exeDir, "brovex.ini"), std::string("brovex.ini")}) {
+  for (const std::string& p : {sys::winpath::Join(exeDir, "brovex.ini"), std::string("brovex.ini")}) {
     if (fileExists(p)) return p;
   }
   return "";
@@ -134,7 +134,7 @@ Settings LoadINI(const std::string& exeDir) {
 bool MouseOn(const Settings& s) {
   auto it = s.values.find("mouse");
   if (it == s.values.end()) return true;
-  std::string l = text::ToLowerASCII(it->second);
+  std::string l = base::ToLowerASCII(it->second);
   return l == "on" || l == "yes" || l == "true" || l == "1";
 }
 

@@ -37,15 +37,15 @@ bool printablePath(std::string_view bytes) {
   return true;
 }
 
-bool isHdrDir(const std::string& path) { return text::EqualFold(winpath::Base(path), "hdr"); }
+bool isHdrDir(const std::string& path) { return base::EqualFold(sys::winpath::Base(path), "hdr"); }
 
 // The harvest of extractPaths: trimmed, absolute, unique ignoring case.
 class Harvest {
  public:
   void add(std::string_view s) {
-    std::string t(text::TrimSpace(s));
+    std::string t(base::TrimSpace(s));
     if (!looksLikePath(t)) return;
-    if (!seen_.insert(text::ToLower(t)).second) return;
+    if (!seen_.insert(base::ToLower(t)).second) return;
     out_.push_back(std::move(t));
   }
   std::vector<std::string> take() { return std::move(out_); }
@@ -75,11 +75,11 @@ void textPass(std::string_view content, Harvest& h) {
     size_t end = lf == std::string_view::npos ? content.size() : lf;
     std::string_view raw = content.substr(start, end - start);
     while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    std::string decoded = text::cp437ToString(raw);
-    std::string_view line = text::TrimSpace(decoded);
+    std::string decoded = base::cp437ToString(raw);
+    std::string_view line = base::TrimSpace(decoded);
     size_t eq = line.find('=');
     if (eq != std::string_view::npos && eq > 0) {
-      std::string key = text::ToLower(text::TrimSpace(line.substr(0, eq)));
+      std::string key = base::ToLower(base::TrimSpace(line.substr(0, eq)));
       if (key.find("filebase") != std::string::npos || key.find("filepath") != std::string::npos ||
           key == "syspath") {
         h.add(line.substr(eq + 1));
@@ -95,12 +95,12 @@ void textPass(std::string_view content, Harvest& h) {
 bool hasFDBHdr(const std::string& dir) { return !sys::Glob(dir, "fdb*.hdr").empty(); }
 
 int scoreFileBase(const std::string& dir) {
-  std::string hdr = winpath::Join(dir, "hdr");
+  std::string hdr = sys::winpath::Join(dir, "hdr");
   if (hasFDBHdr(hdr)) return 100;
   int score = 0;
   if (dirExists(hdr)) score += 50;
   if (hasFDBHdr(dir)) score += 40;
-  std::string lower = text::ToLower(dir);
+  std::string lower = base::ToLower(dir);
   if (lower.find("filebase") != std::string::npos || lower.find("fdb") != std::string::npos)
     score += 20;
   if (dirExists(dir)) score += 5;
@@ -127,16 +127,16 @@ SysPathChoice locateSysPath(const std::string& explicitPath, const std::string& 
   SysPathChoice out;
   std::vector<SysPathCandidate>& cands = out.tried;
   auto add = [&](std::string_view v, const char* source) {
-    std::string_view t = text::TrimSpace(v);
+    std::string_view t = base::TrimSpace(v);
     if (!t.empty()) cands.push_back({std::string(t), source});
   };
   add(explicitPath, "explicit");
   for (const char* var : {"RA", "RABBS", "ELE", "ELEBBS"}) add(sys::Getenv(var), var);
   if (!nodePath.empty()) {
     add(nodePath, "node");
-    std::string parent = winpath::Parent(nodePath);
+    std::string parent = sys::winpath::Parent(nodePath);
     add(parent, "node parent");
-    add(winpath::Parent(parent), "node grandparent");
+    add(sys::winpath::Parent(parent), "node grandparent");
   }
   add(exeDir, "executable");
   if (auto wd = sys::Getwd()) add(*wd, "working directory");
@@ -148,7 +148,7 @@ SysPathChoice locateSysPath(const std::string& explicitPath, const std::string& 
       out.from = c;
       return out;
     }
-    std::string parent = winpath::Parent(c.path);
+    std::string parent = sys::winpath::Parent(c.path);
     if (parent != c.path && hasRAConfig(parent)) {
       out.path = parent;
       out.found = out.viaParent = true;
@@ -177,8 +177,8 @@ candidate findFileBase(const std::string& sysPath) {
   std::vector<candidate> cands;
   std::unordered_set<std::string> folded;
   auto add = [&](std::string_view c, std::string_view from) {
-    std::string s = trimTrailingBack(slashesToBack(text::TrimSpace(c)));
-    if (s.empty() || !folded.insert(text::Fold(s)).second) return;
+    std::string s = trimTrailingBack(slashesToBack(base::TrimSpace(c)));
+    if (s.empty() || !folded.insert(base::Fold(s)).second) return;
     cands.push_back({std::move(s), std::string(from)});
   };
   for (const char* name : {"config.ra", "CONFIG.RA", "config.ele", "CONFIG.ELE"}) {
@@ -190,11 +190,11 @@ candidate findFileBase(const std::string& sysPath) {
     // strings must not turn start-up into a crawl over them.
     for (const std::string& p : extractPaths(*content)) {
       if (cands.size() >= limits::kPathCandidates) break;
-      add(p, winpath::Base(path));
+      add(p, sys::winpath::Base(path));
     }
   }
-  add(winpath::Join(sysPath, "filebase"), "default");
-  add(winpath::Join(sysPath, "fdb"), "default");
+  add(sys::winpath::Join(sysPath, "filebase"), "default");
+  add(sys::winpath::Join(sysPath, "fdb"), "default");
   add(sysPath, "default");
 
   const candidate* best = nullptr;
@@ -205,13 +205,13 @@ candidate findFileBase(const std::string& sysPath) {
       best = &c;
       bestScore = score;
     }
-    std::string hdr = winpath::Join(c.dir, "hdr");
+    std::string hdr = sys::winpath::Join(c.dir, "hdr");
     if (dirExists(hdr) && hasFDBHdr(hdr)) return {forceBack(c.dir), c.from};
     // The configured path may be the header directory itself.
-    if (isHdrDir(c.dir) && hasFDBHdr(c.dir)) return {forceBack(winpath::Parent(c.dir)), c.from};
+    if (isHdrDir(c.dir) && hasFDBHdr(c.dir)) return {forceBack(sys::winpath::Parent(c.dir)), c.from};
   }
   // The list always holds the fixed candidates, so best is set.
-  if (isHdrDir(best->dir)) return {forceBack(winpath::Parent(best->dir)), best->from};
+  if (isHdrDir(best->dir)) return {forceBack(sys::winpath::Parent(best->dir)), best->from};
   return {forceBack(best->dir), best->from};
 }
 
@@ -222,9 +222,9 @@ std::string findDataFile(const std::string& sysPath, const std::string& fileBase
   std::vector<std::string> dirs;
   if (std::string fb = trimTrailingBack(fileBase); !fb.empty()) dirs.push_back(std::move(fb));
   dirs.push_back(sysPath);
-  dirs.push_back(winpath::Join(sysPath, "filebase"));
+  dirs.push_back(sys::winpath::Join(sysPath, "filebase"));
   // A system path given as "/srv/ele/" has its parent in "/srv" too.
-  dirs.push_back(winpath::Parent(trimTrailingBack(slashesToBack(sysPath))));
+  dirs.push_back(sys::winpath::Parent(trimTrailingBack(slashesToBack(sysPath))));
   for (const std::string& d : dirs) {
     std::string hit = FindFile(d, names);
     if (!hit.empty()) return hit;
@@ -245,7 +245,7 @@ bool looksLikePath(std::string_view s) {
 }
 
 std::string forceBack(std::string_view path) {
-  std::string s = slashesToBack(text::TrimSpace(path));
+  std::string s = slashesToBack(base::TrimSpace(path));
   if (!s.empty() && s.back() != '\\') s += '\\';
   return s;
 }
@@ -258,7 +258,7 @@ Installation FindInstallation(const std::string& explicitPath, const std::string
   candidate fb = findFileBase(sysPath);
   in.FileBase = std::move(fb.dir);
   in.FileBaseFrom = std::move(fb.from);
-  in.FileBaseHasHdr = hasFDBHdr(winpath::Join(in.FileBase, "hdr"));
+  in.FileBaseHasHdr = hasFDBHdr(sys::winpath::Join(in.FileBase, "hdr"));
   in.FilesRA = findDataFile(sysPath, in.FileBase, {"files.ra", "FILES.RA"});
   in.FGroupsRA = findDataFile(sysPath, in.FileBase, {"fgroups.ra", "FGROUPS.RA"});
   return in;

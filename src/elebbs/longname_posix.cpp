@@ -25,7 +25,7 @@ namespace {
 constexpr size_t kMaxCounted = 33;
 
 struct File {
-  text::Arena::Pos name = 0;  // the name, then its folded form
+  base::Arena::Pos name = 0;  // the name, then its folded form
   uint16_t nameLen = 0, foldedLen = 0;
   uint32_t size = 0;
   enum : uint8_t { kUnknown, kKnown, kFailed } sized = kUnknown;  // stat'ed on first need
@@ -36,7 +36,7 @@ struct File {
 struct DirLongNames::Impl {
   std::string dir;
   bool loaded = false;
-  text::Arena names;
+  base::Arena names;
   std::vector<File> files;         // files only, in directory order
   std::vector<uint32_t> byFolded;  // indices of files sorted by folded name
   std::vector<uint32_t> hits;      // Find's scratch, kept to spare allocations
@@ -51,12 +51,12 @@ struct DirLongNames::Impl {
     loaded = true;
     if (dir.empty()) return;
     std::string fold;
-    Status s = sys::EachDirEntry(dir, [&](std::string_view name, bool isDir) {
+    base::Status s = sys::EachDirEntry(dir, [&](std::string_view name, bool isDir) {
       if (isDir) return;
       fold.clear();
-      text::AppendFold(fold, name);
+      base::AppendFold(fold, name);
       // Names longer than any file system allows are not files to offer.
-      if (name.size() + fold.size() > text::Arena::kMaxPiece) return;
+      if (name.size() + fold.size() > base::Arena::kMaxPiece) return;
       files.push_back({.name = names.Add({name, fold}),
                        .nameLen = static_cast<uint16_t>(name.size()),
                        .foldedLen = static_cast<uint16_t>(fold.size())});
@@ -84,7 +84,7 @@ struct DirLongNames::Impl {
 };
 
 DirLongNames::DirLongNames(const std::string& dir) : impl_(std::make_unique<Impl>()) {
-  std::string d(text::TrimSpace(dir));
+  std::string d(base::TrimSpace(dir));
   for (char& c : d) {
     if (c == '/') c = '\\';
   }
@@ -95,11 +95,11 @@ DirLongNames::DirLongNames(const std::string& dir) : impl_(std::make_unique<Impl
 DirLongNames::~DirLongNames() = default;
 
 std::string_view DirLongNames::Find(std::string_view shortName, uint32_t size) {
-  std::string_view s = text::TrimSpace(shortName);
+  std::string_view s = base::TrimSpace(shortName);
   if (s.empty() || impl_->dir.empty()) return "";
   Impl& m = *impl_;
   if (!m.loaded) m.load();
-  std::string prefix = text::Fold(s);
+  std::string prefix = base::Fold(s);
 
   // The sorted index gives the names that begin with the prefix; the search
   // would have met them in directory order.

@@ -23,7 +23,7 @@ struct DirLongNames::Impl {
 };
 
 DirLongNames::DirLongNames(const std::string& dir) : impl_(std::make_unique<Impl>()) {
-  std::string d(text::TrimSpace(dir));
+  std::string d(base::TrimSpace(dir));
   while (!d.empty() && (d.back() == '\\' || d.back() == '/')) d.pop_back();
   impl_->dir = std::move(d);
 }
@@ -31,7 +31,7 @@ DirLongNames::DirLongNames(const std::string& dir) : impl_(std::make_unique<Impl
 DirLongNames::~DirLongNames() = default;
 
 std::string_view DirLongNames::Find(std::string_view shortName, uint32_t size) {
-  std::string_view s = text::TrimSpace(shortName);
+  std::string_view s = base::TrimSpace(shortName);
   if (s.empty() || impl_->dir.empty()) return "";
   std::wstring pattern = sys::win::Widen(impl_->dir + "\\" + std::string(s) + "*");
   WIN32_FIND_DATAW fd;

@@ -16,7 +16,7 @@ constexpr std::string_view kHeading = "brovex marks 1";
 constexpr size_t kMaxMarkFile = 4 << 20;
 
 bool markFileName(std::string_view name) {
-  std::string lower = text::ToLowerASCII(name);
+  std::string lower = base::ToLowerASCII(name);
   return lower.starts_with("node") && lower.ends_with(".mrk");
 }
 
@@ -30,12 +30,12 @@ Marks loadDir(const std::string& dir, int* files, std::string_view ownTemp = {},
   (void)sys::EachDirEntry(dir, [&](std::string_view name, bool isDir) {
     if (isDir) return;
     if (markFileName(name)) names.emplace_back(name);
-    if (litter && !ownTemp.empty() && text::ToLowerASCII(name).starts_with(ownTemp)) {
+    if (litter && !ownTemp.empty() && base::ToLowerASCII(name).starts_with(ownTemp)) {
       litter->emplace_back(name);
     }
   });
   for (const std::string& n : names) {
-    auto data = sys::ReadFileHead(winpath::Join(dir, n), kMaxMarkFile);
+    auto data = sys::ReadFileHead(sys::winpath::Join(dir, n), kMaxMarkFile);
     if (!data) continue;
     if (files) ++*files;
     MergeMarks(all, ParseMarks(*data));
@@ -46,11 +46,11 @@ Marks loadDir(const std::string& dir, int* files, std::string_view ownTemp = {},
 }  // namespace
 
 std::string MarksRoot(const std::string& sysPath) {
-  return winpath::Join(sysPath, std::string(kMarksDirName));
+  return sys::winpath::Join(sysPath, std::string(kMarksDirName));
 }
 
 std::string CallerMarksDir(const std::string& sysPath, int32_t userRec) {
-  return winpath::Join(MarksRoot(sysPath), std::to_string(userRec));
+  return sys::winpath::Join(MarksRoot(sysPath), std::to_string(userRec));
 }
 
 std::string FormatMarks(const Marks& m) {
@@ -64,13 +64,13 @@ std::string FormatMarks(const Marks& m) {
 
 Marks ParseMarks(std::string_view text) {
   Marks m;
-  for (const std::string& raw : text::SplitLines(text).lines) {
-    std::string_view line = text::TrimSpace(raw);
+  for (const std::string& raw : base::SplitLines(text).lines) {
+    std::string_view line = base::TrimSpace(raw);
     size_t sp = line.find(' ');
     if (sp == std::string_view::npos) continue;
     int64_t area = 0, at = 0;
-    if (!text::ParseInt64(std::string(line.substr(0, sp)), area) ||
-        !text::ParseInt64(std::string(text::TrimSpace(line.substr(sp + 1))), at)) {
+    if (!base::ParseInt64(std::string(line.substr(0, sp)), area) ||
+        !base::ParseInt64(std::string(base::TrimSpace(line.substr(sp + 1))), at)) {
       continue;
     }
     if (area < 1 || area > 65535 || at < 0) continue;
@@ -84,22 +84,22 @@ Marks LoadMarks(const std::string& sysPath, int32_t userRec) {
   return loadDir(CallerMarksDir(sysPath, userRec), nullptr);
 }
 
-Status SaveMarks(const std::string& sysPath, int32_t userRec, int32_t node, const Marks& add) {
+base::Status SaveMarks(const std::string& sysPath, int32_t userRec, int32_t node, const Marks& add) {
   if (userRec < 1 || add.empty()) return {};
   const std::string dir = CallerMarksDir(sysPath, userRec);
-  if (Status s = sys::MakeDir(MarksRoot(sysPath)); !s) return Fail(Wrap("save marks", s.error()));
-  if (Status s = sys::MakeDir(dir); !s) return Fail(Wrap("save marks", s.error()));
+  if (base::Status s = sys::MakeDir(MarksRoot(sysPath)); !s) return base::Fail(base::Wrap("save marks", s.error()));
+  if (base::Status s = sys::MakeDir(dir); !s) return base::Fail(base::Wrap("save marks", s.error()));
   const std::string name = "node" + std::to_string(node) + ".mrk";
   // Read as late as possible: another node of the same caller may have
   // written since this door started. Only one door runs on a node, so a
   // temporary file of this node's is an earlier door's that was killed.
   std::vector<std::string> litter;
   Marks all = loadDir(dir, nullptr, name + ".tmp", &litter);
-  for (const std::string& l : litter) (void)sys::Remove(winpath::Join(dir, l));
+  for (const std::string& l : litter) (void)sys::Remove(sys::winpath::Join(dir, l));
   MergeMarks(all, add);
-  const std::string path = winpath::Join(dir, name);
-  if (Status s = sys::WriteFileAtomic(path, FormatMarks(all)); !s) {
-    return Fail(Wrap("save marks", s.error()));
+  const std::string path = sys::winpath::Join(dir, name);
+  if (base::Status s = sys::WriteFileAtomic(path, FormatMarks(all)); !s) {
+    return base::Fail(base::Wrap("save marks", s.error()));
   }
   return {};
 }

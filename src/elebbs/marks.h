@@ -41,7 +41,7 @@ Marks ParseMarks(std::string_view text);
 Marks LoadMarks(const std::string& sysPath, int32_t userRec);
 // Merges add with what is on disk and writes the node's file. Nothing is
 // written for a caller without a user record number or when add is empty.
-Status SaveMarks(const std::string& sysPath, int32_t userRec, int32_t node, const Marks& add);
+base::Status SaveMarks(const std::string& sysPath, int32_t userRec, int32_t node, const Marks& add);
 
 // For the sysop's check: the number of node files and areas marked.
 struct MarksSummary {

@@ -20,7 +20,7 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 std::optional<sys::Time> ParseLastCall(std::string_view text) {
-  std::string_view t = text::TrimSpace(text);
+  std::string_view t = base::TrimSpace(text);
   if (t.size() != 8) return std::nullopt;
   for (size_t i : {0, 1, 3, 4, 6, 7}) {
     if (!digit(t[i])) return std::nullopt;
@@ -137,7 +137,7 @@ std::vector<AreaTally> TallyAreas(const Installation& in, const Access& caller,
     t.groupName = groupNames[a.Group];
     // The header file where the browser finds it.
     const size_t cap = limits::kHdrRecords * kFilesHdrSize;
-    Status read = sys::ReadFileInto(FindDatabase(in, a.AreaNum).hdr, records, cap);
+    base::Status read = sys::ReadFileInto(FindDatabase(in, a.AreaNum).hdr, records, cap);
     t.readable = static_cast<bool>(read);
     if (read) tally(records, news, dates, t);
     t.area = std::move(a);

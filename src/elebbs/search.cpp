@@ -88,8 +88,8 @@ namespace {
 class keywordMatcher {
  public:
   explicit keywordMatcher(std::string_view keyword) {
-    const std::string_view k = text::TrimSpace(keyword);
-    for (size_t i = 0; i < k.size();) k_.push_back(text::LowerRune(text::DecodeUTF8(k, i)));
+    const std::string_view k = base::TrimSpace(keyword);
+    for (size_t i = 0; i < k.size();) k_.push_back(base::LowerRune(base::DecodeUTF8(k, i)));
     for (size_t i = 1; i < k_.size(); ++i) {
       if (commonness(k_[i]) < commonness(k_[anchor_])) anchor_ = i;
     }
@@ -104,10 +104,10 @@ class keywordMatcher {
   bool In(std::string_view text) const {
     if (k_.empty()) return false;
     // ASCII is spelt alike in CP437 and UTF-8.
-    if (text::IsASCII(text)) return InCP437(text);
+    if (base::IsASCII(text)) return InCP437(text);
     std::u32string runes;
     runes.reserve(text.size());
-    for (size_t i = 0; i < text.size();) runes.push_back(text::LowerRune(text::DecodeUTF8(text, i)));
+    for (size_t i = 0; i < text.size();) runes.push_back(base::LowerRune(base::DecodeUTF8(text, i)));
     return runes.find(k_) != std::u32string::npos;
   }
 
@@ -146,8 +146,8 @@ class keywordMatcher {
     static const std::array<char32_t, 256> table = [] {
       std::array<char32_t, 256> t{};
       for (size_t b = 0; b < t.size(); ++b) {
-        const char32_t c = b < 0x80 ? static_cast<char32_t>(b) : text::CP437High(static_cast<int>(b - 0x80));
-        t[b] = text::LowerRune(c);
+        const char32_t c = b < 0x80 ? static_cast<char32_t>(b) : base::CP437High(static_cast<int>(b - 0x80));
+        t[b] = base::LowerRune(c);
       }
       return t;
     }();
@@ -224,7 +224,7 @@ class refuseAll final : public Prefilter {
 std::unique_ptr<Prefilter> DaysPrefilter(int days) { return std::make_unique<daysFilter>(days); }
 
 std::unique_ptr<Prefilter> WildPrefilter(std::string_view pattern) {
-  std::string_view t = text::TrimSpace(pattern);
+  std::string_view t = base::TrimSpace(pattern);
   if (t.empty()) return std::make_unique<refuseAll>();
   return std::make_unique<wildFilter>(t);
 }
@@ -251,7 +251,7 @@ MatchTest KeywordTest(std::string_view keyword) {
 }
 
 bool MatchWild(const FileEntry& e, std::string_view pattern) {
-  std::string_view p = text::TrimSpace(pattern);
+  std::string_view p = base::TrimSpace(pattern);
   if (p.empty()) return false;
   Glob g = ParseGlob(p);
   return g.Match(e.DisplayName()) || g.Match(e.ShortName());
@@ -264,10 +264,10 @@ constexpr char32_t kStar = 0x110000;
 constexpr char32_t kAny = 0x110001;
 
 std::u32string foldedRunes(std::string_view s) {
-  std::string f = text::Fold(s);
+  std::string f = base::Fold(s);
   std::u32string out;
   out.reserve(f.size());
-  for (size_t i = 0; i < f.size();) out.push_back(text::DecodeUTF8(f, i));
+  for (size_t i = 0; i < f.size();) out.push_back(base::DecodeUTF8(f, i));
   return out;
 }
 

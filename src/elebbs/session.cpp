@@ -84,14 +84,14 @@ UserArea areaWords(std::string_view rec) {
 }
 
 // Trimmed and upper-cased by the Unicode rules.
-std::string normName(std::string_view s) { return text::ToUpper(text::TrimSpace(s)); }
+std::string normName(std::string_view s) { return base::ToUpper(base::TrimSpace(s)); }
 
 // at starts at the length byte; name is in normal form.
 bool matchPascal(std::string_view at, std::string_view name, size_t maxLen) {
   if (at.size() < 2) return false;
   size_t n = static_cast<unsigned char>(at[0]);
   if (n < 1 || n > maxLen || at.size() - 1 < n) return false;
-  return normName(text::cp437ToString(at.substr(1, n))) == name;
+  return normName(base::cp437ToString(at.substr(1, n))) == name;
 }
 
 UserArea fileAreaAt(std::string_view data, size_t off) {
@@ -160,7 +160,7 @@ UserArea readUsersBBS(const std::string& dir, const std::string& realName,
                       const std::string& handleName, int32_t userRec) {
   std::string path = findUsersBBS(dir);
   if (path.empty() && !dir.empty()) {
-    path = findUsersBBS(winpath::Parent(withoutTrailingBackslashes(dir)));
+    path = findUsersBBS(sys::winpath::Parent(withoutTrailingBackslashes(dir)));
   }
   if (path.empty()) return {};
   bool more = false;
@@ -198,13 +198,13 @@ UserArea readUsersBBS(const std::string& dir, const std::string& realName,
 }
 
 // Lines split at LF without their CRs; a line over 64 KiB is an error.
-Result<std::vector<std::string>> readLines(const std::string& path) {
+base::Result<std::vector<std::string>> readLines(const std::string& path) {
   bool more = false;
   auto data = sys::ReadFileHead(path, limits::kTextFile, &more);
-  if (!data) return Fail(data.error());
-  if (more) return Fail(NewError("read " + path + ": file too large"));
-  text::Lines l = text::SplitLines(*data);
-  if (l.tooLong) return Fail(Wrap("read " + path, text::ErrLineTooLong()));
+  if (!data) return base::Fail(data.error());
+  if (more) return base::Fail(base::NewError("read " + path + ": file too large"));
+  base::Lines l = base::SplitLines(*data);
+  if (l.tooLong) return base::Fail(base::Wrap("read " + path, base::ErrLineTooLong()));
   return std::move(l.lines);
 }
 
@@ -214,7 +214,7 @@ std::string doorSysMsgBase(const std::string& nodePath) {
   if (path.empty()) return "";
   auto lines = readLines(path);
   if (!lines || lines->size() < 33) return "";
-  std::string_view dir = text::TrimSpace((*lines)[32]);
+  std::string_view dir = base::TrimSpace((*lines)[32]);
   if (dir.empty() || !dirExists(std::string(dir))) return "";
   return forceBack(dir);
 }
@@ -229,8 +229,8 @@ std::string scanExistingDir(std::string_view data,
   for (size_t i = 0; i <= last; ++i) {
     size_t n = static_cast<unsigned char>(data[i]);
     if (n < 1 || n > kMaxLen) continue;
-    std::string s = text::cp437ToString(data.substr(i + 1, n));
-    std::string_view t = text::TrimSpace(s);
+    std::string s = base::cp437ToString(data.substr(i + 1, n));
+    std::string_view t = base::TrimSpace(s);
     if (!looksLikePath(t)) continue;
     std::string dir = forceBack(t);
     if (test(dir)) return dir;
@@ -250,7 +250,7 @@ std::string findMsgBasePath(const std::string& sysPath, const std::string& nodeP
     }
   }
   for (const std::string& dir :
-       {winpath::Join(sysPath, "msgbase"), winpath::Join(sysPath, "msgs"), sysPath}) {
+       {sys::winpath::Join(sysPath, "msgbase"), sys::winpath::Join(sysPath, "msgs"), sysPath}) {
     if (holdsUsers(dir)) return forceBack(dir);
   }
   return forceBack(sysPath);
@@ -263,7 +263,7 @@ int32_t ParseDoorSysUserRec(const std::string& nodePath) {
   if (path.empty()) return 0;
   auto lines = readLines(path);
   if (!lines || lines->size() < 26) return 0;
-  return text::ParseInt32Clamped(text::TrimSpace((*lines)[25]));
+  return base::ParseInt32Clamped(base::TrimSpace((*lines)[25]));
 }
 
 Session ResolveSession(const std::string& nodePath, const Installation& in,

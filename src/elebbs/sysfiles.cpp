@@ -17,7 +17,7 @@ bool dirExists(const std::string& path) {
 
 std::string FindFile(const std::string& dir, std::initializer_list<std::string_view> names) {
   for (std::string_view name : names) {
-    std::string p = winpath::Join(dir, name);
+    std::string p = sys::winpath::Join(dir, name);
     if (fileExists(p)) return p;
   }
   return "";

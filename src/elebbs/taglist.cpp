@@ -45,7 +45,7 @@ std::string_view trimNUL(std::string_view s) {
 // NULs and white space in any mix, from both ends.
 std::string_view trimNULSpace(std::string_view s) {
   for (;;) {
-    std::string_view t = text::TrimSpace(trimNUL(s));
+    std::string_view t = base::TrimSpace(trimNUL(s));
     if (t.size() == s.size()) return t;
     s = t;
   }
@@ -58,7 +58,7 @@ bool prefixEither(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string TagListPath(const std::string& nodePath) {
-  return winpath::Join(nodePath.empty() ? "." : nodePath, "taglist.ra");
+  return sys::winpath::Join(nodePath.empty() ? "." : nodePath, "taglist.ra");
 }
 
 TagRecord parseTag(std::string_view rec) {
@@ -98,11 +98,11 @@ std::string encodeTag(const TagRecord& t) {
   return rec;
 }
 
-Result<std::vector<TagRecord>> LoadTagList(const std::string& nodePath) {
+base::Result<std::vector<TagRecord>> LoadTagList(const std::string& nodePath) {
   auto data = sys::ReadFileHead(TagListPath(nodePath), limits::kTagList);
   if (!data) {
-    if (Is(data.error(), sys::ErrNotExist())) return std::vector<TagRecord>{};
-    return Fail(data.error());
+    if (base::Is(data.error(), sys::ErrNotExist())) return std::vector<TagRecord>{};
+    return base::Fail(data.error());
   }
   std::vector<TagRecord> tags;
   std::string_view all = *data;
@@ -114,7 +114,7 @@ Result<std::vector<TagRecord>> LoadTagList(const std::string& nodePath) {
   return tags;
 }
 
-Status SaveTagList(const std::string& nodePath, const std::vector<TagRecord>& tags) {
+base::Status SaveTagList(const std::string& nodePath, const std::vector<TagRecord>& tags) {
   std::string out;
   out.reserve(tags.size() * kTagRecordSize);
   for (const TagRecord& t : tags) out += encodeTag(t);
@@ -125,17 +125,17 @@ Status SaveTagList(const std::string& nodePath, const std::vector<TagRecord>& ta
 }
 
 void RemoveStaleTagTemporaries(const std::string& nodePath) {
-  const std::string base = winpath::Base(TagListPath(nodePath)) + ".tmp";
+  const std::string base = sys::winpath::Base(TagListPath(nodePath)) + ".tmp";
   for (const std::string& name : sys::Glob(nodePath, base + "*")) {
     std::string_view pid = std::string_view(name).substr(std::min(name.size(), base.size()));
     if (pid.empty() || !std::ranges::all_of(pid, [](char c) { return c >= '0' && c <= '9'; })) {
       continue;
     }
-    (void)sys::Remove(winpath::Join(nodePath, name));
+    (void)sys::Remove(sys::winpath::Join(nodePath, name));
   }
 }
 
-std::string normalizeName(std::string_view s) { return text::ToUpper(text::TrimSpace(trimNUL(s))); }
+std::string normalizeName(std::string_view s) { return base::ToUpper(base::TrimSpace(trimNUL(s))); }
 
 std::string tagName(const TagRecord& t) {
   std::string n = normalizeName(t.Name);
@@ -145,7 +145,7 @@ std::string tagName(const TagRecord& t) {
 
 std::string tagFileName(const FileEntry& e) {
   std::string name(trimNULSpace(e.DisplayName()));
-  if (name.empty()) name = text::TrimSpace(e.ShortName());
+  if (name.empty()) name = base::TrimSpace(e.ShortName());
   std::replace(name.begin(), name.end(), '/', '\\');
   size_t slash = name.rfind('\\');
   return slash == std::string::npos ? name : name.substr(slash + 1);

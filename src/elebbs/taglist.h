@@ -47,9 +47,9 @@ constexpr size_t kMaxTags = 100;
 
 std::string TagListPath(const std::string& nodePath);
 // A missing file is an empty list; records with an empty name are dropped.
-Result<std::vector<TagRecord>> LoadTagList(const std::string& nodePath);
+base::Result<std::vector<TagRecord>> LoadTagList(const std::string& nodePath);
 // Replaces the file whole; on failure the old file stays as it was.
-Status SaveTagList(const std::string& nodePath, const std::vector<TagRecord>& tags);
+base::Status SaveTagList(const std::string& nodePath, const std::vector<TagRecord>& tags);
 // Removes what a door of this node that was killed outright in the last
 // instant of a save can have left: its temporary list, named
 // "taglist.ra.tmp" and a process number. A node runs one door at a time,

@@ -152,7 +152,7 @@ std::string nameOf(struct archive_entry* e) {
 bool isDiz(std::string_view name) {
   size_t slash = name.find_last_of("/\\");
   std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  return text::ToUpperASCII(base) == "FILE_ID.DIZ";
+  return base::ToUpperASCII(base) == "FILE_ID.DIZ";
 }
 
 std::string padLeft(std::string s, size_t w) {

@@ -23,7 +23,7 @@ std::string extension(std::string_view name) {
   if (dot == std::string_view::npos || name.find_first_of("/\\", dot) != std::string_view::npos) {
     return "";
   }
-  return text::ToUpperASCII(name.substr(dot + 1));
+  return base::ToUpperASCII(name.substr(dot + 1));
 }
 
 bool oneOf(std::string_view ext, std::initializer_list<std::string_view> list) {
@@ -51,7 +51,7 @@ size_t cutSequence(std::string_view s) {
   return 0;
 }
 
-Result<std::string> readHead(Source& src, size_t n) {
+base::Result<std::string> readHead(Source& src, size_t n) {
   std::string buf(static_cast<size_t>(std::min<uint64_t>(n, src.Size())), '\0');
   size_t got = 0;
   while (got < buf.size()) {
@@ -80,7 +80,7 @@ std::string describeText(const FileFacts& file, Source& src, const Limits& limit
   const size_t shown = data->size();
   // One character set for the whole text, as for a viewer's output; the
   // pager then takes out escape sequences and control bytes.
-  std::string out = ui::readsAsUTF8(*data) ? std::move(*data) : text::cp437ToString(*data);
+  std::string out = ui::readsAsUTF8(*data) ? std::move(*data) : base::cp437ToString(*data);
   if (more) {
     if (!out.empty() && out.back() != '\n') out += '\n';
     out += "(the first " + sizeLine(shown) + " of " + sizeLine(src.Size()) + " are shown)\n";
@@ -90,7 +90,7 @@ std::string describeText(const FileFacts& file, Source& src, const Limits& limit
 
 }  // namespace
 
-Result<size_t> BytesSource::ReadAt(uint64_t offset, char* buf, size_t n) {
+base::Result<size_t> BytesSource::ReadAt(uint64_t offset, char* buf, size_t n) {
   if (offset >= bytes_.size()) return size_t{0};
   const auto at = static_cast<size_t>(offset);  // below the size, so it fits
   size_t k = std::min(n, bytes_.size() - at);
@@ -98,7 +98,7 @@ Result<size_t> BytesSource::ReadAt(uint64_t offset, char* buf, size_t n) {
   return k;
 }
 
-Result<size_t> FileSource::ReadAt(uint64_t offset, char* buf, size_t n) {
+base::Result<size_t> FileSource::ReadAt(uint64_t offset, char* buf, size_t n) {
   auto r = sys::ReadAt(path_, offset, n);
   if (!r) return std::unexpected(r.error());
   std::memcpy(buf, r->data(), r->size());
@@ -116,7 +116,7 @@ std::string Comma(uint64_t n) {
 }
 
 std::string Shown(std::string_view bytes, bool keepLF) {
-  return ui::cleanText(ui::readsAsUTF8(bytes) ? std::string(bytes) : text::cp437ToString(bytes),
+  return ui::cleanText(ui::readsAsUTF8(bytes) ? std::string(bytes) : base::cp437ToString(bytes),
                        keepLF);
 }
 

@@ -26,14 +26,14 @@ class Source {
   virtual ~Source() = default;
   virtual uint64_t Size() = 0;
   // Up to n bytes from offset on into buf; fewer at the end, 0 past it.
-  virtual Result<size_t> ReadAt(uint64_t offset, char* buf, size_t n) = 0;
+  virtual base::Result<size_t> ReadAt(uint64_t offset, char* buf, size_t n) = 0;
 };
 
 class BytesSource : public Source {
  public:
   explicit BytesSource(std::string_view bytes) : bytes_(bytes) {}
   uint64_t Size() override { return bytes_.size(); }
-  Result<size_t> ReadAt(uint64_t offset, char* buf, size_t n) override;
+  base::Result<size_t> ReadAt(uint64_t offset, char* buf, size_t n) override;
 
  private:
   std::string_view bytes_;
@@ -45,7 +45,7 @@ class FileSource : public Source {
   // size: as the file system gave it when the file was found.
   FileSource(std::string path, uint64_t size) : path_(std::move(path)), size_(size) {}
   uint64_t Size() override { return size_; }
-  Result<size_t> ReadAt(uint64_t offset, char* buf, size_t n) override;
+  base::Result<size_t> ReadAt(uint64_t offset, char* buf, size_t n) override;
 
  private:
   std::string path_;

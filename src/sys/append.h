@@ -15,6 +15,6 @@ namespace sys {
 // Creates path when it does not exist (permissions rw for everyone, less
 // the umask) and adds line at its end with the platform's line end (LF, or
 // CR LF on Windows, where the sysop reads it with Windows tools).
-Status AppendLine(const std::string& path, std::string_view line);
+base::Status AppendLine(const std::string& path, std::string_view line);
 
 }  // namespace sys

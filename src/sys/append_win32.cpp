@@ -10,26 +10,26 @@
 
 namespace sys {
 
-Status AppendLine(const std::string& path, std::string_view line) {
+base::Status AppendLine(const std::string& path, std::string_view line) {
   std::string data(line);
   data += "\r\n";
   HANDLE h = CreateFileW(win::Widen(path).c_str(), FILE_APPEND_DATA,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return Fail(win::PathError("open", path, GetLastError()));
-  Status s;
+  if (h == INVALID_HANDLE_VALUE) return base::Fail(win::PathError("open", path, GetLastError()));
+  base::Status s;
   size_t done = 0;
   while (done < data.size()) {
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 30));
     DWORD n = 0;
     BOOL ok = ::WriteFile(h, data.data() + done, chunk, &n, nullptr);
     if (!ok || n == 0) {
-      s = Fail(win::PathError("write", path, ok ? ERROR_WRITE_FAULT : GetLastError()));
+      s = base::Fail(win::PathError("write", path, ok ? ERROR_WRITE_FAULT : GetLastError()));
       break;
     }
     done += n;
   }
-  if (!CloseHandle(h) && s) s = Fail(win::PathError("close", path, GetLastError()));
+  if (!CloseHandle(h) && s) s = base::Fail(win::PathError("close", path, GetLastError()));
   return s;
 }
 

@@ -12,15 +12,15 @@ namespace sys {
 std::string Getenv(const std::string& name);
 // Sets or removes a variable of this process (and of the children it
 // starts). The door itself only reads its environment; tests set it.
-Status Setenv(const std::string& name, const std::string& value);
-Status Unsetenv(const std::string& name);
+base::Status Setenv(const std::string& name, const std::string& value);
+base::Status Unsetenv(const std::string& name);
 // The program's arguments, the program name first, in UTF-8. On Windows
 // they come from the wide command line: argv holds them in the ANSI code
 // page, which loses every character outside it.
 std::vector<std::string> Args(int argc, char** argv);
 // The current working directory in the door's backslash form.
-Result<std::string> Getwd();
+base::Result<std::string> Getwd();
 // The absolute path of the running executable in the door's backslash form.
-Result<std::string> ExecutablePath();
+base::Result<std::string> ExecutablePath();
 
 }  // namespace sys

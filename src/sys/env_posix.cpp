@@ -25,32 +25,32 @@ std::string Getenv(const std::string& name) {
   return v ? std::string(v) : std::string();
 }
 
-Status Setenv(const std::string& name, const std::string& value) {
+base::Status Setenv(const std::string& name, const std::string& value) {
   if (::setenv(name.c_str(), value.c_str(), 1) != 0) {
-    return Fail(Wrap("setenv " + name, SysError(std::strerror(errno), errno)));
+    return base::Fail(base::Wrap("setenv " + name, base::SysError(std::strerror(errno), errno)));
   }
   return {};
 }
 
-Status Unsetenv(const std::string& name) {
+base::Status Unsetenv(const std::string& name) {
   if (::unsetenv(name.c_str()) != 0) {
-    return Fail(Wrap("unsetenv " + name, SysError(std::strerror(errno), errno)));
+    return base::Fail(base::Wrap("unsetenv " + name, base::SysError(std::strerror(errno), errno)));
   }
   return {};
 }
 
 std::vector<std::string> Args(int argc, char** argv) { return {argv, argv + argc}; }
 
-Result<std::string> Getwd() {
+base::Result<std::string> Getwd() {
   char buf[PATH_MAX];
-  if (!::getcwd(buf, sizeof buf)) return Fail(SysError(std::strerror(errno), errno));
+  if (!::getcwd(buf, sizeof buf)) return base::Fail(base::SysError(std::strerror(errno), errno));
   return toInternal(buf);
 }
 
-Result<std::string> ExecutablePath() {
+base::Result<std::string> ExecutablePath() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n < 0) return Fail(SysError(std::strerror(errno), errno));
+  if (n < 0) return base::Fail(base::SysError(std::strerror(errno), errno));
   buf[n] = 0;
   return toInternal(buf);
 }

@@ -24,21 +24,21 @@ std::string Getenv(const std::string& name) {
   }
 }
 
-Status Setenv(const std::string& name, const std::string& value) {
+base::Status Setenv(const std::string& name, const std::string& value) {
   std::wstring wname = Widen(name), wvalue = Widen(value);
   if (!SetEnvironmentVariableW(wname.c_str(), wvalue.c_str())) {
-    return Fail(Wrap("setenv " + name, win::CodeError(GetLastError())));
+    return base::Fail(base::Wrap("setenv " + name, win::CodeError(GetLastError())));
   }
   // The C runtime keeps a copy of its own for getenv; keep it in step.
   (void)_wputenv_s(wname.c_str(), wvalue.c_str());
   return {};
 }
 
-Status Unsetenv(const std::string& name) {
+base::Status Unsetenv(const std::string& name) {
   std::wstring wname = Widen(name);
   if (!SetEnvironmentVariableW(wname.c_str(), nullptr) &&
       GetLastError() != ERROR_ENVVAR_NOT_FOUND) {
-    return Fail(Wrap("unsetenv " + name, win::CodeError(GetLastError())));
+    return base::Fail(base::Wrap("unsetenv " + name, win::CodeError(GetLastError())));
   }
   (void)_wputenv_s(wname.c_str(), L"");
   return {};
@@ -55,21 +55,21 @@ std::vector<std::string> Args(int argc, char** argv) {
   return out;
 }
 
-Result<std::string> Getwd() {
+base::Result<std::string> Getwd() {
   DWORD n = GetCurrentDirectoryW(0, nullptr);
-  if (n == 0) return Fail(win::CodeError(GetLastError()));
+  if (n == 0) return base::Fail(win::CodeError(GetLastError()));
   std::wstring buf(n, L'\0');
   n = GetCurrentDirectoryW(n, buf.data());
-  if (n == 0) return Fail(win::CodeError(GetLastError()));
+  if (n == 0) return base::Fail(win::CodeError(GetLastError()));
   buf.resize(n);
   return Narrow(buf);
 }
 
-Result<std::string> ExecutablePath() {
+base::Result<std::string> ExecutablePath() {
   std::wstring buf(MAX_PATH, L'\0');
   for (;;) {
     DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    if (n == 0) return Fail(win::CodeError(GetLastError()));
+    if (n == 0) return base::Fail(win::CodeError(GetLastError()));
     // A full buffer means the name was cut short.
     if (n < buf.size()) return Narrow(std::wstring_view(buf.data(), n));
     buf.resize(buf.size() * 2);

@@ -10,24 +10,24 @@ namespace {
 FileSystem* current = nullptr;
 }
 
-Status FileSystem::ReadFileInto(const std::string& path, std::string& out, size_t limit) {
+base::Status FileSystem::ReadFileInto(const std::string& path, std::string& out, size_t limit) {
   auto data = ReadFileHead(path, limit);
   if (!data) {
     out.clear();
-    return Fail(data.error());
+    return base::Fail(data.error());
   }
   out = std::move(*data);
   return {};
 }
 
-Status FileSystem::MakeDir(const std::string& path) {
-  return Fail(NewError("mkdir " + Native(path) + ": not supported"));
+base::Status FileSystem::MakeDir(const std::string& path) {
+  return base::Fail(base::NewError("mkdir " + Native(path) + ": not supported"));
 }
 
-Status FileSystem::EachDirEntry(const std::string& path,
+base::Status FileSystem::EachDirEntry(const std::string& path,
                                 const std::function<void(std::string_view, bool)>& f) {
   auto entries = ListDir(path);
-  if (!entries) return Fail(entries.error());
+  if (!entries) return base::Fail(entries.error());
   for (const DirEntry& e : *entries) f(e.name, e.isDir);
   return {};
 }
@@ -40,14 +40,14 @@ FileSystem* SetFS(FileSystem* fs) {
   return prev;
 }
 
-Result<std::string> FileSystem::ReadAt(const std::string& path, uint64_t offset, size_t limit) {
+base::Result<std::string> FileSystem::ReadAt(const std::string& path, uint64_t offset, size_t limit) {
   auto all = ReadFile(path);
   if (!all) return all;
   if (offset >= all->size()) return std::string();
   return all->substr(static_cast<size_t>(offset), limit);
 }
 
-Result<std::string> ReadFileHead(const std::string& path, size_t limit, bool* more) {
+base::Result<std::string> ReadFileHead(const std::string& path, size_t limit, bool* more) {
   const size_t ask = limit == SIZE_MAX ? limit : limit + 1;
   auto data = ReadAt(path, 0, ask);
   if (!data) return data;
@@ -67,8 +67,8 @@ std::vector<std::string> Glob(const std::string& dir, std::string_view pattern) 
   return out;
 }
 
-const Error& ErrNotExist() {
-  static const Error e = NewError("no such file or directory");
+const base::Error& ErrNotExist() {
+  static const base::Error e = base::NewError("no such file or directory");
   return e;
 }
 

@@ -31,33 +31,33 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // Follows symbolic links. A missing path is an error whose Is(ErrNotExist()).
-  virtual Result<FileInfo> Stat(const std::string& path) = 0;
-  virtual Result<std::string> ReadFile(const std::string& path) = 0;
+  virtual base::Result<FileInfo> Stat(const std::string& path) = 0;
+  virtual base::Result<std::string> ReadFile(const std::string& path) = 0;
   // ReadFileHead into out (at most limit bytes), for readers of many files
   // that keep one buffer: out's storage is reused where the platform can.
   // On failure out is empty. This default goes through ReadAt.
-  virtual Status ReadFileInto(const std::string& path, std::string& out, size_t limit);
+  virtual base::Status ReadFileInto(const std::string& path, std::string& out, size_t limit);
   // At most limit bytes from offset on; fewer at the end of the file. The
   // door reads files that other programs wrote and never trusts their size.
   // The default reads the whole file and cuts; platforms read only the part.
-  virtual Result<std::string> ReadAt(const std::string& path, uint64_t offset, size_t limit);
+  virtual base::Result<std::string> ReadAt(const std::string& path, uint64_t offset, size_t limit);
   // Creates or truncates, permissions rw for everyone (less the umask).
-  virtual Status WriteFile(const std::string& path, std::string_view data) = 0;
+  virtual base::Status WriteFile(const std::string& path, std::string_view data) = 0;
   // Writes a temporary file beside path, flushes it to disk and renames it
   // over path, so readers see the old content or the new, never a torn one.
-  virtual Status WriteFileAtomic(const std::string& path, std::string_view data) = 0;
-  virtual Status Remove(const std::string& path) = 0;
+  virtual base::Status WriteFileAtomic(const std::string& path, std::string_view data) = 0;
+  virtual base::Status Remove(const std::string& path) = 0;
   // Creates the directory; one that is there already is success. This
   // default refuses: a file system that cannot make one has nowhere to
   // put new files.
-  virtual Status MakeDir(const std::string& path);
+  virtual base::Status MakeDir(const std::string& path);
   // Entries in the order the platform gives them, without "." and "..".
-  virtual Result<std::vector<DirEntry>> ListDir(const std::string& path) = 0;
+  virtual base::Result<std::vector<DirEntry>> ListDir(const std::string& path) = 0;
   // ListDir's entries handed to f one at a time (name, is a directory), for
   // directories of tens of thousands of files where the list itself would
   // be the biggest cost. The name is valid during the call only. This
   // default goes through ListDir; a platform streams the directory.
-  virtual Status EachDirEntry(const std::string& path,
+  virtual base::Status EachDirEntry(const std::string& path,
                               const std::function<void(std::string_view, bool)>& f);
 };
 
@@ -69,30 +69,30 @@ FileSystem* SetFS(FileSystem* fs);
 // The platform's own file system.
 FileSystem& PlatformFS();
 
-inline Result<FileInfo> Stat(const std::string& path) { return FS().Stat(path); }
-inline Result<std::string> ReadFile(const std::string& path) { return FS().ReadFile(path); }
-inline Status ReadFileInto(const std::string& path, std::string& out,
+inline base::Result<FileInfo> Stat(const std::string& path) { return FS().Stat(path); }
+inline base::Result<std::string> ReadFile(const std::string& path) { return FS().ReadFile(path); }
+inline base::Status ReadFileInto(const std::string& path, std::string& out,
                            size_t limit = SIZE_MAX) {
   return FS().ReadFileInto(path, out, limit);
 }
-inline Result<std::string> ReadAt(const std::string& path, uint64_t offset, size_t limit) {
+inline base::Result<std::string> ReadAt(const std::string& path, uint64_t offset, size_t limit) {
   return FS().ReadAt(path, offset, limit);
 }
 // The file's first limit bytes; *more, when given, tells whether it holds
 // further bytes.
-Result<std::string> ReadFileHead(const std::string& path, size_t limit, bool* more = nullptr);
-inline Status WriteFile(const std::string& path, std::string_view data) {
+base::Result<std::string> ReadFileHead(const std::string& path, size_t limit, bool* more = nullptr);
+inline base::Status WriteFile(const std::string& path, std::string_view data) {
   return FS().WriteFile(path, data);
 }
-inline Status WriteFileAtomic(const std::string& path, std::string_view data) {
+inline base::Status WriteFileAtomic(const std::string& path, std::string_view data) {
   return FS().WriteFileAtomic(path, data);
 }
-inline Status Remove(const std::string& path) { return FS().Remove(path); }
-inline Status MakeDir(const std::string& path) { return FS().MakeDir(path); }
-inline Result<std::vector<DirEntry>> ListDir(const std::string& path) {
+inline base::Status Remove(const std::string& path) { return FS().Remove(path); }
+inline base::Status MakeDir(const std::string& path) { return FS().MakeDir(path); }
+inline base::Result<std::vector<DirEntry>> ListDir(const std::string& path) {
   return FS().ListDir(path);
 }
-inline Status EachDirEntry(const std::string& path,
+inline base::Status EachDirEntry(const std::string& path,
                            const std::function<void(std::string_view, bool)>& f) {
   return FS().EachDirEntry(path, f);
 }
@@ -102,7 +102,7 @@ inline Status EachDirEntry(const std::string& path,
 std::vector<std::string> Glob(const std::string& dir, std::string_view pattern);
 
 // The sentinel for "no such file or directory".
-const Error& ErrNotExist();
+const base::Error& ErrNotExist();
 
 // The path as the platform spells it: on POSIX every backslash becomes "/",
 // on Windows every "/" a backslash.

@@ -27,49 +27,49 @@ namespace {
 
 // The one place an errno becomes an Error: "<op> <path>: <reason>", with
 // ENOENT wrapping the not-exist sentinel so callers can tell absence apart.
-Error osError(const char* op, const std::string& path, int err) {
+base::Error osError(const char* op, const std::string& path, int err) {
   // Messages reach the sysop, who knows the path by its native spelling.
   std::string ctx = std::string(op) + " " + Native(path);
-  if (err == ENOENT || err == ENOTDIR) return Wrap(ctx, ErrNotExist());
-  return Wrap(ctx, SysError(std::strerror(err), err));
+  if (err == ENOENT || err == ENOTDIR) return base::Wrap(ctx, ErrNotExist());
+  return base::Wrap(ctx, base::SysError(std::strerror(err), err));
 }
 
 // A FIFO, a terminal or a device in place of one of the BBS's files would
 // block the door on open or read, deaf to the caller hanging up. Opening
 // without blocking and looking at what was opened keeps them out; a regular
 // file reads the same either way.
-const Error& errNotRegular() {
-  static const Error e = NewError("not a regular file");
+const base::Error& errNotRegular() {
+  static const base::Error e = base::NewError("not a regular file");
   return e;
 }
 
 // The descriptor of the regular file at path, open for reading, or the
 // error ("open X: ...", "read X: not a regular file").
-Result<int> openRegular(const std::string& path, struct stat& st) {
+base::Result<int> openRegular(const std::string& path, struct stat& st) {
   std::string p = Native(path);
   int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return Fail(osError("open", path, errno));
+  if (fd < 0) return base::Fail(osError("open", path, errno));
   int bad = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
   if (bad != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    if (bad != 0) return Fail(osError("read", path, bad));
-    return Fail(Wrap("read " + Native(path), errNotRegular()));
+    if (bad != 0) return base::Fail(osError("read", path, bad));
+    return base::Fail(base::Wrap("read " + Native(path), errNotRegular()));
   }
   return fd;
 }
 
-const Error& errNoLink() {
-  static const Error e = NewError("no /proc to name an unnamed file by");
+const base::Error& errNoLink() {
+  static const base::Error e = base::NewError("no /proc to name an unnamed file by");
   return e;
 }
 
-Status writeAll(int fd, std::string_view data, const std::string& path) {
+base::Status writeAll(int fd, std::string_view data, const std::string& path) {
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Fail(osError("write", path, errno));
+      return base::Fail(osError("write", path, errno));
     }
     done += static_cast<size_t>(n);
   }
@@ -83,27 +83,27 @@ class PosixFS : public FileSystem {
   // instead of ending the door by signal.
   PosixFS() { ::signal(SIGXFSZ, SIG_IGN); }
 
-  Result<FileInfo> Stat(const std::string& path) override {
+  base::Result<FileInfo> Stat(const std::string& path) override {
     std::string p = Native(path);
     struct stat st;
-    if (::stat(p.c_str(), &st) != 0) return Fail(osError("stat", path, errno));
+    if (::stat(p.c_str(), &st) != 0) return base::Fail(osError("stat", path, errno));
     FileInfo fi;
     fi.isDir = S_ISDIR(st.st_mode);
     fi.size = static_cast<uint64_t>(st.st_size);
     return fi;
   }
 
-  Result<std::string> ReadFile(const std::string& path) override {
+  base::Result<std::string> ReadFile(const std::string& path) override {
     std::string out;
-    if (Status s = ReadFileInto(path, out, SIZE_MAX); !s) return Fail(s.error());
+    if (base::Status s = ReadFileInto(path, out, SIZE_MAX); !s) return base::Fail(s.error());
     return out;
   }
 
-  Status ReadFileInto(const std::string& path, std::string& out, size_t limit) override {
+  base::Status ReadFileInto(const std::string& path, std::string& out, size_t limit) override {
     out.clear();
     struct stat st;
     auto opened = openRegular(path, st);
-    if (!opened) return Fail(opened.error());
+    if (!opened) return base::Fail(opened.error());
     const int fd = *opened;
     // Straight into out, sized for the file as it is now (one byte more,
     // to meet its end without another round) and never filled with zeros
@@ -132,15 +132,15 @@ class PosixFS : public FileSystem {
     ::close(fd);
     if (err != 0) {
       out.clear();
-      return Fail(osError("read", path, err));
+      return base::Fail(osError("read", path, err));
     }
     return {};
   }
 
-  Result<std::string> ReadAt(const std::string& path, uint64_t offset, size_t limit) override {
+  base::Result<std::string> ReadAt(const std::string& path, uint64_t offset, size_t limit) override {
     struct stat st;
     auto opened = openRegular(path, st);
-    if (!opened) return Fail(opened.error());
+    if (!opened) return base::Fail(opened.error());
     const int fd = *opened;
     std::string out;
     const uint64_t size = static_cast<uint64_t>(st.st_size);
@@ -162,7 +162,7 @@ class PosixFS : public FileSystem {
         if (errno == EINTR) continue;
         int err = errno;
         ::close(fd);
-        return Fail(osError("read", path, err));
+        return base::Fail(osError("read", path, err));
       }
       if (n == 0) break;
       size_t got = static_cast<size_t>(n);
@@ -177,16 +177,16 @@ class PosixFS : public FileSystem {
     return out;
   }
 
-  Status WriteFile(const std::string& path, std::string_view data) override {
+  base::Status WriteFile(const std::string& path, std::string_view data) override {
     std::string p = Native(path);
     int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return Fail(osError("open", path, errno));
-    Status s = writeAll(fd, data, path);
-    if (::close(fd) != 0 && s) s = Fail(osError("close", path, errno));
+    if (fd < 0) return base::Fail(osError("open", path, errno));
+    base::Status s = writeAll(fd, data, path);
+    if (::close(fd) != 0 && s) s = base::Fail(osError("close", path, errno));
     return s;
   }
 
-  Status WriteFileAtomic(const std::string& path, std::string_view data) override {
+  base::Status WriteFileAtomic(const std::string& path, std::string_view data) override {
     std::string p = Native(path);
     std::string tmp = p + ".tmp" + std::to_string(::getpid());
     size_t slash = p.find_last_of('/');
@@ -196,10 +196,10 @@ class PosixFS : public FileSystem {
     // rename: a door killed while writing (SIGKILL from a BBS that lost
     // patience) leaves nothing behind. File systems without unnamed files
     // get a named one from the start.
-    Status s = writeTemp(dir, tmp, data, true);
+    base::Status s = writeTemp(dir, tmp, data, true);
     // Without /proc an unnamed file cannot be given its name.
-    if (!s && Is(s.error(), errNoLink())) s = writeTemp(dir, tmp, data, false);
-    if (s && ::rename(tmp.c_str(), p.c_str()) != 0) s = Fail(osError("rename", path, errno));
+    if (!s && base::Is(s.error(), errNoLink())) s = writeTemp(dir, tmp, data, false);
+    if (s && ::rename(tmp.c_str(), p.c_str()) != 0) s = base::Fail(osError("rename", path, errno));
     if (!s) {
       ::unlink(tmp.c_str());
       return s;
@@ -214,56 +214,56 @@ class PosixFS : public FileSystem {
   }
 
   // The content whole and on disk under the name tmp.
-  static Status writeTemp(const std::string& dir, const std::string& tmp, std::string_view data,
+  static base::Status writeTemp(const std::string& dir, const std::string& tmp, std::string_view data,
                           bool unnamedFirst) {
     int fd = unnamedFirst ? ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
     const bool unnamed = fd >= 0;
     if (!unnamed) fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return Fail(osError("create", tmp, errno));
-    Status s = writeAll(fd, data, tmp);
-    if (s && ::fsync(fd) != 0) s = Fail(osError("sync", tmp, errno));
+    if (fd < 0) return base::Fail(osError("create", tmp, errno));
+    base::Status s = writeAll(fd, data, tmp);
+    if (s && ::fsync(fd) != 0) s = base::Fail(osError("sync", tmp, errno));
     if (s && unnamed) {
       std::string self = "/proc/self/fd/" + std::to_string(fd);
       // A temporary of an earlier door of the same number is in the way.
       (void)::unlink(tmp.c_str());
       if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        s = Fail(errno == ENOENT ? errNoLink() : osError("create", tmp, errno));
+        s = base::Fail(errno == ENOENT ? errNoLink() : osError("create", tmp, errno));
       }
     }
-    if (::close(fd) != 0 && s) s = Fail(osError("close", tmp, errno));
+    if (::close(fd) != 0 && s) s = base::Fail(osError("close", tmp, errno));
     return s;
   }
 
-  Status Remove(const std::string& path) override {
+  base::Status Remove(const std::string& path) override {
     std::string p = Native(path);
-    if (::unlink(p.c_str()) != 0) return Fail(osError("remove", path, errno));
+    if (::unlink(p.c_str()) != 0) return base::Fail(osError("remove", path, errno));
     return {};
   }
 
-  Status MakeDir(const std::string& path) override {
+  base::Status MakeDir(const std::string& path) override {
     std::string p = Native(path);
     if (::mkdir(p.c_str(), 0777) == 0) return {};
     const int err = errno;
     struct stat st {};
     if (err == EEXIST && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
-    return Fail(osError("mkdir", path, err));
+    return base::Fail(osError("mkdir", path, err));
   }
 
-  Result<std::vector<DirEntry>> ListDir(const std::string& path) override {
+  base::Result<std::vector<DirEntry>> ListDir(const std::string& path) override {
     std::vector<DirEntry> out;
-    Status s = EachDirEntry(path, [&](std::string_view name, bool isDir) {
+    base::Status s = EachDirEntry(path, [&](std::string_view name, bool isDir) {
       out.push_back({std::string(name), isDir});
     });
-    if (!s) return Fail(s.error());
+    if (!s) return base::Fail(s.error());
     return out;
   }
 
-  Status EachDirEntry(const std::string& path,
+  base::Status EachDirEntry(const std::string& path,
                       const std::function<void(std::string_view, bool)>& f) override {
     std::string p = Native(path);
     if (p.empty()) p = ".";
     DIR* d = ::opendir(p.c_str());
-    if (!d) return Fail(osError("open directory", path, errno));
+    if (!d) return base::Fail(osError("open directory", path, errno));
     std::string full;
     while (struct dirent* de = ::readdir(d)) {
       const char* name = de->d_name;

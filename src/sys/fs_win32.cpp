@@ -49,48 +49,48 @@ class Handle {
   HANDLE h_;
 };
 
-Status writeAll(HANDLE h, std::string_view data, const std::string& path) {
+base::Status writeAll(HANDLE h, std::string_view data, const std::string& path) {
   size_t done = 0;
   while (done < data.size()) {
     // WriteFile takes a 32-bit count.
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 30));
     DWORD n = 0;
     if (!::WriteFile(h, data.data() + done, chunk, &n, nullptr)) {
-      return Fail(PathError("write", path, GetLastError()));
+      return base::Fail(PathError("write", path, GetLastError()));
     }
-    if (n == 0) return Fail(PathError("write", path, ERROR_WRITE_FAULT));
+    if (n == 0) return base::Fail(PathError("write", path, ERROR_WRITE_FAULT));
     done += n;
   }
   return {};
 }
 
-Status createAndWrite(const std::string& path, std::string_view data, bool sync) {
+base::Status createAndWrite(const std::string& path, std::string_view data, bool sync) {
   Handle h(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.ok()) return Fail(PathError("open", path, GetLastError()));
-  Status s = writeAll(h.get(), data, path);
-  if (s && sync && !FlushFileBuffers(h.get())) s = Fail(PathError("sync", path, GetLastError()));
-  if (!h.close() && s) s = Fail(PathError("close", path, GetLastError()));
+  if (!h.ok()) return base::Fail(PathError("open", path, GetLastError()));
+  base::Status s = writeAll(h.get(), data, path);
+  if (s && sync && !FlushFileBuffers(h.get())) s = base::Fail(PathError("sync", path, GetLastError()));
+  if (!h.close() && s) s = base::Fail(PathError("close", path, GetLastError()));
   return s;
 }
 
 // Why path could not be opened for reading. Opening a directory is refused
 // as "access denied"; say what it is.
-Error openReadError(const std::string& path) {
+base::Error openReadError(const std::string& path) {
   DWORD e = GetLastError();
   DWORD attr = GetFileAttributesW(Widen(path).c_str());
   if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY)) {
-    return Wrap("read " + Native(path), NewError("is a directory"));
+    return base::Wrap("read " + Native(path), base::NewError("is a directory"));
   }
   return PathError("open", path, e);
 }
 
 class WinFS : public FileSystem {
  public:
-  Result<FileInfo> Stat(const std::string& path) override {
+  base::Result<FileInfo> Stat(const std::string& path) override {
     WIN32_FILE_ATTRIBUTE_DATA fa;
     if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &fa)) {
-      return Fail(PathError("stat", path, GetLastError()));
+      return base::Fail(PathError("stat", path, GetLastError()));
     }
     FileInfo fi;
     fi.isDir = (fa.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -98,10 +98,10 @@ class WinFS : public FileSystem {
     return fi;
   }
 
-  Result<std::string> ReadFile(const std::string& path) override {
+  base::Result<std::string> ReadFile(const std::string& path) override {
     Handle h(CreateFileW(Widen(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.ok()) return Fail(openReadError(path));
+    if (!h.ok()) return base::Fail(openReadError(path));
     std::string out;
     LARGE_INTEGER size;
     if (GetFileSizeEx(h.get(), &size) && size.QuadPart > 0) {
@@ -111,7 +111,7 @@ class WinFS : public FileSystem {
     for (;;) {
       DWORD n = 0;
       if (!::ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) {
-        return Fail(PathError("read", path, GetLastError()));
+        return base::Fail(PathError("read", path, GetLastError()));
       }
       if (n == 0) break;
       out.append(buf, n);
@@ -119,10 +119,10 @@ class WinFS : public FileSystem {
     return out;
   }
 
-  Result<std::string> ReadAt(const std::string& path, uint64_t offset, size_t limit) override {
+  base::Result<std::string> ReadAt(const std::string& path, uint64_t offset, size_t limit) override {
     Handle h(CreateFileW(Widen(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.ok()) return Fail(openReadError(path));
+    if (!h.ok()) return base::Fail(openReadError(path));
     std::string out;
     LARGE_INTEGER size;
     // Only a disk file has a size to trust; a device is read until limit.
@@ -135,7 +135,7 @@ class WinFS : public FileSystem {
       LARGE_INTEGER to;
       to.QuadPart = static_cast<LONGLONG>(offset);
       if (!SetFilePointerEx(h.get(), to, nullptr, FILE_BEGIN)) {
-        return Fail(PathError("seek", path, GetLastError()));
+        return base::Fail(PathError("seek", path, GetLastError()));
       }
     }
     char buf[65536];
@@ -143,7 +143,7 @@ class WinFS : public FileSystem {
       DWORD want = static_cast<DWORD>(std::min<size_t>(sizeof buf, limit - out.size()));
       DWORD n = 0;
       if (!::ReadFile(h.get(), buf, want, &n, nullptr)) {
-        return Fail(PathError("read", path, GetLastError()));
+        return base::Fail(PathError("read", path, GetLastError()));
       }
       if (n == 0) break;
       out.append(buf, n);
@@ -151,37 +151,37 @@ class WinFS : public FileSystem {
     return out;
   }
 
-  Status WriteFile(const std::string& path, std::string_view data) override {
+  base::Status WriteFile(const std::string& path, std::string_view data) override {
     return createAndWrite(path, data, false);
   }
 
-  Status WriteFileAtomic(const std::string& path, std::string_view data) override {
+  base::Status WriteFileAtomic(const std::string& path, std::string_view data) override {
     std::string tmp = path + ".tmp" + std::to_string(GetCurrentProcessId());
-    Status s = createAndWrite(tmp, data, true);
+    base::Status s = createAndWrite(tmp, data, true);
     // MoveFileEx replaces the old file in one step (rename would refuse an
     // existing target); write-through returns only once the move is on disk.
     if (s && !MoveFileExW(Widen(tmp).c_str(), Widen(path).c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      s = Fail(PathError("rename", path, GetLastError()));
+      s = base::Fail(PathError("rename", path, GetLastError()));
     }
     if (!s) DeleteFileW(Widen(tmp).c_str());
     return s;
   }
 
-  Status MakeDir(const std::string& path) override {
+  base::Status MakeDir(const std::string& path) override {
     if (CreateDirectoryW(Widen(path).c_str(), nullptr)) return {};
     const DWORD err = GetLastError();
     const DWORD attr = GetFileAttributesW(Widen(path).c_str());
     if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};
-    return Fail(PathError("mkdir", path, err));
+    return base::Fail(PathError("mkdir", path, err));
   }
 
-  Status Remove(const std::string& path) override {
-    if (!DeleteFileW(Widen(path).c_str())) return Fail(PathError("remove", path, GetLastError()));
+  base::Status Remove(const std::string& path) override {
+    if (!DeleteFileW(Widen(path).c_str())) return base::Fail(PathError("remove", path, GetLastError()));
     return {};
   }
 
-  Result<std::vector<DirEntry>> ListDir(const std::string& path) override {
+  base::Result<std::vector<DirEntry>> ListDir(const std::string& path) override {
     std::string dir = path.empty() ? "." : path;
     std::string pattern = dir;
     if (pattern.back() != '\\' && pattern.back() != '/' && pattern.back() != ':') pattern += '\\';
@@ -195,7 +195,7 @@ class WinFS : public FileSystem {
       DWORD e = GetLastError();
       // The root of an empty drive has not even "." and "..".
       if (e == ERROR_FILE_NOT_FOUND || e == ERROR_NO_MORE_FILES) return out;
-      return Fail(PathError("open directory", path, e));
+      return base::Fail(PathError("open directory", path, e));
     }
     do {
       std::wstring_view name(fd.cFileName);
@@ -204,7 +204,7 @@ class WinFS : public FileSystem {
     } while (FindNextFileW(h, &fd));
     DWORD e = GetLastError();
     FindClose(h);
-    if (e != ERROR_NO_MORE_FILES) return Fail(PathError("read directory", path, e));
+    if (e != ERROR_NO_MORE_FILES) return base::Fail(PathError("read directory", path, e));
     return out;
   }
 };

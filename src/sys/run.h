@@ -19,7 +19,7 @@ struct Captured {
   std::string output;  // standard output and standard error, interleaved
   // Empty when the command ran and exited 0; else why it failed ("exit
   // status 3", or the reason it could not start).
-  Error err;
+  base::Error err;
   bool failed = false;
 };
 

@@ -32,8 +32,8 @@ namespace {
 // not to spin.
 constexpr Duration kSettleStep = std::chrono::milliseconds(5);
 
-Error errnoError(const std::string& what, int e) {
-  return Wrap(what, SysError(std::strerror(e), e));
+base::Error errnoError(const std::string& what, int e) {
+  return base::Wrap(what, base::SysError(std::strerror(e), e));
 }
 
 int pollMillis(Duration d) {
@@ -319,10 +319,10 @@ Captured posixRun::Finish() {
   if (c.failed || cut_ || stopped_ || !reaped_) return c;
   if (WIFEXITED(status_) && WEXITSTATUS(status_) != 0) {
     c.failed = true;
-    c.err = NewError("exit status " + std::to_string(WEXITSTATUS(status_)));
+    c.err = base::NewError("exit status " + std::to_string(WEXITSTATUS(status_)));
   } else if (WIFSIGNALED(status_)) {
     c.failed = true;
-    c.err = NewError(std::string("signal: ") + ::strsignal(WTERMSIG(status_)));
+    c.err = base::NewError(std::string("signal: ") + ::strsignal(WTERMSIG(status_)));
   }
   return c;
 }

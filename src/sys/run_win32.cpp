@@ -31,7 +31,7 @@ using win::Widen;
 
 // cmd.exe in the first directory of PATH that has it. Relative entries are
 // skipped: they would find a program planted in the node directory.
-Result<std::string> findCmd() {
+base::Result<std::string> findCmd() {
   std::string path = Getenv("PATH");
   size_t start = 0;
   while (start <= path.size()) {
@@ -40,15 +40,15 @@ Result<std::string> findCmd() {
     std::string dir = path.substr(start, end - start);
     start = end + 1;
     if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"') dir = dir.substr(1, dir.size() - 2);
-    std::string_view vol = winpath::VolumeName(dir);
+    std::string_view vol = sys::winpath::VolumeName(dir);
     bool unc = vol.size() > 2;
-    bool drive = vol.size() == 2 && dir.size() > 2 && winpath::IsSep(dir[2]);
+    bool drive = vol.size() == 2 && dir.size() > 2 && sys::winpath::IsSep(dir[2]);
     if (!unc && !drive) continue;
-    std::string p = winpath::Join(dir, "cmd.exe");
+    std::string p = sys::winpath::Join(dir, "cmd.exe");
     DWORD attr = GetFileAttributesW(Widen(p).c_str());
     if (attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY)) return p;
   }
-  return Fail("exec: \"cmd.exe\": executable file not found in %PATH%");
+  return base::Fail("exec: \"cmd.exe\": executable file not found in %PATH%");
 }
 
 struct Handles {
@@ -98,7 +98,7 @@ class winRun final : public CapturedRun {
   Captured Finish() override;
 
  private:
-  void fail(Error e) {
+  void fail(base::Error e) {
     c_.failed = true;
     c_.err = std::move(e);
   }
@@ -133,13 +133,13 @@ void winRun::start(const std::string& commandLine, const std::string& dir) {
 
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   if (!CreatePipe(&h_.outRead, &h_.outWrite, &inherit, 0)) {
-    return fail(Wrap("pipe", win::CodeError(GetLastError())));
+    return fail(base::Wrap("pipe", win::CodeError(GetLastError())));
   }
   SetHandleInformation(h_.outRead, HANDLE_FLAG_INHERIT, 0);
   h_.null = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                         OPEN_EXISTING, 0, nullptr);
   if (h_.null == INVALID_HANDLE_VALUE) {
-    return fail(Wrap("open NUL", win::CodeError(GetLastError())));
+    return fail(base::Wrap("open NUL", win::CodeError(GetLastError())));
   }
 
   // Only the three standard handles go to the child.
@@ -150,11 +150,11 @@ void winRun::start(const std::string& commandLine, const std::string& dir) {
   if (!h_.attrs || !InitializeProcThreadAttributeList(h_.attrs, 1, 0, &size)) {
     if (h_.attrs) HeapFree(GetProcessHeap(), 0, h_.attrs);
     h_.attrs = nullptr;
-    return fail(Wrap("start cmd.exe", win::CodeError(GetLastError())));
+    return fail(base::Wrap("start cmd.exe", win::CodeError(GetLastError())));
   }
   if (!UpdateProcThreadAttribute(h_.attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
                                  sizeof inherited, nullptr, nullptr)) {
-    return fail(Wrap("start cmd.exe", win::CodeError(GetLastError())));
+    return fail(base::Wrap("start cmd.exe", win::CodeError(GetLastError())));
   }
 
   STARTUPINFOEXW si{};
@@ -175,7 +175,7 @@ void winRun::start(const std::string& commandLine, const std::string& dir) {
                       EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED, nullptr,
                       dir.empty() ? nullptr : wdir.c_str(), &si.StartupInfo, &h_.pi)) {
     DWORD e = GetLastError();
-    return fail(Wrap(dir.empty() ? "start cmd.exe" : "start cmd.exe in " + dir, win::CodeError(e)));
+    return fail(base::Wrap(dir.empty() ? "start cmd.exe" : "start cmd.exe in " + dir, win::CodeError(e)));
   }
   // A door that runs inside a job which allows no nested one still shows
   // the viewer; it only cannot end what the viewer leaves behind.
@@ -282,7 +282,7 @@ Captured winRun::Finish() {
   if (!c.failed && !cut_ && !stopped_ && h_.pi.hProcess &&
       GetExitCodeProcess(h_.pi.hProcess, &code) && code != 0) {
     c.failed = true;
-    c.err = NewError("exit status " + std::to_string(code));
+    c.err = base::NewError("exit status " + std::to_string(code));
   }
   return c;
 }

@@ -24,7 +24,7 @@ std::string Narrow(std::wstring_view wide) {
   return out;
 }
 
-Error CodeError(unsigned long code) {
+base::Error CodeError(unsigned long code) {
   wchar_t* buf = nullptr;
   DWORD n = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -38,7 +38,7 @@ Error CodeError(unsigned long code) {
                            text.back() == '.'))
     text.pop_back();
   if (text.empty()) text = "winapi error #" + std::to_string(code);
-  return SysError(std::move(text), static_cast<int>(code));
+  return base::SysError(std::move(text), static_cast<int>(code));
 }
 
 bool IsNotExist(unsigned long code) {
@@ -56,11 +56,11 @@ bool IsNotExist(unsigned long code) {
   }
 }
 
-Error PathError(const char* op, const std::string& path, unsigned long code) {
+base::Error PathError(const char* op, const std::string& path, unsigned long code) {
   // Messages reach the sysop, who knows the path by its native spelling.
   std::string ctx = std::string(op) + " " + Native(path);
-  if (IsNotExist(code)) return Wrap(ctx, ErrNotExist());
-  return Wrap(ctx, CodeError(code));
+  if (IsNotExist(code)) return base::Wrap(ctx, ErrNotExist());
+  return base::Wrap(ctx, CodeError(code));
 }
 
 }  // namespace sys::win

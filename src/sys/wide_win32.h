@@ -15,12 +15,12 @@ std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view wide);
 // The system's message for a GetLastError or WSAGetLastError code, keeping
 // the code; "winapi error #N" when the system has no text for it.
-Error CodeError(unsigned long code);
+base::Error CodeError(unsigned long code);
 // Whether a GetLastError code means the file or a directory on its path
 // does not exist.
 bool IsNotExist(unsigned long code);
 // "<op> <path>: <reason>"; absence wraps ErrNotExist() so callers can tell
 // it apart.
-Error PathError(const char* op, const std::string& path, unsigned long code);
+base::Error PathError(const char* op, const std::string& path, unsigned long code);
 
 }  // namespace sys::win

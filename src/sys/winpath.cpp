@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace winpath {
+namespace sys::winpath {
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
@@ -103,4 +103,4 @@ std::string Base(std::string_view path) {
   return std::string(path);
 }
 
-}  // namespace winpath
+}  // namespace sys::winpath

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace winpath {
+namespace sys::winpath {
 
 bool IsSep(char c);
 // "C:" or "\\host\share" at the start of path, else empty.
@@ -26,4 +26,4 @@ std::string Parent(std::string_view path);
 // The last element, trailing separators ignored; "." for an empty path.
 std::string Base(std::string_view path);
 
-}  // namespace winpath
+}  // namespace sys::winpath

@@ -28,13 +28,13 @@ constexpr auto kFlashTime = std::chrono::milliseconds(1200);
 const std::string_view kNeedsAnsi =
     "This file browser needs an ANSI terminal. Returning to the BBS.";
 
-const Error& errCancel() {
-  static const Error e = NewError("cancel");
+const base::Error& errCancel() {
+  static const base::Error e = base::NewError("cancel");
   return e;
 }
 
-const Error& errNoInput() {
-  static const Error e = NewError("no input");
+const base::Error& errNoInput() {
+  static const base::Error e = base::NewError("no input");
   return e;
 }
 
@@ -45,15 +45,15 @@ namespace {
 // last, the next wait for a key ends the door.
 class watchedLink final : public comm::Stream {
  public:
-  watchedLink(comm::Stream* inner, Error* lost) : inner_(inner), lost_(lost) {}
-  Status Close() override { return inner_->Close(); }
-  Result<size_t> Read(char* buf, size_t len) override { return inner_->Read(buf, len); }
-  Status SetReadDeadline(sys::Time d) override { return inner_->SetReadDeadline(d); }
-  Status SetWriteDeadline(sys::Time d) override { return inner_->SetWriteDeadline(d); }
-  Status Write(std::string_view data, size_t* written = nullptr) override {
-    Status s = inner_->Write(data, written);
+  watchedLink(comm::Stream* inner, base::Error* lost) : inner_(inner), lost_(lost) {}
+  base::Status Close() override { return inner_->Close(); }
+  base::Result<size_t> Read(char* buf, size_t len) override { return inner_->Read(buf, len); }
+  base::Status SetReadDeadline(sys::Time d) override { return inner_->SetReadDeadline(d); }
+  base::Status SetWriteDeadline(sys::Time d) override { return inner_->SetWriteDeadline(d); }
+  base::Status Write(std::string_view data, size_t* written = nullptr) override {
+    base::Status s = inner_->Write(data, written);
     if (!s && lost_->Empty() &&
-        (Is(s.error(), ErrDeadline()) || Is(s.error(), ErrEOF()) || Is(s.error(), ErrStopped()))) {
+        (base::Is(s.error(), base::ErrDeadline()) || base::Is(s.error(), base::ErrEOF()) || base::Is(s.error(), base::ErrStopped()))) {
       *lost_ = s.error();
     }
     return s;
@@ -63,13 +63,13 @@ class watchedLink final : public comm::Stream {
 
  private:
   comm::Stream* inner_;
-  Error* lost_;
+  base::Error* lost_;
 };
 
 }  // namespace
 
 void App::noteLost() {
-  if (Is(lost, ErrDeadline())) {
+  if (base::Is(lost, base::ErrDeadline())) {
     // Stuck until the caller's time ran out, or for as long as the idle
     // limit: either way nobody is reading.
     log->Ending(timeUp() ? elebbs::EndReason::TimeLimit : elebbs::EndReason::HangUp);
@@ -110,10 +110,10 @@ void App::boundWrites() {
   (void)out->SetWriteDeadline(limit);
 }
 
-Result<comm::Key> App::readKey(sys::Duration wait, bool idleWait) {
+base::Result<comm::Key> App::readKey(sys::Duration wait, bool idleWait) {
   if (!lost.Empty()) {
     noteLost();
-    return Fail(Wrap(errNoInput().Text(), lost));
+    return base::Fail(base::Wrap(errNoInput().Text(), lost));
   }
   if (pendingKey) {
     comm::Key k = *pendingKey;
@@ -124,19 +124,19 @@ Result<comm::Key> App::readKey(sys::Duration wait, bool idleWait) {
     sys::Duration left = endAt - now();
     if (left <= sys::Duration::zero()) {
       log->Ending(elebbs::EndReason::TimeLimit);
-      return Fail(Wrap(errNoInput().Text(), ErrDeadline()));
+      return base::Fail(base::Wrap(errNoInput().Text(), base::ErrDeadline()));
     }
     if (wait <= sys::Duration::zero() || left < wait) wait = left;
   }
   auto k = kbd->Next(wait);
   if (!k) {
-    const Error& why = k.error().Empty() ? ErrEOF() : k.error();
-    if (Is(why, ErrDeadline()) && endAt != sys::Time{} && now() >= endAt) {
+    const base::Error& why = k.error().Empty() ? base::ErrEOF() : k.error();
+    if (base::Is(why, base::ErrDeadline()) && endAt != sys::Time{} && now() >= endAt) {
       log->Ending(elebbs::EndReason::TimeLimit);
-    } else if (idleWait || !Is(why, ErrDeadline())) {
+    } else if (idleWait || !base::Is(why, base::ErrDeadline())) {
       log->NoInput(why);
     }
-    return Fail(Wrap(errNoInput().Text(), why));
+    return base::Fail(base::Wrap(errNoInput().Text(), why));
   }
   boundWrites();
   return k;
@@ -148,21 +148,21 @@ void App::browserScene(Grid& g) const {
   if (browser.area) Frame(browser, g);
 }
 
-Status App::paint(const Scene& scene) {
+base::Status App::paint(const Scene& scene) {
   Grid want(rows, cols);
   scene(want);
   std::string bytes = painter.Frame(want);
   lastFrameBytes = bytes.size();
   stale = false;
   if (bytes.empty()) return {};
-  Status s = out->Write(bytes);
+  base::Status s = out->Write(bytes);
   // Part of a frame, or none, may have reached the caller.
   if (!s) painter.Forget();
   if (s) noteSeen();
   return s;
 }
 
-Status App::draw() {
+base::Status App::draw() {
   return paint([this](Grid& g) { browserScene(g); });
 }
 
@@ -177,19 +177,19 @@ bool App::due() {
   return out->Unsent() <= slack || now() - heldSince >= kMaxHold;
 }
 
-Result<comm::Key> App::key(const Scene& scene, sys::Duration wait, bool idleWait) {
+base::Result<comm::Key> App::key(const Scene& scene, sys::Duration wait, bool idleWait) {
   const sys::Time until = now() + wait;
   for (;;) {
     if (due()) {
       // A lost caller is the next read's to report.
-      if (Status s = paint(scene); !s && lost.Empty()) return Fail(s.error());
+      if (base::Status s = paint(scene); !s && lost.Empty()) return base::Fail(s.error());
     }
     sys::Duration left = std::max(until - now(), sys::Duration(std::chrono::milliseconds(1)));
     // While a frame is held back, the line is looked at again soon.
     const bool poll = stale && left > kDrainPoll;
     auto k = readKey(poll ? kDrainPoll : left, poll ? false : idleWait);
     if (!k) {
-      if (poll && lost.Empty() && Is(k.error(), ErrDeadline()) && !timeUp()) continue;
+      if (poll && lost.Empty() && base::Is(k.error(), base::ErrDeadline()) && !timeUp()) continue;
       return k;
     }
     if (k->Kind == comm::KeySize) {
@@ -220,7 +220,7 @@ void App::flash(std::string_view message) {
     if (left <= sys::Duration::zero()) break;
     auto key = readKey(left, false);
     if (!key) {
-      if (stale && lost.Empty() && Is(key.error(), ErrDeadline()) && !timeUp()) continue;
+      if (stale && lost.Empty() && base::Is(key.error(), base::ErrDeadline()) && !timeUp()) continue;
       break;
     }
     if (key->Kind == comm::KeySize) {
@@ -254,9 +254,9 @@ void App::shutdown() {
   (void)out->Write(painter.Leave(rows));
 }
 
-bool App::doSearch(Status (App::*command)()) {
-  Status s = (this->*command)();
-  if (s || Is(s.error(), errCancel())) return true;
+bool App::doSearch(base::Status (App::*command)()) {
+  base::Status s = (this->*command)();
+  if (s || base::Is(s.error(), errCancel())) return true;
   shutdown();
   return false;
 }
@@ -334,9 +334,9 @@ App::After App::act(const comm::Key& k) {
       } else if (comm::KeyCharEquals(k, 'A')) {
         if (!doSearch(&App::areaList)) return After::End;
       } else if (comm::KeyCharEquals(k, 'V')) {
-        Status s = view();
+        base::Status s = view();
         // The caller hung up while a viewer ran: the door ends now.
-        if (!s && Is(s.error(), errNoInput())) return end();
+        if (!s && base::Is(s.error(), errNoInput())) return end();
         if (!s) flash(s.error().Text());
       } else if (comm::KeyCharEquals(k, 'N')) {
         if (!doSearch(&App::searchDays)) return After::End;
@@ -368,17 +368,17 @@ sys::Time endOfTime(sys::Time now, int32_t minutes) {
 
 }  // namespace
 
-Status Run(App& app) {
-  if (!app.browser.area) return Fail("no file area loaded");
+base::Status Run(App& app) {
+  if (!app.browser.area) return base::Fail("no file area loaded");
   comm::Stream* link = app.out;
   watchedLink watched(link, &app.lost);
   app.out = &watched;
-  Status s = app.loop();
+  base::Status s = app.loop();
   app.out = link;
   return s;
 }
 
-Status App::loop() {
+base::Status App::loop() {
   browser.SyncTags();
   sys::Time lastKey = now();
   sys::Time warnAt{};
@@ -386,8 +386,8 @@ Status App::loop() {
   if (endAt != sys::Time{}) warnAt = endAt - kWarnBefore;
   boundWrites();
   // The caller gone under a frame ends the visit as a hang-up does.
-  auto drawn = [this]() -> Status {
-    Status s = draw();
+  auto drawn = [this]() -> base::Status {
+    base::Status s = draw();
     if (s || lost.Empty()) return s;
     noteLost();
     return {};
@@ -412,7 +412,7 @@ Status App::loop() {
     auto shown = listSince(elebbs::ScopeAll);
     noneNew = shown && !*shown;
   }
-  if (Status s = drawn(); !s || !lost.Empty()) return s;
+  if (base::Status s = drawn(); !s || !lost.Empty()) return s;
   if (noneNew) {
     flash(kNoNewFiles);
     stale = true;
@@ -425,7 +425,7 @@ Status App::loop() {
       continue;
     }
     if (due()) {
-      if (Status s = drawn(); !s || !lost.Empty()) return s;
+      if (base::Status s = drawn(); !s || !lost.Empty()) return s;
       continue;
     }
 
@@ -457,7 +457,7 @@ Status App::loop() {
         noteLost();
         return {};
       }
-      if (limit != Idle && Is(key.error(), ErrDeadline())) continue;
+      if (limit != Idle && base::Is(key.error(), base::ErrDeadline())) continue;
       shutdown();
       return {};
     }

@@ -34,9 +34,9 @@ extern const std::string_view kNoNewFiles;
 extern const std::string_view kNeedsAnsi;
 
 // A search command returns it when the caller backs out; never shown.
-const Error& errCancel();
+const base::Error& errCancel();
 // What the prompts and the dismiss wait return when no key can be had.
-const Error& errNoInput();
+const base::Error& errNoInput();
 
 // What a screen shows: it fills a blank grid of the terminal's size (and
 // places the cursor, where it shows one).
@@ -110,7 +110,7 @@ class App {
 
   // Sends the caller what differs between the browser's frame and the
   // screen last sent, now.
-  Status draw();
+  base::Status draw();
   void browserScene(Grid& g) const;
   // A message on the bottom row, for 1.2 s from when it is shown or until
   // the next key, which is kept for the loop.
@@ -118,15 +118,15 @@ class App {
   sys::Time now() { return clock ? clock->Now() : sys::Now(); }
   // A question on the bottom row and the text typed at it; the reach of a
   // search (A, G or L).
-  Result<std::string> prompt(std::string_view question);
-  Result<elebbs::ScanScope> promptScope();
+  base::Result<std::string> prompt(std::string_view question);
+  base::Result<elebbs::ScanScope> promptScope();
   // fileName is the title: the file's name, never the command line.
-  void pager(const std::string& fileName, std::string_view output, const Error* err);
+  void pager(const std::string& fileName, std::string_view output, const base::Error* err);
   // The new-files marks the visit moved, for the door to save.
   const elebbs::Marks& movedMarks() const { return news.Moved(); }
 
  private:
-  friend Status Run(App& app);
+  friend base::Status Run(App& app);
 
   comm::Stream* out;
   comm::Keyboard* kbd;
@@ -175,17 +175,17 @@ class App {
   // Why output could not reach the caller (a line that stopped taking it
   // for as long as the idle limit, a closed one, a stop signal); empty
   // while it can. Once set, no key is read again.
-  Error lost;
+  base::Error lost;
 
   // The loop and painting (app.cpp). paint() sends the caller what differs
   // between any screen and the screen last sent.
-  Status loop();
+  base::Status loop();
   // What a key left to do.
   enum class After { Nothing, Paint, End };
   After act(const comm::Key& k);
   // Why output that failed means the caller is gone, as the log says it.
   void noteLost();
-  Status paint(const Scene& scene);
+  base::Status paint(const Scene& scene);
   // The screen shown is out of date; due(): it is time to paint it.
   void changed();
   bool due();
@@ -193,29 +193,29 @@ class App {
   // again whenever it is due while the wait goes on (a line that was busy
   // has drained, the terminal's size came). The terminal's size answers
   // are taken on the way. Fails as readKey does, or with a failed paint.
-  Result<comm::Key> key(const Scene& scene, sys::Duration wait, bool idleWait = true);
+  base::Result<comm::Key> key(const Scene& scene, sys::Duration wait, bool idleWait = true);
   // Tags or untags the selected file; with moveOn, the bar moves on past a
   // new tag.
   void toggle(bool moveOn = true);
   void shutdown();
   // true: the loop goes on; false: the browser ends.
-  bool doSearch(Status (App::*command)());
+  bool doSearch(base::Status (App::*command)());
 
   // Searches (prompts.cpp).
-  Status searchDays();
-  Status searchKeyword();
-  Status searchWild();
-  Status searchSince();
+  base::Status searchDays();
+  base::Status searchKeyword();
+  base::Status searchWild();
+  base::Status searchSince();
   // The S listing of scope; false, and the screen left as it was, when
   // there were no new files.
-  Result<bool> listSince(elebbs::ScanScope scope);
+  base::Result<bool> listSince(elebbs::ScanScope scope);
   // The files of an S listing's frame just sent move their areas' marks.
   void noteSeen();
   // The area list (arealist.cpp).
-  Status areaList();
+  base::Status areaList();
   // mayMatch, when set, rules entries out before they are decoded; it must
   // never refuse one that match accepts.
-  Status runScan(const std::string& title, elebbs::ScanScope scope, const elebbs::MatchTest& match,
+  base::Status runScan(const std::string& title, elebbs::ScanScope scope, const elebbs::MatchTest& match,
                  elebbs::Prefilter* mayMatch = nullptr);
 
   // The caller's terminal (terminal.cpp): its size asked (or the
@@ -232,27 +232,27 @@ class App {
   std::optional<comm::Key> click(const comm::Key& k);
 
   // T: the tag list's own screen (tagged.cpp).
-  Status taggedFiles();
+  base::Status taggedFiles();
 
   // Help and peek (help.cpp).
-  Status help();
-  Status peekName();
+  base::Status help();
+  base::Status peekName();
   // Shows scene until a key comes; the key is used up.
-  Status waitDismiss(const Scene& scene);
+  base::Status waitDismiss(const Scene& scene);
 
   // Viewer (view.cpp, pager.cpp).
-  Status view();
-  Status runCaptured(const std::string& cmd, const std::string& fileName);
+  base::Status view();
+  base::Status runCaptured(const std::string& cmd, const std::string& fileName);
   // The built-in viewer, when brovex.ini names no command.
-  Status lookInside(const elebbs::FileEntry& e, const std::string& path);
+  base::Status lookInside(const elebbs::FileEntry& e, const std::string& path);
 
   // One key within wait, never past the end of the caller's time; an
   // Error (errNoInput wrapped around the read failure) when none can be had.
   // idleWait: the wait is the caller's idle limit, so running out of it
   // ends the visit for that reason (the log notes it); a shorter pause
   // (a message on screen, a busy line) notes nothing.
-  Result<comm::Key> readKey(sys::Duration wait, bool idleWait = true);
-  Result<comm::Key> readKey(int seconds) { return readKey(std::chrono::seconds(seconds)); }
+  base::Result<comm::Key> readKey(sys::Duration wait, bool idleWait = true);
+  base::Result<comm::Key> readKey(int seconds) { return readKey(std::chrono::seconds(seconds)); }
   // Bounds every write from now on by the nearer of the caller's time and
   // the idle limit: a caller whose terminal stops reading cannot hold the
   // door (and the node) past either.
@@ -263,7 +263,7 @@ class App {
 // "no file area loaded" when the browser has no area; a failed redraw's error; else
 // success once the caller has left (or the idle limit or the caller's time
 // ran out).
-Status Run(App& app);
+base::Status Run(App& app);
 
 // The pager's lines of a viewer's output: CR LF, a lone CR and a lone LF
 // each end one.

@@ -130,7 +130,7 @@ bool openArea(App& app, const elebbs::AreaTally& t) {
 
 }  // namespace
 
-Status App::areaList() {
+base::Status App::areaList() {
   if (!tallied) {
     // Shown at once: nothing is read, or painted, until the count is done.
     (void)paint([this](Grid& g) {
@@ -161,7 +161,7 @@ Status App::areaList() {
   for (;;) {
     changed();
     auto key = this->key(scene, std::chrono::seconds(kListSeconds));
-    if (!key) return Fail(key.error());
+    if (!key) return base::Fail(key.error());
     switch (key->Kind) {
       case comm::KeyEsc:
         return {};

@@ -58,8 +58,8 @@ void Browser::Last() {
 namespace {
 
 // The caller needs the reason, not the node directory's path.
-Toggled notSaved(const Status& s) {
-  Error why = s.error();
+Toggled notSaved(const base::Status& s) {
+  base::Error why = s.error();
   while (!why.Cause().Empty()) why = why.Cause();
   return {.refusal = "Tag list not saved: " + why.Text()};
 }
@@ -81,7 +81,7 @@ Toggled Browser::Toggle() {
     }
     return {};
   }
-  if (Status s = elebbs::SaveTagList(nodePath, next); !s) return notSaved(s);
+  if (base::Status s = elebbs::SaveTagList(nodePath, next); !s) return notSaved(s);
   tags = std::move(next);
   // An entry's flag can only have turned where the one record added or
   // removed matches it; every other entry keeps the answer it had, so a
@@ -98,7 +98,7 @@ Toggled Browser::Untag(size_t i) {
   if (i >= tags.size()) return {};
   std::vector<elebbs::TagRecord> next = tags;
   next.erase(next.begin() + static_cast<std::ptrdiff_t>(i));
-  if (Status s = elebbs::SaveTagList(nodePath, next); !s) return notSaved(s);
+  if (base::Status s = elebbs::SaveTagList(nodePath, next); !s) return notSaved(s);
   tags = std::move(next);
   SyncTags();
   return {.changed = true, .refusal = {}};
@@ -106,7 +106,7 @@ Toggled Browser::Untag(size_t i) {
 
 Toggled Browser::ClearTags() {
   if (tags.empty()) return {};
-  if (Status s = elebbs::SaveTagList(nodePath, {}); !s) return notSaved(s);
+  if (base::Status s = elebbs::SaveTagList(nodePath, {}); !s) return notSaved(s);
   tags.clear();
   SyncTags();
   return {.changed = true, .refusal = {}};

@@ -49,7 +49,7 @@ std::string decodeCP437(std::string_view bytes) {
     if (b < 0x80) {
       out += c;
     } else {
-      text::AppendUTF8(out, text::CP437High(b - 0x80));
+      base::AppendUTF8(out, base::CP437High(b - 0x80));
     }
   }
   return out;
@@ -88,7 +88,7 @@ bool readsAsUTF8(std::string_view output) {
     }
     size_t start = i;
     // A valid U+FFFD takes three bytes; an invalid byte gives it in one.
-    if (text::DecodeUTF8(output, i) == 0xFFFD && i == start + 1) return false;
+    if (base::DecodeUTF8(output, i) == 0xFFFD && i == start + 1) return false;
   }
   return true;
 }
@@ -121,11 +121,11 @@ std::string cleanOutputLine(std::string_view bytes, bool utf8) {
       continue;
     }
     size_t start = i;
-    char32_t cp = text::DecodeUTF8(text, i);
+    char32_t cp = base::DecodeUTF8(text, i);
     if (cp >= 0x80 && cp <= 0x9F) {
       out += ' ';
     } else if (cp == 0xFFFD && i == start + 1) {
-      text::AppendUTF8(out, cp);
+      base::AppendUTF8(out, cp);
     } else {
       out.append(text, start, i - start);
     }

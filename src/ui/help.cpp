@@ -56,18 +56,18 @@ void helpScreen(Grid& g) {
 
 }  // namespace
 
-Status App::waitDismiss(const Scene& scene) {
+base::Status App::waitDismiss(const Scene& scene) {
   changed();
   for (;;) {
     auto key = this->key(scene, std::chrono::seconds(kIdleSeconds));
-    if (!key) return Fail(key.error());
+    if (!key) return base::Fail(key.error());
     if (key->Kind != comm::KeyNone) return {};
   }
 }
 
-Status App::help() { return waitDismiss(helpScreen); }
+base::Status App::help() { return waitDismiss(helpScreen); }
 
-Status App::peekName() {
+base::Status App::peekName() {
   if (!browser.Current()) return {};
   return waitDismiss([this](Grid& g) {
     browserScene(g);

@@ -44,7 +44,7 @@ std::vector<std::string> splitOutput(std::string t) {
   return lines;
 }
 
-void App::pager(const std::string& fileName, std::string_view output, const Error* err) {
+void App::pager(const std::string& fileName, std::string_view output, const base::Error* err) {
   std::string t(output);
   if (err) t = "View failed: " + err->Text() + "\r\n" + t;
   if (t.empty()) t = "(no output)";

@@ -60,14 +60,14 @@ struct Line {
 // number.
 bool parseDays(const std::string& s, int& days) {
   int64_t v = 0;
-  if (!text::ParseInt64(s, v) || v < 1 || v > 3650) return false;
+  if (!base::ParseInt64(s, v) || v < 1 || v > 3650) return false;
   days = static_cast<int>(v);
   return true;
 }
 
 }  // namespace
 
-Result<std::string> App::prompt(std::string_view question) {
+base::Result<std::string> App::prompt(std::string_view question) {
   Line line;
   const size_t start = charCount(question) + 1;
   const Scene scene = [&](Grid& g) {
@@ -76,12 +76,12 @@ Result<std::string> App::prompt(std::string_view question) {
   for (;;) {
     changed();
     auto key = this->key(scene, std::chrono::seconds(kPromptSeconds));
-    if (!key) return Fail(key.error());
+    if (!key) return base::Fail(key.error());
     switch (key->Kind) {
       case comm::KeyEsc:
-        return Fail(errCancel());
+        return base::Fail(errCancel());
       case comm::KeyEnter:
-        return std::string(text::TrimSpace(line.Text()));
+        return std::string(base::TrimSpace(line.Text()));
       case comm::KeySpace:
         line.Insert(" ");
         break;
@@ -110,7 +110,7 @@ Result<std::string> App::prompt(std::string_view question) {
         // telnet line it is the command byte, and off one it is no letter
         // a name holds.
         if (key->Raw >= 32 && key->Raw != 127 && key->Raw != 255) {
-          line.Insert(text::cp437ToString(std::string(1, static_cast<char>(key->Raw))));
+          line.Insert(base::cp437ToString(std::string(1, static_cast<char>(key->Raw))));
         }
         break;
       default:
@@ -119,14 +119,14 @@ Result<std::string> App::prompt(std::string_view question) {
   }
 }
 
-Result<elebbs::ScanScope> App::promptScope() {
+base::Result<elebbs::ScanScope> App::promptScope() {
   static constexpr std::string_view kScope = "Scope: A=Area  G=Group  L=All groups  ESC=Cancel";
   const Scene scene = [this](Grid& g) { promptRow(*this, g, kScope, kScope.size() + 2); };
   changed();
   for (;;) {
     auto key = this->key(scene, std::chrono::seconds(kPromptSeconds));
-    if (!key) return Fail(key.error());
-    if (key->Kind == comm::KeyEsc) return Fail(errCancel());
+    if (!key) return base::Fail(key.error());
+    if (key->Kind == comm::KeyEsc) return base::Fail(errCancel());
     if (key->Kind != comm::KeyChar) continue;
     if (comm::KeyCharEquals(*key, 'A') || comm::KeyCharEquals(*key, '1')) return elebbs::ScopeArea;
     if (comm::KeyCharEquals(*key, 'G') || comm::KeyCharEquals(*key, '2')) return elebbs::ScopeGroup;
@@ -134,17 +134,17 @@ Result<elebbs::ScanScope> App::promptScope() {
   }
 }
 
-Status App::searchDays() {
+base::Status App::searchDays() {
   auto typed = prompt("New files, days: ");
-  if (!typed) return Fail(typed.error());
-  if (typed->empty()) return Fail(errCancel());
+  if (!typed) return base::Fail(typed.error());
+  if (typed->empty()) return base::Fail(errCancel());
   int days = 0;
   if (!parseDays(*typed, days)) {
     flash("Enter days 1-3650");
-    return Fail(errCancel());
+    return base::Fail(errCancel());
   }
   auto scope = promptScope();
-  if (!scope) return Fail(scope.error());
+  if (!scope) return base::Fail(scope.error());
   std::string title =
       "New " + std::to_string(days) + " days / " + std::string(elebbs::Label(*scope));
   return runScan(
@@ -152,26 +152,26 @@ Status App::searchDays() {
       elebbs::DaysPrefilter(days).get());
 }
 
-Status App::searchKeyword() {
+base::Status App::searchKeyword() {
   auto typed = prompt("Keyword (name/desc): ");
-  if (!typed) return Fail(typed.error());
-  if (typed->empty()) return Fail(errCancel());
+  if (!typed) return base::Fail(typed.error());
+  if (typed->empty()) return base::Fail(errCancel());
   auto scope = promptScope();
-  if (!scope) return Fail(scope.error());
+  if (!scope) return base::Fail(scope.error());
   std::string word = *typed;
-  Status s = runScan(
+  base::Status s = runScan(
       "Key " + word + " / " + std::string(elebbs::Label(*scope)), *scope,
       elebbs::KeywordTest(word));
   if (s) browser.keyword = word;
   return s;
 }
 
-Status App::searchWild() {
+base::Status App::searchWild() {
   auto typed = prompt("Filename (wildcards * ?): ");
-  if (!typed) return Fail(typed.error());
-  if (typed->empty()) return Fail(errCancel());
+  if (!typed) return base::Fail(typed.error());
+  if (typed->empty()) return base::Fail(errCancel());
   auto scope = promptScope();
-  if (!scope) return Fail(scope.error());
+  if (!scope) return base::Fail(scope.error());
   std::string pattern = *typed;
   return runScan(
       "Wild " + pattern + " / " + std::string(elebbs::Label(*scope)), *scope,
@@ -179,7 +179,7 @@ Status App::searchWild() {
       elebbs::WildPrefilter(pattern).get());
 }
 
-Status App::runScan(const std::string& title, elebbs::ScanScope scope,
+base::Status App::runScan(const std::string& title, elebbs::ScanScope scope,
                     const elebbs::MatchTest& match, elebbs::Prefilter* mayMatch) {
   // Shown at once: nothing is read, or painted, until the scan is done.
   (void)paint([this](Grid& g) {

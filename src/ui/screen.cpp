@@ -92,11 +92,11 @@ void hline(Grid& g, const Layout& l, int row, char left, char middle, char right
             line.begin() + static_cast<std::ptrdiff_t>(list + 2 + kDescWidth), kHoriz);
   line[list + 2 + kDescWidth] = right;
   if (!lt.empty()) {
-    std::string t = text::stringToCP437(cleanText(lt, false)).substr(0, list);
+    std::string t = base::stringToCP437(cleanText(lt, false)).substr(0, list);
     line.replace(1 + (list - t.size()) / 2, t.size(), t);
   }
   if (!rt.empty()) {
-    std::string t = text::stringToCP437(" " + cleanText(rt, false) + " ").substr(0, kDescWidth);
+    std::string t = base::stringToCP437(" " + cleanText(rt, false) + " ").substr(0, kDescWidth);
     line.replace(list + 2 + (kDescWidth - t.size()) / 2, t.size(), t);
   }
   g.Put(row, 1, kFrame, line);
@@ -196,7 +196,7 @@ std::string padVis(std::string_view text, int width) {
   size_t i = 0;
   int count = 0;
   while (i < text.size() && count < width) {
-    text::DecodeUTF8(text, i);
+    base::DecodeUTF8(text, i);
     ++count;
   }
   std::string out(text.substr(0, i));
@@ -208,7 +208,7 @@ std::string padVis(std::string_view text, int width) {
 // terminal shows CP437, so they are encoded at the last step, one byte per
 // character, which keeps padVis' column count true on screen.
 std::string statusBytes(std::string_view text, int width) {
-  return text::stringToCP437(padVis(cleanText(text, false), width));
+  return base::stringToCP437(padVis(cleanText(text, false), width));
 }
 
 std::string statusLine(std::string_view counters, int width) {
@@ -283,8 +283,8 @@ void Frame(const Browser& b, Grid& g) {
   // A keyword listing shows what matched, in names and the description;
   // when none of it is on screen for the selected file, the pane says
   // where it is.
-  const std::string typed = folded(text::TrimSpace(b.keyword));
-  const std::string word = folded(text::stringToCP437(typed));
+  const std::string typed = folded(base::TrimSpace(b.keyword));
+  const std::string word = folded(base::stringToCP437(typed));
   if (!word.empty()) {
     bool seen = false;
     for (int i = 0; i < page; ++i) {

@@ -73,16 +73,16 @@ elebbs::FileList byUpload(elebbs::FileList found, sys::Time now, std::vector<int
 
 }  // namespace
 
-Status App::searchSince() {
+base::Status App::searchSince() {
   auto scope = promptScope();
-  if (!scope) return Fail(scope.error());
+  if (!scope) return base::Fail(scope.error());
   auto shown = listSince(*scope);
-  if (!shown) return Fail(shown.error());
+  if (!shown) return base::Fail(shown.error());
   if (!*shown) flash(kNoNewFiles);
   return {};
 }
 
-Result<bool> App::listSince(elebbs::ScanScope scope) {
+base::Result<bool> App::listSince(elebbs::ScanScope scope) {
   // Shown at once: nothing is read, or painted, until the scan is done.
   (void)paint([this](Grid& g) {
     browserScene(g);

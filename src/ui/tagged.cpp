@@ -90,7 +90,7 @@ std::string tagLine(const elebbs::TagRecord& t, const areaInfo& a, int width) {
 
 }  // namespace
 
-Status App::taggedFiles() {
+base::Status App::taggedFiles() {
   // The areas' names and the caller's access, read once a visit of the
   // screen: tags may name any area of the BBS.
   std::map<uint16_t, areaInfo> areas;
@@ -150,7 +150,7 @@ Status App::taggedFiles() {
   for (;;) {
     changed();
     auto key = this->key(scene, std::chrono::seconds(kTagSeconds));
-    if (!key) return Fail(key.error());
+    if (!key) return base::Fail(key.error());
     message.clear();
     const int n = browser.TagCount();
     const int page = listRows(rows);

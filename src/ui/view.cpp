@@ -48,18 +48,18 @@ std::string expandView(std::string_view tmpl, std::string_view path, int32_t nod
 }
 
 bool isNetFoss(std::string_view tmpl) {
-  std::string l = text::ToLower(tmpl);
+  std::string l = base::ToLower(tmpl);
   return l.find("nf.bat") != std::string::npos || l.find("nf.exe") != std::string::npos ||
          l.find("netfoss") != std::string::npos;
 }
 
 bool hasHandleToken(std::string_view tmpl) {
-  std::string l = text::ToLower(tmpl);
+  std::string l = base::ToLower(tmpl);
   return l.find("*h") != std::string::npos || l.find("/h") != std::string::npos;
 }
 
 std::string insertAfterFirst(std::string_view commandLine, std::string_view insertion) {
-  std::string_view cl = text::TrimSpace(commandLine);
+  std::string_view cl = base::TrimSpace(commandLine);
   if (cl.empty()) return std::string(insertion);
   size_t end;  // one past the first word
   if (cl[0] == '"' && cl.find('"', 1) != std::string_view::npos) {
@@ -69,55 +69,55 @@ std::string insertAfterFirst(std::string_view commandLine, std::string_view inse
     if (sp == std::string_view::npos) return std::string(cl) + " " + std::string(insertion);
     end = sp;
   }
-  std::string first(text::TrimSpace(cl.substr(0, end)));
-  std::string_view rest = text::TrimSpace(cl.substr(end));
+  std::string first(base::TrimSpace(cl.substr(0, end)));
+  std::string_view rest = base::TrimSpace(cl.substr(end));
   if (!rest.empty()) return first + " " + std::string(insertion) + " " + std::string(rest);
-  return std::string(text::TrimSpace(first + " " + std::string(insertion)));
+  return std::string(base::TrimSpace(first + " " + std::string(insertion)));
 }
 
 std::string stripTrailingArg(std::string_view commandLine, std::string_view argument) {
-  std::string_view cl = text::TrimSpace(commandLine);
+  std::string_view cl = base::TrimSpace(commandLine);
   if (argument.empty()) return std::string(cl);
   if (cl.size() > argument.size()) {
     std::string_view tail = cl.substr(cl.size() - argument.size());
-    if (text::EqualFold(tail, argument) && cl[cl.size() - argument.size() - 1] == ' ') {
-      return std::string(text::TrimSpace(cl.substr(0, cl.size() - argument.size())));
+    if (base::EqualFold(tail, argument) && cl[cl.size() - argument.size() - 1] == ' ') {
+      return std::string(base::TrimSpace(cl.substr(0, cl.size() - argument.size())));
     }
   }
   return std::string(cl);
 }
 
-Status App::view() {
+base::Status App::view() {
   const elebbs::FileEntry* e = browser.Current();
-  if (!e) return Fail("no file selected");
-  std::string tmpl(text::TrimSpace(viewCmd));
+  if (!e) return base::Fail("no file selected");
+  std::string tmpl(base::TrimSpace(viewCmd));
 
   // The shown name comes from the file database's text file, which
   // uploaders fill: a name with a separator or a "..", joined to the area's
   // directory, would let a caller view a file outside the file areas.
   const std::string name = e->Name();
   if (name == "." || name == ".." || name.find_first_of("\\/") != std::string::npos) {
-    return Fail("cannot view " + name + ": not a file name");
+    return base::Fail("cannot view " + name + ": not a file name");
   }
 
   std::string path = browser.List().FullPath(*e);
   if (path.empty()) path = name;
   const std::string shortName = e->ShortName();
   if (!sys::Stat(path)) {
-    std::string alt = winpath::Join(winpath::Parent(path), shortName);
+    std::string alt = sys::winpath::Join(sys::winpath::Parent(path), shortName);
     if (!shortName.empty() && shortName.find_first_of("\\/") == std::string::npos &&
         sys::Stat(alt)) {
       path = alt;
     }
   }
-  path = winpath::Clean(path);
+  path = sys::winpath::Clean(path);
   if (tmpl.empty()) return lookInside(*e, path);
   path = sys::Native(path);
 
   std::string_view special = sys::InterpreterSpecialChars();
   for (char c : path) {
     if (static_cast<unsigned char>(c) < 32 || special.find(c) != std::string_view::npos) {
-      return Fail("cannot view " + winpath::Base(path) +
+      return base::Fail("cannot view " + sys::winpath::Base(path) +
                   ": its name holds a character the viewer command cannot take");
     }
   }
@@ -134,7 +134,7 @@ Status App::view() {
     // and whatever it left on the screen is unknown.
     const bool mouseWas = mouseOn;
     if (mouseWas) mouse(false);
-    Status s = comm::RunInheritedConsole(cmd, browser.nodePath, handle);
+    base::Status s = comm::RunInheritedConsole(cmd, browser.nodePath, handle);
     painter.Forget();
     if (mouseWas) mouse(true);
     log->View(cmd, s ? nullptr : &s.error());
@@ -144,12 +144,12 @@ Status App::view() {
   return runCaptured(cmd, e->Name());
 }
 
-Status App::lookInside(const elebbs::FileEntry& e, const std::string& path) {
+base::Status App::lookInside(const elebbs::FileEntry& e, const std::string& path) {
   // Looking is not downloading: the area's download gate does not apply,
   // but a file the BBS has marked offline, or that is not there, has
   // nothing to show.
   auto info = sys::Stat(path);
-  if (e.Hdr.Missing() || !info || info->isDir) return Fail("File is offline");
+  if (e.Hdr.Missing() || !info || info->isDir) return base::Fail("File is offline");
   // Shown at once: nothing is read, or painted, until the look is done.
   (void)paint([this](Grid& g) {
     browserScene(g);
@@ -165,7 +165,7 @@ Status App::lookInside(const elebbs::FileEntry& e, const std::string& path) {
   return {};
 }
 
-Status App::runCaptured(const std::string& cmd, const std::string& fileName) {
+base::Status App::runCaptured(const std::string& cmd, const std::string& fileName) {
   // Shown at once: the wait for the viewer paints nothing else.
   (void)paint([this](Grid& g) {
     browserScene(g);
@@ -181,22 +181,22 @@ Status App::runCaptured(const std::string& cmd, const std::string& fileName) {
     auto k = kbd->Next(kKeyLook);
     // The terminal's size may come now; the pager is drawn at it.
     if (k && k->Kind == comm::KeySize) sized(*k);
-    if (!k && !Is(k.error(), ErrDeadline())) {
+    if (!k && !base::Is(k.error(), base::ErrDeadline())) {
       run->Stop();
       log->NoInput(k.error());
-      return Fail(Wrap("view: " + k.error().Text(), errNoInput()));
+      return base::Fail(base::Wrap("view: " + k.error().Text(), errNoInput()));
     }
     // The caller's time holds while a viewer runs, whatever viewtime says.
     if (endAt != sys::Time{} && now() >= endAt) {
       run->Stop();
       log->Ending(elebbs::EndReason::TimeLimit);
-      return Fail(Wrap("view: time limit", errNoInput()));
+      return base::Fail(base::Wrap("view: time limit", errNoInput()));
     }
     if (k && k->Kind == comm::KeyEsc) {
       run->Stop();
-      Error cancelled = NewError("View cancelled");
+      base::Error cancelled = base::NewError("View cancelled");
       log->View(cmd, &cancelled);
-      return Fail(cancelled);
+      return base::Fail(cancelled);
     }
     if (viewTime > 0 && sys::Now() >= until) {
       run->Stop();
@@ -212,7 +212,7 @@ Status App::runCaptured(const std::string& cmd, const std::string& fileName) {
     }
     c.output += "(stopped after " + std::to_string(viewTime) + " s)";
   }
-  if (c.failed || !text::TrimSpace(c.output).empty()) {
+  if (c.failed || !base::TrimSpace(c.output).empty()) {
     pager(fileName, c.output, c.failed ? &c.err : nullptr);
   }
   return {};

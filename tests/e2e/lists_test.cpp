@@ -172,7 +172,7 @@ TEST(Lists, TheTagScreenShowsMarksTotalsAndTheTimeToSend) {
     // Offline in the list's offline colour.
     EXPECT_EQ(s.At(4, 3).fg, 0);
     EXPECT_TRUE(s.At(4, 3).bold);
-    const std::string summary(text::TrimSpace(s.Text(22, 2, 78)));
+    const std::string summary(base::TrimSpace(s.Text(22, 2, 78)));
     EXPECT_TRUE(summary.starts_with(c.summary)) << summary;
     if (c.baud >= 115200) {
       EXPECT_EQ(summary.find("about"), std::string::npos) << summary;

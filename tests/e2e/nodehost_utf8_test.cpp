@@ -37,7 +37,7 @@ bool ReadUntil(int fd, std::string& got, std::string_view text, std::chrono::mil
 
 bool ValidUTF8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
-    if (text::DecodeUTF8(s, i) == U'\uFFFD') return false;
+    if (base::DecodeUTF8(s, i) == U'\uFFFD') return false;
   }
   return true;
 }
@@ -62,7 +62,7 @@ TEST(NodeHostUtf8, PlainTelnetInAUtf8Terminal) {
   EXPECT_NE(screenBytes.find("\u250C"), std::string::npos);
   // Read back as the caller's terminal shows it: the whole frame as drawn.
   testsupport::VtScreen screen;
-  screen.Feed(text::stringToCP437(screenBytes));
+  screen.Feed(base::stringToCP437(screenBytes));
   EXPECT_EQ(screen.At(1, 1).ch, "\u250C");
   EXPECT_EQ(screen.At(23, 78).ch, "\u2518");
   EXPECT_TRUE(screen.Contains("MS-DOS Utilities")) << screen.Dump();

@@ -21,7 +21,7 @@ using testsupport::VtScreen;
 std::vector<std::string> Events(const std::string& path) {
   std::vector<std::string> out;
   static const std::regex stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d node 1 (.*)$)");
-  for (const std::string& l : text::SplitLines(testsupport::ReadAll(path)).lines) {
+  for (const std::string& l : base::SplitLines(testsupport::ReadAll(path)).lines) {
     if (l.empty()) continue;
     std::smatch m;
     if (!std::regex_match(l, m, stamp)) {

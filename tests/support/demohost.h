@@ -20,6 +20,6 @@ struct DemoHost {
 
 // Builds the installation under dir and starts nodehost on it with extra
 // arguments; returns once it has said where it listens.
-Result<DemoHost> StartDemoHost(const TempDir& dir, const std::vector<std::string>& extra = {});
+base::Result<DemoHost> StartDemoHost(const TempDir& dir, const std::vector<std::string>& extra = {});
 
 }  // namespace testsupport

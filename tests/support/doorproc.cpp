@@ -14,25 +14,25 @@ namespace doorproc {
 
 namespace {
 
-Error errnoErr(const std::string& what) {
+base::Error errnoErr(const std::string& what) {
   int e = errno;
-  return Wrap(what, SysError(std::strerror(e), e));
+  return base::Wrap(what, base::SysError(std::strerror(e), e));
 }
 
 }  // namespace
 
-Result<SocketPair> LoopbackPair(int rcvbuf) {
+base::Result<SocketPair> LoopbackPair(int rcvbuf) {
   int ls = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (ls < 0) return Fail(errnoErr("socket"));
+  if (ls < 0) return base::Fail(errnoErr("socket"));
   struct sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t alen = sizeof addr;
   if (::bind(ls, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(ls, 1) != 0 ||
       ::getsockname(ls, reinterpret_cast<sockaddr*>(&addr), &alen) != 0) {
-    Error e = errnoErr("listen");
+    base::Error e = errnoErr("listen");
     ::close(ls);
-    return Fail(e);
+    return base::Fail(e);
   }
   SocketPair p;
   p.caller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -40,17 +40,17 @@ Result<SocketPair> LoopbackPair(int rcvbuf) {
     (void)::setsockopt(p.caller, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
   }
   if (p.caller < 0 || ::connect(p.caller, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    Error e = errnoErr("connect");
+    base::Error e = errnoErr("connect");
     ::close(ls);
     if (p.caller >= 0) ::close(p.caller);
-    return Fail(e);
+    return base::Fail(e);
   }
   p.door = ::accept4(ls, nullptr, nullptr, SOCK_CLOEXEC);
-  Error e = errnoErr("accept");
+  base::Error e = errnoErr("accept");
   ::close(ls);
   if (p.door < 0) {
     ::close(p.caller);
-    return Fail(e);
+    return base::Fail(e);
   }
   return p;
 }
@@ -80,7 +80,7 @@ std::string Door32Text(const Door32& d) {
   return s;
 }
 
-Result<std::unique_ptr<Door>> Door::Start(Options opt) {
+base::Result<std::unique_ptr<Door>> Door::Start(Options opt) {
   std::unique_ptr<Door> d(new Door());
   testsupport::Command c{.exe = opt.exe, .args = opt.args, .cwd = opt.nodeDir};
   // The BBS's locators stay out unless a test names them.
@@ -89,7 +89,7 @@ Result<std::unique_ptr<Door>> Door::Start(Options opt) {
   int doorSock = -1;
   if (opt.link == Link::Socket || opt.link == Link::Stdio) {
     auto p = LoopbackPair(opt.callerRcvBuf);
-    if (!p) return Fail(p.error());
+    if (!p) return base::Fail(p.error());
     doorSock = p->door;
     d->caller_ = p->caller;
     if (opt.doorSndBuf > 0) {
@@ -108,7 +108,7 @@ Result<std::unique_ptr<Door>> Door::Start(Options opt) {
     }
   } else {
     auto t = testsupport::OpenTerminal(opt.termRows, opt.termCols);
-    if (!t) return Fail(t.error());
+    if (!t) return base::Fail(t.error());
     d->caller_ = t->master;
     c.terminal = t->slave;
   }
@@ -121,10 +121,10 @@ Result<std::unique_ptr<Door>> Door::Start(Options opt) {
   if (opt.writeDrop) {
     std::ofstream f(opt.nodeDir + "/door32.sys", std::ios::binary);
     f << Door32Text(opt.drop);
-    if (!f.flush()) return Fail("write door32.sys in " + opt.nodeDir);
+    if (!f.flush()) return base::Fail("write door32.sys in " + opt.nodeDir);
   }
   auto p = testsupport::Process::Start(c);
-  if (!p) return Fail(p.error());
+  if (!p) return base::Fail(p.error());
   d->proc_ = std::move(*p);
   return d;
 }
@@ -147,12 +147,12 @@ void Door::drain(int timeoutMs) {
   }
 }
 
-Status Door::Send(std::string_view bytes) {
+base::Status Door::Send(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::send(caller_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n < 0 && errno == ENOTSOCK) n = ::write(caller_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Fail(errnoErr("send"));
+    if (n < 0) return base::Fail(errnoErr("send"));
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return {};

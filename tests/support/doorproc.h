@@ -25,7 +25,7 @@ struct SocketPair {
 // rcvbuf, when above 0, is the caller's receive buffer (SO_RCVBUF), set
 // before connecting so that the window it advertises is small from the
 // start: a backlog then stays in the door's send queue, as on a slow line.
-Result<SocketPair> LoopbackPair(int rcvbuf = 0);
+base::Result<SocketPair> LoopbackPair(int rcvbuf = 0);
 // A telnet client's connection to 127.0.0.1:port (close-on-exec); -1 when
 // none could be made.
 int ConnectLoopback(int port);
@@ -74,13 +74,13 @@ struct Options {
 // A running door. The destructor kills it if it is still running.
 class Door {
  public:
-  static Result<std::unique_ptr<Door>> Start(Options opt);
+  static base::Result<std::unique_ptr<Door>> Start(Options opt);
   ~Door();
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
 
   // Sends bytes from the caller's end.
-  Status Send(std::string_view bytes);
+  base::Status Send(std::string_view bytes);
   // Reads what the door sends until text has arrived (counting everything
   // received so far), the caller's end reports the end, or timeout passes.
   bool WaitFor(std::string_view text, std::chrono::milliseconds timeout);

@@ -24,7 +24,7 @@ void DoorScreen::CallerIn(uint16_t area, uint16_t group, uint16_t screenLength) 
 }
 
 ::testing::AssertionResult DoorScreen::Start() {
-  if (Status s = bbs.Write(); !s) return ::testing::AssertionFailure() << s.error().Text();
+  if (base::Status s = bbs.Write(); !s) return ::testing::AssertionFailure() << s.error().Text();
   auto d = doorproc::Door::Start(opt);
   if (!d) return ::testing::AssertionFailure() << d.error().Text();
   door = std::move(*d);

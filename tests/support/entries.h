@@ -27,7 +27,7 @@ struct EntryFields {
 
 // The description is kept as the file database keeps it, in CP437.
 inline elebbs::FileEntry MakeEntry(const EntryFields& f) {
-  const std::string desc = text::stringToCP437(f.Description);
+  const std::string desc = base::stringToCP437(f.Description);
   elebbs::FileEntry e(f.Hdr, {f.ShortName, f.Password, f.DisplayName, desc}, f.AreaNum,
                       f.AreaAttr);
   e.Tagged = f.Tagged;

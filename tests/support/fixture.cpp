@@ -15,34 +15,34 @@ using elebbs::putPascal;
 using elebbs::putU16;
 using elebbs::putU32;
 
-Status MakeDirs(const std::string& path) {
+base::Status MakeDirs(const std::string& path) {
   std::error_code ec;
   fs::create_directories(path, ec);
-  if (ec) return Fail("mkdir " + path + ": " + ec.message());
+  if (ec) return base::Fail("mkdir " + path + ": " + ec.message());
   return {};
 }
 
-static Status makeParent(const std::string& path) {
+static base::Status makeParent(const std::string& path) {
   fs::path parent = fs::path(path).parent_path();
   if (parent.empty()) return {};
   return MakeDirs(parent.string());
 }
 
-Status WriteBytes(const std::string& path, std::string_view bytes) {
+base::Status WriteBytes(const std::string& path, std::string_view bytes) {
   if (auto s = makeParent(path); !s) return s;
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) return Fail("create " + path);
+  if (!f) return base::Fail("create " + path);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   f.close();
-  if (!f) return Fail("write " + path);
+  if (!f) return base::Fail("write " + path);
   return {};
 }
 
-Status WriteSized(const std::string& path, uint64_t size) {
+base::Status WriteSized(const std::string& path, uint64_t size) {
   if (auto s = WriteBytes(path, ""); !s) return s;
   std::error_code ec;
   fs::resize_file(path, size, ec);
-  if (ec) return Fail("resize " + path + ": " + ec.message());
+  if (ec) return base::Fail("resize " + path + ": " + ec.message());
   return {};
 }
 
@@ -107,7 +107,7 @@ FDBBytes EncodeFDB(const std::deque<FileSpec>& files) {
     int32_t descPtr = -1;
     if (!f.description.empty()) {
       descPtr = static_cast<int32_t>(out.txt.size());
-      for (char c : text::stringToCP437(f.description)) {
+      for (char c : base::stringToCP437(f.description)) {
         if (c == '\n') out.txt += '\r';
         out.txt += c;
       }
@@ -118,7 +118,7 @@ FDBBytes EncodeFDB(const std::deque<FileSpec>& files) {
       // Offset 0 means "no long name", so a name never starts the file.
       if (out.txt.empty()) out.txt += '\0';
       lfnPtr = static_cast<int32_t>(out.txt.size());
-      out.txt += text::stringToCP437(f.longName);
+      out.txt += base::stringToCP437(f.longName);
       out.txt += '\0';
     }
     out.hdr += EncodeFilesHdr(f, f.descPtr.value_or(descPtr), f.lfnPtr.value_or(lfnPtr));
@@ -165,7 +165,7 @@ std::string Install::TxtPath(uint16_t area) const {
   return fileBase + (upperCaseFdb ? "/TXT/FDB" + n + ".TXT" : "/txt/fdb" + n + ".txt");
 }
 
-Status Install::Write() {
+base::Status Install::Write() {
   auto name = [&](const char* lower, const char* upper) {
     return std::string(upperCaseData ? upper : lower);
   };
@@ -178,7 +178,7 @@ Status Install::Write() {
   }
   if (!configEle.empty()) {
     std::string text;
-    for (const std::string& l : configEle) text += text::stringToCP437(l) + "\r\n";
+    for (const std::string& l : configEle) text += base::stringToCP437(l) + "\r\n";
     if (auto s = WriteBytes(sysDir + "/" + name("config.ele", "CONFIG.ELE"), text); !s) return s;
   }
 
@@ -189,8 +189,8 @@ Status Install::Write() {
     if (i == areas.size()) break;
     AreaSpec a = areas[i];
     if (a.filePath.empty() && a.num != 0) a.filePath = AreaDir(a.num);
-    if (text::stringToCP437(a.filePath).size() > 40)
-      return Fail("area " + std::to_string(a.num) + " path longer than 40 bytes: " + a.filePath);
+    if (base::stringToCP437(a.filePath).size() > 40)
+      return base::Fail("area " + std::to_string(a.num) + " path longer than 40 bytes: " + a.filePath);
     filesRA += EncodeFilesArea(a);
   }
   if (auto s = WriteBytes(dataDir + "/" + name("files.ra", "FILES.RA"), filesRA); !s) return s;

@@ -41,11 +41,11 @@
 namespace fixture {
 
 // Writes bytes to path, creating the parent directories.
-Status WriteBytes(const std::string& path, std::string_view bytes);
+base::Status WriteBytes(const std::string& path, std::string_view bytes);
 // Creates path (and its parents) as a file of the given size; the content
 // is a hole, so large sizes cost no disk.
-Status WriteSized(const std::string& path, uint64_t size);
-Status MakeDirs(const std::string& path);
+base::Status WriteSized(const std::string& path, uint64_t size);
+base::Status MakeDirs(const std::string& path);
 
 // One FILES.RA record. Text is UTF-8 and is stored in CP437.
 struct AreaSpec {
@@ -166,7 +166,7 @@ class Install {
   std::string HdrPath(uint16_t area) const;
   std::string TxtPath(uint16_t area) const;
 
-  Status Write();
+  base::Status Write();
 
   // Deques, so the references handed out by the Add calls stay valid.
   std::deque<AreaSpec> areas;

@@ -21,9 +21,9 @@ namespace testsupport {
 
 namespace {
 
-Error errnoErr(const std::string& what) {
+base::Error errnoErr(const std::string& what) {
   int e = errno;
-  return Wrap(what, SysError(std::strerror(e), e));
+  return base::Wrap(what, base::SysError(std::strerror(e), e));
 }
 
 std::string nameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
@@ -63,13 +63,13 @@ void place(int fd, int target) {
 
 }  // namespace
 
-Result<std::unique_ptr<Process>> Process::Start(const Command& c) { return spawn(c, nullptr); }
+base::Result<std::unique_ptr<Process>> Process::Start(const Command& c) { return spawn(c, nullptr); }
 
-Result<std::unique_ptr<Process>> Process::Fork(const Command& c, const std::function<int()>& body) {
+base::Result<std::unique_ptr<Process>> Process::Fork(const Command& c, const std::function<int()>& body) {
   return spawn(c, &body);
 }
 
-Result<std::unique_ptr<Process>> Process::spawn(const Command& c,
+base::Result<std::unique_ptr<Process>> Process::spawn(const Command& c,
                                                 const std::function<int()>* body) {
   int outp[2] = {-1, -1}, errp[2] = {-1, -1};
   auto closeAll = [&] {
@@ -78,12 +78,12 @@ Result<std::unique_ptr<Process>> Process::spawn(const Command& c,
     }
   };
   if (c.out == kCapture && c.terminal.empty() && ::pipe2(outp, O_CLOEXEC) != 0) {
-    return Fail(errnoErr("pipe"));
+    return base::Fail(errnoErr("pipe"));
   }
   if (c.err == kCapture && ::pipe2(errp, O_CLOEXEC) != 0) {
-    Error e = errnoErr("pipe");
+    base::Error e = errnoErr("pipe");
     closeAll();
-    return Fail(e);
+    return base::Fail(e);
   }
   int devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
 
@@ -133,14 +133,14 @@ Result<std::unique_ptr<Process>> Process::spawn(const Command& c,
     ::execvpe(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
-  Error forkErr = errnoErr("fork");
+  base::Error forkErr = errnoErr("fork");
   if (devnull >= 0) ::close(devnull);
   if (outp[1] >= 0) ::close(outp[1]);
   if (errp[1] >= 0) ::close(errp[1]);
   outp[1] = errp[1] = -1;
   if (pid < 0) {
     closeAll();
-    return Fail(forkErr);
+    return base::Fail(forkErr);
   }
   p->pid_ = pid;
   p->outFd_ = outp[0];
@@ -273,14 +273,14 @@ ProcResult RunProgram(const std::string& exe, const std::vector<std::string>& ar
   return r;
 }
 
-Result<Terminal> OpenTerminal(int rows, int cols) {
+base::Result<Terminal> OpenTerminal(int rows, int cols) {
   Terminal t;
   t.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (t.master < 0) return Fail(errnoErr("posix_openpt"));
+  if (t.master < 0) return base::Fail(errnoErr("posix_openpt"));
   if (::grantpt(t.master) != 0 || ::unlockpt(t.master) != 0) {
-    Error e = errnoErr("unlockpt");
+    base::Error e = errnoErr("unlockpt");
     ::close(t.master);
-    return Fail(e);
+    return base::Fail(e);
   }
   t.slave = ::ptsname(t.master);
   if (rows > 0 && cols > 0) {

@@ -44,11 +44,11 @@ class Process {
  public:
   using Clock = std::chrono::steady_clock;
 
-  static Result<std::unique_ptr<Process>> Start(const Command& c);
+  static base::Result<std::unique_ptr<Process>> Start(const Command& c);
   // Runs body in a forked copy of this process, with c's streams, working
   // directory, environment and terminal (c.exe and c.args are not used);
   // what body returns is the exit code.
-  static Result<std::unique_ptr<Process>> Fork(const Command& c, const std::function<int()>& body);
+  static base::Result<std::unique_ptr<Process>> Fork(const Command& c, const std::function<int()>& body);
   // Kills the child if it is still running.
   ~Process();
   Process(const Process&) = delete;
@@ -86,7 +86,7 @@ class Process {
 
  private:
   Process() = default;
-  static Result<std::unique_ptr<Process>> spawn(const Command& c, const std::function<int()>* body);
+  static base::Result<std::unique_ptr<Process>> spawn(const Command& c, const std::function<int()>* body);
   // After the end: what the child wrote last is still in the pipes. A
   // grandchild may hold them open, so the wait is bounded.
   void drainRest();
@@ -122,7 +122,7 @@ struct Terminal {
   std::string slave;
 };
 // A size of 0 leaves the terminal's size unset.
-Result<Terminal> OpenTerminal(int rows = 24, int cols = 80);
+base::Result<Terminal> OpenTerminal(int rows = 24, int cols = 80);
 
 // A process that has ended (reaped, or a zombie nobody reaps yet).
 bool ProcessGone(int pid);

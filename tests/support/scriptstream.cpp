@@ -14,17 +14,17 @@ ScriptStream& ScriptStream::Then(std::string_view bytes, sys::Duration pause) {
   return *this;
 }
 
-ScriptStream& ScriptStream::EndWith(Error e) {
+ScriptStream& ScriptStream::EndWith(base::Error e) {
   end_ = std::move(e);
   return *this;
 }
 
-Status ScriptStream::Close() {
+base::Status ScriptStream::Close() {
   closed_ = true;
   return {};
 }
 
-Result<size_t> ScriptStream::Read(char* buf, size_t len) {
+base::Result<size_t> ScriptStream::Read(char* buf, size_t len) {
   ReadCall call;
   bool limited = honour_ && rdeadline_ != sys::Time{};
   // No script time passes between setting a deadline and reading: the
@@ -36,7 +36,7 @@ Result<size_t> ScriptStream::Read(char* buf, size_t len) {
   }
   if (script_.empty()) {
     reads_.push_back(call);
-    return Fail(end_);
+    return base::Fail(end_);
   }
   Chunk& c = script_.front();
   if (limited && call.limit < c.pause) {
@@ -44,7 +44,7 @@ Result<size_t> ScriptStream::Read(char* buf, size_t len) {
     clock_.elapsed += call.limit;
     call.timedOut = true;
     reads_.push_back(call);
-    return Fail(ErrDeadline());
+    return base::Fail(base::ErrDeadline());
   }
   clock_.elapsed += c.pause;
   c.pause = {};
@@ -57,7 +57,7 @@ Result<size_t> ScriptStream::Read(char* buf, size_t len) {
   return n;
 }
 
-Status ScriptStream::SetReadDeadline(sys::Time deadline) {
+base::Status ScriptStream::SetReadDeadline(sys::Time deadline) {
   rdeadline_ = deadline;
   deadlineSetAt_ = sys::Now();
   return {};
@@ -68,9 +68,9 @@ size_t ScriptStream::Unread() {
   return script_.front().bytes.size();
 }
 
-Status ScriptStream::SetWriteDeadline(sys::Time) { return {}; }
+base::Status ScriptStream::SetWriteDeadline(sys::Time) { return {}; }
 
-Status ScriptStream::Write(std::string_view data, size_t* written) {
+base::Status ScriptStream::Write(std::string_view data, size_t* written) {
   written_.append(data);
   writes_.emplace_back(data);
   if (written) *written = data.size();

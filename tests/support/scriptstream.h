@@ -27,7 +27,7 @@ class ScriptStream : public comm::Stream {
   // join the chunk before them: a real socket hands them over together.
   ScriptStream& Then(std::string_view bytes, sys::Duration pause = {});
   // What reads give once the script has run out (end of stream unless set).
-  ScriptStream& EndWith(Error e);
+  ScriptStream& EndWith(base::Error e);
 
   struct ReadCall {
     sys::Duration limit{};  // the time left to the deadline; zero for none
@@ -48,11 +48,11 @@ class ScriptStream : public comm::Stream {
   // What Unsent() reports, asked at each call; 0 when not set.
   std::function<size_t()> unsent;
 
-  Status Close() override;
-  Result<size_t> Read(char* buf, size_t len) override;
-  Status SetReadDeadline(sys::Time deadline) override;
-  Status SetWriteDeadline(sys::Time deadline) override;
-  Status Write(std::string_view data, size_t* written = nullptr) override;
+  base::Status Close() override;
+  base::Result<size_t> Read(char* buf, size_t len) override;
+  base::Status SetReadDeadline(sys::Time deadline) override;
+  base::Status SetWriteDeadline(sys::Time deadline) override;
+  base::Status Write(std::string_view data, size_t* written = nullptr) override;
   size_t Unsent() override { return unsent ? unsent() : 0; }
   // The bytes of the next chunk when it has no pause left to run.
   size_t Unread() override;
@@ -64,7 +64,7 @@ class ScriptStream : public comm::Stream {
   };
   bool honour_;
   std::deque<Chunk> script_;
-  Error end_ = ErrEOF();
+  base::Error end_ = base::ErrEOF();
   std::vector<ReadCall> reads_;
   sys::Time rdeadline_{};
   sys::Time deadlineSetAt_{};

@@ -22,7 +22,7 @@ struct Loopback {
   uintptr_t door = kNoSocket;
   uintptr_t caller = kNoSocket;
 };
-Result<Loopback> OpenLoopback();
+base::Result<Loopback> OpenLoopback();
 // reset: an abortive close (RST), as a dropped line looks; else an
 // orderly one (FIN).
 void CloseSocket(uintptr_t h, bool reset = false);

@@ -6,9 +6,9 @@
 
 namespace testsupport {
 
-Result<Loopback> OpenLoopback() {
+base::Result<Loopback> OpenLoopback() {
   auto p = doorproc::LoopbackPair();
-  if (!p) return Fail(p.error());
+  if (!p) return base::Fail(p.error());
   return Loopback{static_cast<uintptr_t>(p->door), static_cast<uintptr_t>(p->caller)};
 }
 

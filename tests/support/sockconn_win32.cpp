@@ -10,45 +10,45 @@ namespace testsupport {
 
 namespace {
 
-Error wsaErr(const std::string& what) {
+base::Error wsaErr(const std::string& what) {
   int e = WSAGetLastError();
-  return Wrap(what, SysError("Winsock error " + std::to_string(e), e));
+  return base::Wrap(what, base::SysError("Winsock error " + std::to_string(e), e));
 }
 
 }  // namespace
 
-Result<Loopback> OpenLoopback() {
+base::Result<Loopback> OpenLoopback() {
   // Once per process; the door does its own.
   static const int started = [] {
     WSADATA wsa;
     return WSAStartup(MAKEWORD(2, 2), &wsa);
   }();
-  if (started != 0) return Fail("WSAStartup failed");
+  if (started != 0) return base::Fail("WSAStartup failed");
   SOCKET l = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (l == INVALID_SOCKET) return Fail(wsaErr("socket"));
+  if (l == INVALID_SOCKET) return base::Fail(wsaErr("socket"));
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   int len = sizeof a;
   if (bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(l, 1) != 0 ||
       getsockname(l, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-    Error e = wsaErr("listen");
+    base::Error e = wsaErr("listen");
     closesocket(l);
-    return Fail(e);
+    return base::Fail(e);
   }
   SOCKET caller = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (caller == INVALID_SOCKET || connect(caller, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    Error e = wsaErr("connect");
+    base::Error e = wsaErr("connect");
     if (caller != INVALID_SOCKET) closesocket(caller);
     closesocket(l);
-    return Fail(e);
+    return base::Fail(e);
   }
   SOCKET door = accept(l, nullptr, nullptr);
-  Error e = wsaErr("accept");
+  base::Error e = wsaErr("accept");
   closesocket(l);
   if (door == INVALID_SOCKET) {
     closesocket(caller);
-    return Fail(e);
+    return base::Fail(e);
   }
   return Loopback{static_cast<uintptr_t>(door), static_cast<uintptr_t>(caller)};
 }

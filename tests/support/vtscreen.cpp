@@ -38,7 +38,7 @@ VtScreen::VtScreen(int rows, int cols) : rows_(rows), cols_(cols) {
 VtScreen::~VtScreen() { vterm_free(vt_); }
 
 void VtScreen::Feed(std::string_view cp437) {
-  std::string utf8 = text::cp437ToString(cp437);
+  std::string utf8 = base::cp437ToString(cp437);
   vterm_input_write(vt_, utf8.data(), utf8.size());
   char out[256];
   for (size_t n; (n = vterm_output_read(vt_, out, sizeof out)) > 0;) answers_.append(out, n);
@@ -76,7 +76,7 @@ Cell VtScreen::At(int row, int col) const {
     out.ch = " ";
   } else {
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) {
-      text::AppendUTF8(out.ch, static_cast<char32_t>(c.chars[i]));
+      base::AppendUTF8(out.ch, static_cast<char32_t>(c.chars[i]));
     }
   }
   out.fg = colourIndex(c.fg, true);
