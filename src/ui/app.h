@@ -96,17 +96,9 @@ class App {
   explicit App(AppSetup setup);
 
   // The list, the bar and the tags; its nodePath is the viewer's working
-  // directory too. These five are open to the area list's opening of
-  // another area (openArea in arealist.cpp, not a member), which reads the
-  // caller's access, keeps the area it opened, clears the S listing's title
-  // and logs the move. Access and the log are fixed for the visit.
+  // directory too. Plain state with no link or screen, which the tests of
+  // the screens set up as they need.
   Browser browser;
-  const elebbs::Access access;
-  elebbs::DoorLog* const log;
-  std::unique_ptr<elebbs::LoadedArea> opened;
-  // The title of the S listing on screen, whose every frame the caller
-  // sees moves the marks; "" when none is.
-  std::string sinceTitle;
 
   // Sends the caller what differs between the browser's frame and the
   // screen last sent, now.
@@ -126,6 +118,17 @@ class App {
   const elebbs::Marks& movedMarks() const { return news.Moved(); }
 
  private:
+  // The caller's access and the sysop's log, fixed for the visit; the area
+  // the caller opened from the area list, once one was.
+  const elebbs::Access access;
+  elebbs::DoorLog* const log;
+  std::unique_ptr<elebbs::LoadedArea> opened;
+  // The title of the S listing on screen, whose every frame the caller
+  // sees moves the marks; "" when none is.
+  std::string sinceTitle;
+  // Opens the area of the area list's row as the browser's for the rest
+  // of the visit; false (and the caller told) when it cannot be read.
+  bool openArea(const elebbs::AreaTally& t);
   friend base::Status Run(App& app);
 
   comm::Stream* out;

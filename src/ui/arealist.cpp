@@ -102,33 +102,31 @@ void listScreen(Grid& g, const std::vector<elebbs::AreaTally>& tallies,
   StatusRow(g, status, kStatusColour);
 }
 
-// Opens the area as the browser's for the rest of the visit; false (and the
-// caller told) when it cannot be read.
-bool openArea(App& app, const elebbs::AreaTally& t) {
-  Browser& b = app.browser;
+}  // namespace
+
+bool App::openArea(const elebbs::AreaTally& t) {
+  Browser& b = browser;
   auto loaded = elebbs::LoadArea(*b.install, t.area.AreaNum);
   if (!loaded) {
-    app.flash("Area " + std::to_string(t.area.AreaNum) + " cannot be read");
+    flash("Area " + std::to_string(t.area.AreaNum) + " cannot be read");
     return false;
   }
-  if (!elebbs::MayDownload(loaded->Area, app.access)) {
+  if (!elebbs::MayDownload(loaded->Area, access)) {
     for (auto& e : loaded->Entries) e.NoDownload = true;
   }
   // A listing on screen belonged to the area being left.
   b.found = {};
   b.listing.clear();
   b.keyword.clear();
-  std::unique_ptr<elebbs::LoadedArea> before = std::move(app.opened);
-  app.opened = std::make_unique<elebbs::LoadedArea>(std::move(*loaded));
-  b.area = app.opened.get();
-  b.NewList(app.now());
+  std::unique_ptr<elebbs::LoadedArea> before = std::move(opened);
+  opened = std::make_unique<elebbs::LoadedArea>(std::move(*loaded));
+  b.area = opened.get();
+  b.NewList(now());
   b.SyncTags();
-  app.sinceTitle.clear();
-  app.log->Area(b.area->Area.AreaNum, b.area->Area.Name);
+  sinceTitle.clear();
+  log->Area(b.area->Area.AreaNum, b.area->Area.Name);
   return true;
 }
-
-}  // namespace
 
 base::Status App::areaList() {
   if (!tallied) {
@@ -190,7 +188,7 @@ base::Status App::areaList() {
         askSize();
         break;
       case comm::KeyEnter:
-        (void)openArea(*this, tallies[static_cast<size_t>(sel)]);
+        (void)openArea(tallies[static_cast<size_t>(sel)]);
         return {};
       case comm::KeyChar:
         if (comm::KeyCharEquals(*key, 'Q')) return {};
