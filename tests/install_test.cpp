@@ -68,7 +68,7 @@ TEST(Harvest, WhichStringsAreCandidates) {
   const std::string db = tmp.Join("db");
   const std::string longDb = tmp.Join(std::string(90, 'L'));
   ASSERT_GT(longDb.size(), 60u);
-  for (const std::string& d : {db, longDb, db + "\xE9"}) {
+  for (const std::string& d : {db, longDb, db + "\x7F"}) {
     ASSERT_TRUE(fixture::WriteBytes(d + "/hdr/fdb1.hdr", "x"));
   }
   // bytes at fromEnd bytes before the end of a file of zeros.
@@ -86,7 +86,7 @@ TEST(Harvest, WhichStringsAreCandidates) {
   } cases[] = {
       {"a path field", "config.ra", zeros + field(db), true},
       {"a path field, upper-case file", "CONFIG.RA", zeros + field(db), true},
-      {"not printable", "config.ra", zeros + field(db + "\xE9"), false},
+      {"not printable", "config.ra", zeros + field(db + "\x7F"), false},
       {"61 bytes from the end: scanned", "config.ra", at(61, pascal(db)), true},
       {"60 bytes from the end: not", "config.ra", at(60, pascal(db)), false},
       {"a FileBase line", "config.ele", "; EleBBS\r\nFileBase = " + db + "\r\nOther=G:\\NOPE\n",
