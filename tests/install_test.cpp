@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
+
 #include "support/fixture.h"
 #include "support/tempdir.h"
 
@@ -101,7 +103,10 @@ TEST(Harvest, WhichStringsAreCandidates) {
     const elebbs::Installation in = FindInstallation(s, "", "");
     if (c.found) {
       EXPECT_EQ(in.FileBase, back(db + "/")) << c.what;
-      EXPECT_EQ(in.FileBaseFrom, c.file) << c.what;
+      // Where letter case does not count, the lower-case spelling, tried
+      // first, finds the file.
+      const std::string file = testsupport::IgnoresCase(s) ? base::ToLowerASCII(c.file) : c.file;
+      EXPECT_EQ(in.FileBaseFrom, file) << c.what;
       EXPECT_TRUE(in.FileBaseHasHdr) << c.what;
     } else {
       EXPECT_EQ(in.FileBase, back(s + "/filebase/")) << c.what;
