@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "base/cp437.h"
 #include "elebbs/codec.h"
@@ -97,6 +98,14 @@ FilesHdr FileEntry::Header() const {
   h.Cost = Hdr.Cost;
   h.RecordNum = Hdr.RecordNum;
   return h;
+}
+
+void FileList::Reorder(const std::vector<uint32_t>& from) {
+  std::vector<FileEntry> was(std::make_move_iterator(entries_.begin()),
+                             std::make_move_iterator(entries_.end()));
+  for (size_t i = 0; i < from.size() && i < entries_.size(); ++i) {
+    entries_[i] = std::move(was[from[i]]);
+  }
 }
 
 void FileList::AddArea(ListedArea a) {

@@ -118,6 +118,9 @@ class FileList {
 
   void push_back(FileEntry e) { entries_.push_back(std::move(e)); }
   void pop_back() { entries_.pop_back(); }
+  // Entry i becomes the entry that was at from[i]; from holds each
+  // position once. The entries move, their text with them.
+  void Reorder(const std::vector<uint32_t>& from);
   // The area of entries that name its number; a later call for the same
   // number changes nothing.
   void AddArea(ListedArea a);

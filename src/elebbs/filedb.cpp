@@ -238,9 +238,9 @@ base::Status AppendEntries(const Installation& in, const FilesArea& area, Prefil
   // shared one may cut them shorter, it is followed entry by entry and the
   // prefilter steps aside once it does.
   const bool track = r.budgetMayBind();
-  // Every record judged is made in this one entry; only those kept are
-  // copied into the list, each into storage of its own size.
-  FileEntry judged;
+  // Only the entries kept are copied into the list, each into storage of
+  // its own size.
+  FileEntry& judged = buffers.judged;
   bool any = false;
   for (size_t i = 0; i < r.count(); ++i) {
     if (!Listable(r.record(i))) continue;

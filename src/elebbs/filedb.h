@@ -76,9 +76,11 @@ class Prefilter {
   virtual Verdict Judge(EntryPeek& p) = 0;
 };
 
-// Storage that a reader of many areas keeps from one area to the next.
+// Storage that a reader of many areas keeps from one area to the next: the
+// files, and the one entry every record judged is made in.
 struct FDBBuffers {
   std::string records, text;
+  FileEntry judged;
 };
 
 // For a search: appends to out each listable entry of area, in header-file

@@ -1,7 +1,6 @@
 #include "ui/browser.h"
 
 #include <algorithm>
-#include <iterator>
 #include <numeric>
 #include <optional>
 
@@ -250,12 +249,12 @@ void Browser::Arrange(Order o, sys::Time now) {
     next.resize(n);
     std::iota(next.begin(), next.end(), 0u);
   }
-  std::vector<elebbs::FileEntry> was(std::make_move_iterator(list.begin()),
-                                     std::make_move_iterator(list.end()));
+  std::vector<uint32_t> from(n);
   for (size_t i = 0; i < n; ++i) {
-    list[i] = std::move(was[here[next[i]]]);
+    from[i] = here[next[i]];
     if (next[i] == selStored) sel = static_cast<int32_t>(i);
   }
+  list.Reorder(from);
   if (o == Order::Stored) {
     stored.clear();
   } else {

@@ -2,7 +2,6 @@
 // other searches'. What the caller is shown of it moves their marks, so
 // the next S (this visit or the next) lists only what is left.
 #include <algorithm>
-#include <iterator>
 #include <vector>
 
 #include "elebbs/dates.h"
@@ -65,9 +64,10 @@ elebbs::FileList byUpload(elebbs::FileList found, sys::Time now, std::vector<int
     at.push_back(order[i].at);
   }
   if (sorted) return found;
-  std::vector<elebbs::FileEntry> was(std::make_move_iterator(found.begin()),
-                                     std::make_move_iterator(found.end()));
-  for (size_t i = 0; i < order.size(); ++i) found[i] = std::move(was[order[i].index]);
+  std::vector<uint32_t> from;
+  from.reserve(order.size());
+  for (const dated& d : order) from.push_back(static_cast<uint32_t>(d.index));
+  found.Reorder(from);
   return found;
 }
 
