@@ -680,7 +680,7 @@ std::vector<Row> looks(const std::string& root) {
     if (!fr.WaitText(mark, " Pg 1/", 60s)) die("no pager: " + d->Stderr());
     const long hwm = benchkit::StatusKB(d->Pid(), "VmHWM");
     quit(*d, "QQ");
-    rows.push_back({std::string("9 pager peak, 4 MB lines, ") + (*ini ? "cat" : "built-in"),
+    rows.push_back({std::string("9 pager peak, 4 MB lines ") + (*ini ? "cat" : "built-in"),
                     kibOrMB(static_cast<double>(hwm)), "", "", "< 50 MB", hwm < 50 * 1024 ? 1 : 0});
   }
   return rows;
