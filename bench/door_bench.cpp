@@ -23,6 +23,7 @@
 #include "benchkit.h"
 #include "elebbs/filedb.h"
 #include "elebbs/install.h"
+#include "support/archives.h"
 #include "support/doorproc.h"
 #include "support/proc.h"
 #include "support/random.h"
@@ -617,6 +618,74 @@ Row sortLargest(const std::string& root) {
           worst <= 50 ? 1 : 0};
 }
 
+// 9. Looks at uploads made to hold the door. Time from Esc to the browser
+// while the built-in viewer is a second deep in a bzip2 bomb (3.9 GB of
+// zeros in 24 KB); then the door's peak memory while it pages 4 MB of
+// short lines, from a viewer command and from the built-in viewer.
+std::vector<Row> looks(const std::string& root) {
+  Site site{fixture::Install(root + "/v"), ""};
+  fixture::Install& in = site.in;
+  in.AddArea({.num = 1, .name = "Uploads"});
+  std::string lines;
+  for (int n = 0; lines.size() < (size_t{4} << 20) - (64 << 10); ++n) {
+    lines += std::to_string(n % 10) + "\n";
+  }
+  const std::string bomb = testsupport::Bzip2Bomb(480);
+  if (bomb.empty()) die("no bzip2 bomb");
+  for (const auto& [name, bytes] : {std::pair<std::string, const std::string*>{"BOMB.TBZ", &bomb},
+                                    {"LINES.TXT", &lines}}) {
+    in.AddFile(1, {.name = name,
+                   .size = static_cast<uint32_t>(bytes->size()),
+                   .description = "An upload",
+                   .onDisk = false});
+  }
+  if (base::Status st = in.Write(); !st) die(st.error().Text());
+  if (base::Status st = benchinstall::WriteNode(in, site.node); !st) die(st.error().Text());
+  const std::string& node = site.node;
+  if (!fixture::WriteBytes(in.AreaDir(1) + "/BOMB.TBZ", bomb) ||
+      !fixture::WriteBytes(in.AreaDir(1) + "/LINES.TXT", lines)) {
+    die("write the uploads");
+  }
+  std::vector<Row> rows;
+
+  // The bomb is the first file; the listing is stored order.
+  std::vector<double> esc;
+  for (int run = 0; run < 5; ++run) {
+    (void)fixture::WriteBytes(node + "/brovex.ini", "");
+    auto d = startDoor(site);
+    benchkit::FrameReader fr(d->CallerFd());
+    if (!fr.WaitFrame(0, 60s)) die("no first frame: " + d->Stderr());
+    size_t mark = fr.Bytes();
+    (void)d->Send("V");
+    if (!fr.WaitText(mark, "Esc cancels", 10s)) die("no look at the bomb");
+    std::this_thread::sleep_for(1s);
+    mark = fr.Bytes();
+    auto t0 = Clock::now();
+    (void)d->Send("\x1b");
+    if (!fr.WaitText(mark, "View cancelled", 10s)) die("Esc did not stop the look");
+    esc.push_back(Ms(Clock::now() - t0));
+    quit(*d, "Q");
+  }
+  const double e = Median(esc);
+  rows.push_back({"9 Esc during a bzip2 bomb", fmt("%.1f ms", e), "", "", "<= 1000 ms",
+                  e <= 1000 ? 1 : 0});
+
+  for (const char* ini : {"viewer = cat @\n", ""}) {
+    (void)fixture::WriteBytes(node + "/brovex.ini", ini);
+    auto d = startDoor(site);
+    benchkit::FrameReader fr(d->CallerFd());
+    if (!fr.WaitFrame(0, 60s)) die("no first frame: " + d->Stderr());
+    size_t mark = fr.Bytes();
+    (void)d->Send("\x1b[BV");
+    if (!fr.WaitText(mark, " Pg 1/", 60s)) die("no pager: " + d->Stderr());
+    const long hwm = benchkit::StatusKB(d->Pid(), "VmHWM");
+    quit(*d, "QQ");
+    rows.push_back({std::string("9 pager peak, 4 MB lines ") + (*ini ? "cat" : "built-in"),
+                    kibOrMB(static_cast<double>(hwm)), "", "", "< 50 MB", hwm < 50 * 1024 ? 1 : 0});
+  }
+  return rows;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -634,7 +703,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   testsupport::TempDir tmp;
   const std::string root = keep.empty() ? tmp.path() : keep;
-  // BENCH_ONLY=open|search|keys|idle|wire|slow|arealist|sort runs that scenario alone, for work
+  // BENCH_ONLY=open|search|keys|idle|wire|slow|arealist|sort|look runs that scenario alone, for work
   // on one of them; only the installations it needs are written.
   const char* only = keep.empty() ? std::getenv("BENCH_ONLY") : nullptr;
   auto want = [&](std::string_view name) { return only == nullptr || name == only; };
@@ -677,6 +746,9 @@ int main(int argc, char** argv) {
   }
   if (want("arealist")) rows.push_back(areaList(many));
   if (want("sort")) rows.push_back(sortLargest(root));
+  if (want("look")) {
+    for (Row& r : looks(root)) rows.push_back(std::move(r));
+  }
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
 
   std::printf("\n| %-32s | %-12s | %-16s | %-6s | %-10s | %-6s |\n", "scenario", "figure", "floor",

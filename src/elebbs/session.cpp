@@ -202,9 +202,9 @@ base::Result<std::vector<std::string>> readLines(const std::string& path) {
   bool more = false;
   auto data = sys::ReadFileHead(path, limits::kTextFile, &more);
   if (!data) return base::Fail(data.error());
-  if (more) return base::Fail(base::NewError("read " + path + ": file too large"));
+  if (more) return base::Fail(base::NewError("read " + sys::Native(path) + ": file too large"));
   base::Lines l = base::SplitLines(*data);
-  if (l.tooLong) return base::Fail(base::Wrap("read " + path, base::ErrLineTooLong()));
+  if (l.tooLong) return base::Fail(base::Wrap("read " + sys::Native(path), base::ErrLineTooLong()));
   return std::move(l.lines);
 }
 

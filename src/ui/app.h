@@ -26,6 +26,10 @@
 #include "ui/painter.h"
 #include "ui/screen.h"
 
+namespace sys {
+class CapturedRun;
+}
+
 namespace ui {
 
 // What S says when there is nothing new.
@@ -245,7 +249,10 @@ class App {
 
   // Viewer (view.cpp, pager.cpp).
   base::Status view();
-  base::Status runCaptured(const std::string& cmd, const std::string& fileName);
+  // Waits for a viewer (look: the door's own look inside the file), then
+  // pages what it wrote; cmd names it in the log.
+  base::Status runCaptured(std::unique_ptr<sys::CapturedRun> run, const std::string& cmd,
+                           const std::string& fileName, bool look);
   // The built-in viewer, when brovex.ini names no command.
   base::Status lookInside(const elebbs::FileEntry& e, const std::string& path);
 
@@ -268,8 +275,21 @@ class App {
 // ran out).
 base::Status Run(App& app);
 
-// The pager's lines of a viewer's output: CR LF, a lone CR and a lone LF
-// each end one.
-std::vector<std::string> splitOutput(std::string t);
+// A viewer's output as the pager holds it: the text, its line ends made
+// LF, in one buffer, and where each line starts. CR LF, a lone CR and a
+// lone LF each end a line. Four bytes a line besides the text: a viewer's
+// 4 MB of one-character lines would otherwise cost a string each.
+class PagerText {
+ public:
+  explicit PagerText(std::string text);
+  size_t Lines() const { return starts_.size(); }
+  // Line i, without its line end; i below Lines().
+  std::string_view Line(size_t i) const;
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+  std::vector<uint32_t> starts_;
+};
 
 }  // namespace ui

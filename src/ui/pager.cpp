@@ -19,29 +19,31 @@ constexpr Attr kFooter{0, 7, false};
 
 }  // namespace
 
-std::vector<std::string> splitOutput(std::string t) {
-  std::string norm;
-  norm.reserve(t.size());
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '\r') {
-      norm += '\n';
-      if (i + 1 < t.size() && t[i + 1] == '\n') ++i;
-    } else {
-      norm += t[i];
+PagerText::PagerText(std::string text) : text_(std::move(text)) {
+  // The offsets are 32 bits: more than 4 GB is never captured, and what
+  // would not fit is not shown.
+  if (text_.size() > UINT32_MAX) text_.resize(UINT32_MAX);
+  // Line ends made LF in place: the text only shrinks.
+  size_t w = 0;
+  starts_.push_back(0);
+  for (size_t r = 0; r < text_.size(); ++r) {
+    char c = text_[r];
+    if (c == '\r') {
+      c = '\n';
+      if (r + 1 < text_.size() && text_[r + 1] == '\n') ++r;
     }
+    text_[w++] = c;
+    if (c == '\n') starts_.push_back(static_cast<uint32_t>(w));
   }
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (;;) {
-    size_t nl = norm.find('\n', start);
-    if (nl == std::string::npos) {
-      lines.push_back(norm.substr(start));
-      break;
-    }
-    lines.push_back(norm.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return lines;
+  text_.resize(w);
+  text_.shrink_to_fit();
+  starts_.shrink_to_fit();
+}
+
+std::string_view PagerText::Line(size_t i) const {
+  const size_t from = starts_[i];
+  const size_t to = i + 1 < starts_.size() ? starts_[i + 1] - 1 : text_.size();
+  return std::string_view(text_).substr(from, to - from);
 }
 
 void App::pager(const std::string& fileName, std::string_view output, const base::Error* err) {
@@ -49,17 +51,14 @@ void App::pager(const std::string& fileName, std::string_view output, const base
   if (err) t = "View failed: " + err->Text() + "\r\n" + t;
   if (t.empty()) t = "(no output)";
   const bool utf8 = readsAsUTF8(t);
-  std::vector<std::string> lines = splitOutput(std::move(t));
-  // A viewer shows whatever the file holds: an uploaded ANSI screen or a
-  // binary would otherwise clear, move and retitle the caller's terminal.
-  for (std::string& l : lines) l = cleanOutputLine(l, utf8);
+  const PagerText lines(std::move(t));
   const std::string title = " VIEW: " + cleanText(fileName, false);
   // The page shown, as the first line on it: a change of the screen's size
   // keeps the caller at that line.
   size_t top = 0;
   const auto perPage = [this] { return static_cast<size_t>(rows - 2); };
   const auto pages = [&] {
-    return std::max<size_t>(1, (lines.size() + perPage() - 1) / perPage());
+    return std::max<size_t>(1, (lines.Lines() + perPage() - 1) / perPage());
   };
   const Scene scene = [&](Grid& g) {
     const int width = g.Cols() - 1;
@@ -67,7 +66,11 @@ void App::pager(const std::string& fileName, std::string_view output, const base
     g.Put(1, 1, kTitle, elebbs::PadCP437(title, width));
     for (int r = 2; r < g.Rows(); ++r) {
       size_t i = pg * perPage() + static_cast<size_t>(r - 2);
-      g.Put(r, 1, kLine, elebbs::PadCP437(i < lines.size() ? lines[i] : "", width));
+      // A viewer shows whatever the file holds: an uploaded ANSI screen or
+      // a binary would otherwise clear, move and retitle the caller's
+      // terminal. Only the rows on the screen are cleaned.
+      g.Put(r, 1, kLine,
+            elebbs::PadCP437(i < lines.Lines() ? cleanOutputLine(lines.Line(i), utf8) : "", width));
     }
     char footer[96];
     std::snprintf(footer, sizeof footer, " Pg %zu/%zu  UP/DN PgUp/PgDn  ESC/Q back ", pg + 1,

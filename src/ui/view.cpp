@@ -1,7 +1,9 @@
 // V: the sysop's viewer command run on the selected file. NetFoss commands
 // talk to the caller themselves over the inherited socket; anything else
 // runs hidden with its output captured and paged. Without a command the
-// door looks inside the file itself (preview/) and pages what it found.
+// door looks inside the file with its own executable in a hidden mode
+// (preview/look.h): one wait and one pager for both, so Esc, a hang-up,
+// the caller's time and the bounds reach a look as they reach any viewer.
 #include "ui/view.h"
 
 #include <cstdio>
@@ -9,8 +11,9 @@
 #include "base/text.h"
 #include "comm/handoff.h"
 #include "elebbs/dates.h"
-#include "preview/preview.h"
+#include "preview/look.h"
 #include "sys/clock.h"
+#include "sys/env.h"
 #include "sys/fs.h"
 #include "sys/run.h"
 #include "sys/winpath.h"
@@ -118,7 +121,7 @@ base::Status App::view() {
   for (char c : path) {
     if (static_cast<unsigned char>(c) < 32 || special.find(c) != std::string_view::npos) {
       return base::Fail("cannot view " + sys::winpath::Base(path) +
-                  ": its name holds a character the viewer command cannot take");
+                        ": its name holds a character the viewer command cannot take");
     }
   }
 
@@ -141,7 +144,7 @@ base::Status App::view() {
     return s;
   }
 
-  return runCaptured(cmd, e->Name());
+  return runCaptured(sys::StartCaptured(cmd, browser.nodePath), cmd, e->Name(), false);
 }
 
 base::Status App::lookInside(const elebbs::FileEntry& e, const std::string& path) {
@@ -150,28 +153,25 @@ base::Status App::lookInside(const elebbs::FileEntry& e, const std::string& path
   // nothing to show.
   auto info = sys::Stat(path);
   if (e.Hdr.Missing() || !info || info->isDir) return base::Fail("File is offline");
-  // Shown at once: nothing is read, or painted, until the look is done.
-  (void)paint([this](Grid& g) {
-    browserScene(g);
-    StatusRow(g, "Viewing...", kStatusColour);
-  });
-  preview::FileSource src(path, info->size);
-  preview::Limits limits;
-  limits.clock = clock;
-  std::string text = preview::Describe(
-      {.name = e.Name(), .date = elebbs::FormatDate(e.Hdr.FileDate)}, src, limits);
-  log->View("built-in viewer on " + e.Name(), nullptr);
-  pager(e.Name(), text, nullptr);
-  return {};
+  const std::string what = "built-in viewer on " + e.Name();
+  auto exe = sys::ExecutablePath();
+  if (!exe) {
+    log->View(what, &exe.error());
+    return base::Fail("cannot look inside " + e.Name() + ": the viewer cannot start");
+  }
+  return runCaptured(
+      sys::StartProgram(*exe, preview::LookArgs(path, e.Name(), elebbs::FormatDate(e.Hdr.FileDate)),
+                        browser.nodePath, preview::kLookBounds),
+      what, e.Name(), true);
 }
 
-base::Status App::runCaptured(const std::string& cmd, const std::string& fileName) {
+base::Status App::runCaptured(std::unique_ptr<sys::CapturedRun> run, const std::string& cmd,
+                              const std::string& fileName, bool look) {
   // Shown at once: the wait for the viewer paints nothing else.
   (void)paint([this](Grid& g) {
     browserScene(g);
     StatusRow(g, "Viewing... Esc cancels", kStatusColour);
   });
-  auto run = sys::StartCaptured(cmd, browser.nodePath);
   const sys::Time until = sys::Now() + std::chrono::seconds(viewTime);
   bool timedOut = false;
   // The door's one thread takes turns: the viewer's output, then a look at
@@ -206,6 +206,11 @@ base::Status App::runCaptured(const std::string& cmd, const std::string& fileNam
   }
   sys::Captured c = run->Finish();
   log->View(cmd, c.failed ? &c.err : nullptr);
+  if (look && c.failed) {
+    // Ended by its bounds, or it could not start: the log has why, in
+    // words (and paths) for the sysop; the caller hears of the file.
+    c.err = base::NewError("the look inside " + fileName + " was stopped");
+  }
   if (timedOut) {
     if (!c.output.empty() && c.output.back() != '\n' && c.output.back() != '\r') {
       c.output += "\r\n";
