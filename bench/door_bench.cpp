@@ -688,6 +688,65 @@ std::vector<Row> looks(const std::string& root) {
 
 }  // namespace
 
+// 10. The caller found by name in a USERS.BBS of 40,000 records (no
+// EXITINFO.BBS, door32.sys gives user record 0; the caller's record is the
+// last): process start to the first frame, less the same door's time when
+// EXITINFO.BBS names the caller, which is what the search adds. The floor
+// is reading the user file whole.
+Row usersByName(const std::string& root) {
+  constexpr int kUsers = 40000;
+  fixture::Install in(root + "/u");
+  in.AddArea({.num = 1, .name = "Files"});
+  for (int i = 0; i < 50; ++i) {
+    in.AddFile(1, {.name = "F" + std::to_string(i) + ".ZIP", .size = 1000});
+  }
+  if (base::Status st = in.Write(); !st) die(st.error().Text());
+  const doorproc::Door32 caller;
+  testsupport::UserFields u{.name = caller.realName, .handle = caller.alias, .fileArea = 1};
+  u.lastDate = "12-01-26";
+  const std::string withExit = in.sysDir + "/node1", byName = in.sysDir + "/node2";
+  if (base::Status st = fixture::WriteBytes(withExit + "/EXITINFO.BBS", testsupport::ExitInfo(u));
+      !st) {
+    die(st.error().Text());
+  }
+  if (base::Status st = fixture::MakeDirs(byName); !st) die(st.error().Text());
+  std::vector<testsupport::UserFields> users;
+  users.reserve(kUsers);
+  for (int i = 0; i < kUsers - 1; ++i) {
+    users.push_back({.name = "Caller " + std::to_string(i), .fileArea = 1});
+  }
+  users.push_back(u);
+  const std::string usersPath = in.sysDir + "/msgbase/users.bbs";
+  if (base::Status st = fixture::WriteBytes(usersPath, testsupport::UsersBBS(users)); !st) {
+    die(st.error().Text());
+  }
+  std::vector<double> viaExit, viaName, floor;
+  for (int run = 0; run <= kOpenRuns; ++run) {
+    const double cat = readFloor({usersPath});
+    for (bool named : {false, true}) {
+      doorproc::Options opt;
+      opt.nodeDir = named ? byName : withExit;
+      opt.drop.userRec = named ? 0 : 1;
+      opt.drop.node = named ? 2 : 1;
+      auto d = doorproc::Door::Start(opt);
+      if (!d) die("start the door: " + d.error().Text());
+      benchkit::FrameReader fr((*d)->CallerFd());
+      if (!fr.WaitFrame(0, 60s)) die("no first frame: " + (*d)->Stderr());
+      const double ms = Ms(fr.FrameEnd() - (*d)->Forked());
+      quit(**d, "Q");
+      if (run > 0) (named ? viaName : viaExit).push_back(ms);
+    }
+    if (run > 0) floor.push_back(cat);
+  }
+  const double added = Median(viaName) - Median(viaExit), fl = Median(floor);
+  return {"10 caller by name, 40,000 users",
+          fmt("%.1f ms", added),
+          fmt("%.1f ms", fl),
+          fmt("%.2f", added / fl),
+          "< 200 ms",
+          added < 200 ? 1 : 0};
+}
+
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "-read") return readAll(argc - 2, argv + 2);
   char exe[4096];
@@ -703,8 +762,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   testsupport::TempDir tmp;
   const std::string root = keep.empty() ? tmp.path() : keep;
-  // BENCH_ONLY=open|search|keys|idle|wire|slow|arealist|sort|look runs that scenario alone, for work
-  // on one of them; only the installations it needs are written.
+  // BENCH_ONLY=open|search|keys|idle|wire|slow|arealist|sort|look|users runs that scenario alone,
+  // for work on one of them; only the installations it needs are written.
   const char* only = keep.empty() ? std::getenv("BENCH_ONLY") : nullptr;
   auto want = [&](std::string_view name) { return only == nullptr || name == only; };
   Site big{fixture::Install(root + "/a"), ""};
@@ -749,6 +808,7 @@ int main(int argc, char** argv) {
   if (want("look")) {
     for (Row& r : looks(root)) rows.push_back(std::move(r));
   }
+  if (want("users")) rows.push_back(usersByName(root));
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
 
   std::printf("\n| %-32s | %-12s | %-16s | %-6s | %-10s | %-6s |\n", "scenario", "figure", "floor",

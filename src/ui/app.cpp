@@ -146,10 +146,12 @@ void App::browserScene(Grid& g) const {
   // Without an area (only in tests of the other screens) there is no
   // browser under them.
   if (browser.area) Frame(browser, g);
+  browserFramed = browser.area != nullptr;
 }
 
 base::Status App::paint(const Scene& scene) {
   Grid want(rows, cols);
+  browserFramed = false;
   scene(want);
   std::string bytes = painter.Frame(want);
   lastFrameBytes = bytes.size();
@@ -158,7 +160,7 @@ base::Status App::paint(const Scene& scene) {
   base::Status s = out->Write(bytes);
   // Part of a frame, or none, may have reached the caller.
   if (!s) painter.Forget();
-  if (s) noteSeen();
+  if (s && browserFramed) noteSeen();
   return s;
 }
 

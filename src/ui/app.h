@@ -147,11 +147,9 @@ class App {
   sys::TimeSource* clock;
 
   // New files since the caller's last call, and the marks this visit moves
-  // (since.cpp). sinceAt and sinceShown: by entry of the S listing, its
-  // upload time (seconds) and whether it has been on the caller's screen.
+  // (since.cpp): what the S listing has put on the caller's screen.
   elebbs::NewFiles news;
-  std::vector<int64_t> sinceAt;
-  std::vector<bool> sinceShown;
+  elebbs::ShownListing sinceShown;
   bool startNew;
   // The area list's counts, read once per visit (arealist.cpp).
   std::vector<elebbs::AreaTally> tallies;
@@ -175,6 +173,8 @@ class App {
   // on and the line has carried the frames before it.
   bool stale = false;
   sys::Time heldSince{};
+  // The scene being painted has drawn the browser, list and all.
+  mutable bool browserFramed = false;
   // A key that cut a message short, to be acted on next.
   std::optional<comm::Key> pendingKey;
   // When the caller's time is up; zero for no limit.
@@ -216,7 +216,8 @@ class App {
   // The S listing of scope; false, and the screen left as it was, when
   // there were no new files.
   base::Result<bool> listSince(elebbs::ScanScope scope);
-  // The files of an S listing's frame just sent move their areas' marks.
+  // A frame just sent to the caller showed the browser's page: when that
+  // is the S listing, its entries there are seen.
   void noteSeen();
   // The area list (arealist.cpp).
   base::Status areaList();
