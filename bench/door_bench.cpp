@@ -632,8 +632,8 @@ std::vector<Row> looks(const std::string& root) {
   }
   const std::string bomb = testsupport::Bzip2Bomb(480);
   if (bomb.empty()) die("no bzip2 bomb");
-  for (const auto& [name, bytes] : {std::pair<std::string, const std::string*>{"BOMB.TBZ", &bomb},
-                                    {"LINES.TXT", &lines}}) {
+  for (const auto& [name, bytes] :
+       {std::pair<std::string, const std::string*>{"BOMB.TBZ", &bomb}, {"LINES.TXT", &lines}}) {
     in.AddFile(1, {.name = name,
                    .size = static_cast<uint32_t>(bytes->size()),
                    .description = "An upload",
@@ -667,8 +667,8 @@ std::vector<Row> looks(const std::string& root) {
     quit(*d, "Q");
   }
   const double e = Median(esc);
-  rows.push_back({"9 Esc during a bzip2 bomb", fmt("%.1f ms", e), "", "", "<= 1000 ms",
-                  e <= 1000 ? 1 : 0});
+  rows.push_back(
+      {"9 Esc during a bzip2 bomb", fmt("%.1f ms", e), "", "", "<= 1000 ms", e <= 1000 ? 1 : 0});
 
   for (const char* ini : {"viewer = cat @\n", ""}) {
     (void)fixture::WriteBytes(node + "/brovex.ini", ini);
@@ -703,8 +703,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   testsupport::TempDir tmp;
   const std::string root = keep.empty() ? tmp.path() : keep;
-  // BENCH_ONLY=open|search|keys|idle|wire|slow|arealist|sort|look runs that scenario alone, for work
-  // on one of them; only the installations it needs are written.
+  // BENCH_ONLY=open|search|keys|idle|wire|slow|arealist|sort|look runs that scenario alone, for
+  // work on one of them; only the installations it needs are written.
   const char* only = keep.empty() ? std::getenv("BENCH_ONLY") : nullptr;
   auto want = [&](std::string_view name) { return only == nullptr || name == only; };
   Site big{fixture::Install(root + "/a"), ""};
