@@ -728,8 +728,8 @@ std::vector<Row> looks(const std::string& root) {
   }
   const std::string bomb = testsupport::Bzip2Bomb(480);
   if (bomb.empty()) die("no bzip2 bomb");
-  for (const auto& [name, bytes] : {std::pair<std::string, const std::string*>{"BOMB.TBZ", &bomb},
-                                    {"LINES.TXT", &lines}}) {
+  for (const auto& [name, bytes] :
+       {std::pair<std::string, const std::string*>{"BOMB.TBZ", &bomb}, {"LINES.TXT", &lines}}) {
     in.AddFile(1, {.name = name,
                    .size = static_cast<uint32_t>(bytes->size()),
                    .description = "An upload",
@@ -763,8 +763,8 @@ std::vector<Row> looks(const std::string& root) {
     quit(*d, "Q");
   }
   const double e = Median(esc);
-  rows.push_back({"9 Esc during a bzip2 bomb", fmt("%.1f ms", e), "", "", "<= 1000 ms",
-                  e <= 1000 ? 1 : 0});
+  rows.push_back(
+      {"9 Esc during a bzip2 bomb", fmt("%.1f ms", e), "", "", "<= 1000 ms", e <= 1000 ? 1 : 0});
 
   for (const char* ini : {"viewer = cat @\n", ""}) {
     (void)fixture::WriteBytes(node + "/brovex.ini", ini);

@@ -96,7 +96,8 @@ base::Result<Drop> Parse(const std::string& path) {
   // A UTF-8 byte-order mark, as Windows editors save a file they touched.
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   base::Lines split = splitDropLines(bytes);
-  if (split.tooLong) return base::Fail(base::Wrap("read " + sys::Native(path), base::ErrLineTooLong()));
+  if (split.tooLong)
+    return base::Fail(base::Wrap("read " + sys::Native(path), base::ErrLineTooLong()));
 
   auto line = [&](size_t n) -> std::string {
     if (n > split.lines.size()) return {};

@@ -139,20 +139,24 @@ TEST_F(BzipBomb, TheCallersTimeEndsTheLook) {
   EXPECT_EQ(testsupport::LastLogEvent(d.node + "/door.log"), "end: time limit");
 }
 
-// 100 members, each named by a pax record of 900,000 bytes: 90 MB of names
-// in a 0.1 MB upload, more than a look may hold.
+// 20 members, each named by a pax record of 900,000 bytes: 18 MB of names
+// in a 20 KB upload. Kept whole, they would pass the 4 MB a viewer's output
+// may hold long before the listing's end.
 TEST(HostileLook, MegabyteNamesAreListedCutToARow) {
-  const std::string tgz = testsupport::PaxNamesTgz(100, 900'000);
+  const std::string tgz = testsupport::PaxNamesTgz(20, 900'000);
   ASSERT_FALSE(tgz.empty());
   DoorScreen d;
   setup(d, "NAMES.TGZ", tgz, "");
   ASSERT_TRUE(d.Start());
   d.Send("v");
   ASSERT_TRUE(d.WaitText(" Pg 1/", 30s)) << d.screen.Dump();
-  EXPECT_TRUE(d.screen.Contains("NAMES.TGZ: tar archive, gzip-compressed, 100 files"))
+  EXPECT_TRUE(d.screen.Contains("NAMES.TGZ: tar archive, gzip-compressed, 20 files"))
       << d.screen.Dump();
   // A member's row: its name runs to the edge and is cut there.
   EXPECT_EQ(d.screen.Row(5).substr(33, 46), std::string(45, 'N') + ".") << d.screen.Dump();
+  d.Send("\x1b[B");
+  ASSERT_TRUE(d.WaitText(" Pg 2/2 ")) << d.screen.Dump();
+  EXPECT_TRUE(d.screen.Contains("total of 20 files")) << d.screen.Dump();
   d.Send("q");
   ASSERT_TRUE(d.WaitText("Description"));
 }
