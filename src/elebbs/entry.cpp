@@ -21,6 +21,7 @@ constexpr size_t kBlockSize = size_t{64} << 10;
 }  // namespace
 
 char* TextStore::Room(size_t n, size_t block) {
+  if (n == 0) return at_;
   if (n > left_) {
     const size_t size = std::max(n, block);
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
@@ -54,7 +55,8 @@ void FileEntry::place(TextStore& store, const EntryText& text, size_t block) {
   char* p = store.Room(names + (view ? 0 : desc.size()), block);
   names_ = p;
   auto put = [&p](const char* from, size_t len) {
-    if (len != 0) std::memcpy(p, from, len);
+    if (len == 0) return;
+    std::memcpy(p, from, len);
     p += len;
   };
   put(shortName.data(), shortName.size());
@@ -72,11 +74,14 @@ void FileEntry::place(TextStore& store, const EntryText& text, size_t block) {
       if (cr == nullptr) break;
       from = cr + 1;
     }
-    descLen_ = static_cast<uint16_t>(p - desc_);
-    // What the CRs took is given back to the block.
-    const size_t unused = static_cast<size_t>(desc_ + desc.size() - p);
-    store.at_ -= unused;
-    store.left_ += unused;
+    descLen_ = 0;
+    if (!desc.empty()) {
+      descLen_ = static_cast<uint16_t>(p - desc_);
+      // What the CRs took is given back to the block.
+      const size_t unused = desc.size() - descLen_;
+      store.at_ -= unused;
+      store.left_ += unused;
+    }
   }
   shortLen_ = static_cast<uint8_t>(shortName.size());
   pwLen_ = static_cast<uint8_t>(password.size());

@@ -57,7 +57,7 @@ constexpr size_t kBlock = 64;
 
 }  // namespace
 
-KeywordMatcher::KeywordMatcher(std::string_view keyword) {
+KeywordMatcher::KeywordMatcher(std::string_view keyword) : fold_(folded().data()) {
   const std::string_view k = base::TrimSpace(keyword);
   for (size_t i = 0; i < k.size();) k_.push_back(base::FoldRune(base::DecodeUTF8(k, i)));
   if (k_.empty()) return;
@@ -83,7 +83,7 @@ KeywordMatcher::KeywordMatcher(std::string_view keyword) {
 
 template <bool kSkipCR>
 bool KeywordMatcher::matchAt(const unsigned char* p, size_t n, size_t q, Hit& hit) const {
-  const auto& f = folded();
+  const char32_t* const f = fold_;
   if ((kSkipCR && p[q] == '\r') || f[p[q]] != k_[pair_]) return false;
   size_t i = q;
   for (size_t j = pair_; j-- > 0;) {
@@ -137,8 +137,10 @@ void KeywordMatcher::scan(const unsigned char* p, size_t n, F&& found) const {
       if (mark[j] != 0 && matchAt<kSkipCR>(p, n, q + j, hit) && found(hit)) return;
     }
   }
+  // The rest, and short texts (names), a place at a time.
+  const char32_t first = k_[pair_];
   for (; q < hi; ++q) {
-    if (matchAt<kSkipCR>(p, n, q, hit) && found(hit)) return;
+    if (fold_[p[q]] == first && matchAt<kSkipCR>(p, n, q, hit) && found(hit)) return;
   }
 }
 

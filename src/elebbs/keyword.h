@@ -55,7 +55,8 @@ class KeywordMatcher {
   template <bool kSkipCR>
   bool matchAt(const unsigned char* p, size_t n, size_t q, Hit& hit) const;
 
-  std::u32string k_;  // folded
+  std::u32string k_;                // folded
+  const char32_t* fold_ = nullptr;  // by CP437 byte, its character folded
   // The keyword is looked for from the pair of neighbouring characters
   // least common in descriptions: pair_ and pair_ + 1 (or the one
   // character of a keyword of one), each as the CP437 bytes that fold to
