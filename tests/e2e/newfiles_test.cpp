@@ -379,7 +379,9 @@ TEST(NewFiles, AnotherOrderMovesTheMarksOnlyPastWhatWasShownFromTheOldest) {
       longArea(d, base);
       ASSERT_TRUE(d.Start());
       d.Send("ooSA");  // newest first
-      ASSERT_TRUE(d.WaitText("newest first"));
+      // The area's own list shows FILE29 first too: the listing's first
+      // page must be on screen before a key can hold it back.
+      ASSERT_TRUE(d.WaitText("New since")) << d.screen.Dump();
       ASSERT_TRUE(d.WaitText("FILE29.ZIP")) << d.screen.Dump();
       d.Send(c.keys);
       if (*c.keys) {
