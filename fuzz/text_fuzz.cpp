@@ -13,7 +13,8 @@
 #include "elebbs/search.h"
 #include "support/fuzzing.h"
 #include "sys/glob.h"
-#include "ui/app.h"
+#include "ui/screen.h"
+#include "ui/screens.h"
 #include "ui/clean.h"
 
 namespace {
