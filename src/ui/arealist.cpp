@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/clean.h"
 #include "elebbs/codec.h"
-#include "ui/clean.h"
 #include "ui/listnav.h"
 #include "ui/screen.h"
 #include "ui/screens.h"
@@ -62,7 +62,7 @@ std::string areaLine(const elebbs::AreaTally& t, const elebbs::NewFiles& news, i
   }
   char num[16];
   std::snprintf(num, sizeof num, "%5u", static_cast<unsigned>(t.area.AreaNum));
-  std::string name = cleanText(t.area.Name, false);
+  std::string name = base::cleanText(t.area.Name, false);
   if (name.empty()) name = "Area " + std::to_string(t.area.AreaNum);
   return std::string("  ") + num + "  " + elebbs::PadCP437(name, width - kFixedWidth) + " " +
          counts + " ";
@@ -87,7 +87,7 @@ void listScreen(Grid& g, const std::vector<elebbs::AreaTally>& tallies,
     if (r >= rows.size()) {
       g.Fill(row, 2, width, Attr{});
     } else if (rows[r].tally < 0) {
-      g.Put(row, 2, kGroup, elebbs::PadCP437(" " + cleanText(rows[r].heading, false), width));
+      g.Put(row, 2, kGroup, elebbs::PadCP437(" " + base::cleanText(rows[r].heading, false), width));
     } else {
       const auto& t = tallies[static_cast<size_t>(rows[r].tally)];
       g.Put(row, 2, r == selRow ? kSelected : kArea, areaLine(t, news, width));

@@ -4,8 +4,8 @@
 #include <iterator>
 #include <string>
 
+#include "base/clean.h"
 #include "elebbs/codec.h"
-#include "ui/clean.h"
 #include "ui/screen.h"
 #include "ui/screens.h"
 
@@ -76,7 +76,7 @@ class peek final : public dismissed {
     if (!e) return;
     const Layout l{g.Rows(), g.Cols()};
     const int row = b_.sel % b_.pageSize + 2;
-    g.Put(row, 2, kStatusColour, elebbs::PadName(cleanText(e->Name(), false), l.PeekWidth()));
+    g.Put(row, 2, kStatusColour, elebbs::PadName(base::cleanText(e->Name(), false), l.PeekWidth()));
   }
 
  private:

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/clean.h"
 #include "elebbs/codec.h"
-#include "ui/clean.h"
 #include "ui/screen.h"
 #include "ui/screens.h"
 
@@ -45,15 +45,15 @@ constexpr Attr kFooter{0, 7, false};
 class pager final : public Screen {
  public:
   pager(const std::string& fileName, std::string_view output, const base::Error* err)
-      : title_(" VIEW: " + cleanText(fileName, false)) {
+      : title_(" VIEW: " + base::cleanText(fileName, false)) {
     std::string t(output);
     if (err) t = "View failed: " + err->Text() + "\r\n" + t;
     if (t.empty()) t = "(no output)";
-    const bool utf8 = readsAsUTF8(t);
+    const bool utf8 = base::readsAsUTF8(t);
     lines_ = splitOutput(std::move(t));
     // A viewer shows whatever the file holds: an uploaded ANSI screen or a
     // binary would otherwise clear, move and retitle the caller's terminal.
-    for (std::string& l : lines_) l = cleanOutputLine(l, utf8);
+    for (std::string& l : lines_) l = base::cleanOutputLine(l, utf8);
   }
 
   void Draw(Grid& g) const override {

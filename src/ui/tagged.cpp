@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <map>
 
+#include "base/clean.h"
 #include "elebbs/access.h"
 #include "elebbs/areas.h"
 #include "elebbs/codec.h"
 #include "elebbs/format.h"
-#include "ui/clean.h"
 #include "ui/listnav.h"
 #include "ui/screen.h"
 #include "ui/screens.h"
@@ -84,8 +84,8 @@ std::string tagLine(const elebbs::TagRecord& t, const areaInfo& a, int width) {
   }
   char size[32];
   std::snprintf(size, sizeof size, "%*s", kSizeWidth, withCommas(t.Size).c_str());
-  return " " + elebbs::PadCP437(cleanText(name, false), width - kFixedWidth) + "  " +
-         elebbs::PadCP437(cleanText(a.name, false), kAreaWidth) + size + "  " +
+  return " " + elebbs::PadCP437(base::cleanText(name, false), width - kFixedWidth) + "  " +
+         elebbs::PadCP437(base::cleanText(a.name, false), kAreaWidth) + size + "  " +
          elebbs::PadCP437(note, kNoteWidth) + " ";
 }
 
