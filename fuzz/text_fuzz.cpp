@@ -78,9 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (i + 1 < a.size() && a[i + 1] == '\n') ++i;
   }
   std::string joined;
-  for (const std::string& line : ui::splitOutput(std::string(a))) {
-    FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos);
-    joined += line + "\n";
+  const ui::PagerText lines{std::string(a)};
+  for (size_t i = 0; i < lines.Lines(); ++i) {
+    std::string_view line = lines.Line(i);
+    FUZZ_CHECK(line.find_first_of("\r\n") == std::string_view::npos);
+    joined += std::string(line) + "\n";
   }
   FUZZ_CHECK(joined == norm + "\n");
   return 0;

@@ -101,7 +101,14 @@ int run(Startup& st, const elebbs::Settings& settings, bool startNew) {
     std::string msg = st.AreaFailure();
     // The sysop log has always left out an area closed to the caller.
     if (st.outcome != AreaOutcome::NotListed) log.Failed(msg);
-    if (!local) return doorError(drop, st.link, msg);
+    if (!local) {
+      // The caller hears what failed, not where: the BBS's directories are
+      // the sysop's business, and the log has them.
+      return doorError(drop, st.link,
+                       st.outcome == AreaOutcome::LoadFailed
+                           ? "file area " + std::to_string(session.Area) + " could not be opened"
+                           : msg);
+    }
     errLine(msg + "\n");
     if (st.outcome == AreaOutcome::NoArea) {
       errLine("sys=" + sys::Native(sysPath) + " node=" + sys::Native(drop.NodePath) + "\n");

@@ -64,6 +64,14 @@ base::Result<std::string> readHead(Source& src, size_t n) {
   return buf;
 }
 
+// Why a read failed, without the path: the caller is shown the file's name,
+// never the BBS's directories.
+std::string reason(const base::Error& e) {
+  base::Error root = e;
+  while (!root.Cause().Empty()) root = root.Cause();
+  return root.Text();
+}
+
 std::string sizeLine(uint64_t size) { return Comma(size) + (size == 1 ? " byte" : " bytes"); }
 
 std::string factsLine(const FileFacts& file, Source& src) {
@@ -74,7 +82,7 @@ std::string factsLine(const FileFacts& file, Source& src) {
 
 std::string describeText(const FileFacts& file, Source& src, const Limits& limits) {
   auto data = readHead(src, limits.maxText);
-  if (!data) return Shown(file.name, false) + ": cannot be read: " + data.error().Text() + "\n";
+  if (!data) return Shown(file.name, false) + ": cannot be read: " + reason(data.error()) + "\n";
   const bool more = src.Size() > data->size();
   if (more) data->resize(data->size() - cutSequence(*data));
   const size_t shown = data->size();
@@ -146,7 +154,7 @@ Kind Guess(std::string_view name, std::string_view head) {
 
 std::string Describe(const FileFacts& file, Source& src, const Limits& limits) {
   auto head = readHead(src, kPictureHead);
-  if (!head) return Shown(file.name, false) + ": cannot be read: " + head.error().Text() + "\n";
+  if (!head) return Shown(file.name, false) + ": cannot be read: " + reason(head.error()) + "\n";
   const std::string title = Shown(file.name, false);
   switch (Guess(file.name, *head)) {
     case Kind::Picture:

@@ -12,29 +12,31 @@
 
 namespace ui {
 
-std::vector<std::string> splitOutput(std::string t) {
-  std::string norm;
-  norm.reserve(t.size());
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '\r') {
-      norm += '\n';
-      if (i + 1 < t.size() && t[i + 1] == '\n') ++i;
-    } else {
-      norm += t[i];
+PagerText::PagerText(std::string text) : text_(std::move(text)) {
+  // The offsets are 32 bits: more than 4 GB is never captured, and what
+  // would not fit is not shown.
+  if (text_.size() > UINT32_MAX) text_.resize(UINT32_MAX);
+  // Line ends made LF in place: the text only shrinks.
+  size_t w = 0;
+  starts_.push_back(0);
+  for (size_t r = 0; r < text_.size(); ++r) {
+    char c = text_[r];
+    if (c == '\r') {
+      c = '\n';
+      if (r + 1 < text_.size() && text_[r + 1] == '\n') ++r;
     }
+    text_[w++] = c;
+    if (c == '\n') starts_.push_back(static_cast<uint32_t>(w));
   }
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (;;) {
-    size_t nl = norm.find('\n', start);
-    if (nl == std::string::npos) {
-      lines.push_back(norm.substr(start));
-      break;
-    }
-    lines.push_back(norm.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return lines;
+  text_.resize(w);
+  text_.shrink_to_fit();
+  starts_.shrink_to_fit();
+}
+
+std::string_view PagerText::Line(size_t i) const {
+  const size_t from = starts_[i];
+  const size_t to = i + 1 < starts_.size() ? starts_[i + 1] - 1 : text_.size();
+  return std::string_view(text_).substr(from, to - from);
 }
 
 namespace {
@@ -45,16 +47,9 @@ constexpr Attr kFooter{0, 7, false};
 class pager final : public Screen {
  public:
   pager(const std::string& fileName, std::string_view output, const base::Error* err)
-      : title_(" VIEW: " + base::cleanText(fileName, false)) {
-    std::string t(output);
-    if (err) t = "View failed: " + err->Text() + "\r\n" + t;
-    if (t.empty()) t = "(no output)";
-    const bool utf8 = base::readsAsUTF8(t);
-    lines_ = splitOutput(std::move(t));
-    // A viewer shows whatever the file holds: an uploaded ANSI screen or a
-    // binary would otherwise clear, move and retitle the caller's terminal.
-    for (std::string& l : lines_) l = base::cleanOutputLine(l, utf8);
-  }
+      : title_(" VIEW: " + base::cleanText(fileName, false)),
+        utf8_(false),
+        lines_(text(output, err, utf8_)) {}
 
   void Draw(Grid& g) const override {
     const int width = g.Cols() - 1;
@@ -63,7 +58,12 @@ class pager final : public Screen {
     g.Put(1, 1, kTitle, elebbs::PadCP437(title_, width));
     for (int r = 2; r < g.Rows(); ++r) {
       size_t i = pg * per + static_cast<size_t>(r - 2);
-      g.Put(r, 1, kLine, elebbs::PadCP437(i < lines_.size() ? lines_[i] : "", width));
+      // A viewer shows whatever the file holds: an uploaded ANSI screen or
+      // a binary would otherwise clear, move and retitle the caller's
+      // terminal. Only the rows on the screen are cleaned.
+      g.Put(r, 1, kLine,
+            elebbs::PadCP437(i < lines_.Lines() ? base::cleanOutputLine(lines_.Line(i), utf8_) : "",
+                             width));
     }
     g.Put(g.Rows(), 1, kFooter, elebbs::PadCP437(footer(pg, pages(per)), width));
   }
@@ -123,8 +123,17 @@ class pager final : public Screen {
   }
 
  private:
+  // What the pager shows: the output, under the failure when there is one;
+  // utf8 set to how it reads.
+  static std::string text(std::string_view output, const base::Error* err, bool& utf8) {
+    std::string t(output);
+    if (err) t = "View failed: " + err->Text() + "\r\n" + t;
+    if (t.empty()) t = "(no output)";
+    utf8 = base::readsAsUTF8(t);
+    return t;
+  }
   static size_t perPage(int rows) { return static_cast<size_t>(rows - 2); }
-  size_t pages(size_t per) const { return std::max<size_t>(1, (lines_.size() + per - 1) / per); }
+  size_t pages(size_t per) const { return std::max<size_t>(1, (lines_.Lines() + per - 1) / per); }
   static std::string footer(size_t pg, size_t pages) {
     char f[96];
     std::snprintf(f, sizeof f, " Pg %zu/%zu  UP/DN PgUp/PgDn  ESC/Q back ", pg + 1, pages);
@@ -132,7 +141,8 @@ class pager final : public Screen {
   }
 
   const std::string title_;
-  std::vector<std::string> lines_;
+  bool utf8_;
+  const PagerText lines_;
   size_t top_ = 0;
 };
 

@@ -44,9 +44,22 @@ std::unique_ptr<Screen> NewPeek(const Browser& b);
 // name, never the command line (pager.cpp).
 std::unique_ptr<Screen> NewPager(const std::string& fileName, std::string_view output,
                                  const base::Error* err);
-// The pager's lines of a viewer's output: CR LF, a lone CR and a lone LF
-// each end one.
-std::vector<std::string> splitOutput(std::string t);
+// A viewer's output as the pager holds it: the text, its line ends made
+// LF, in one buffer, and where each line starts. CR LF, a lone CR and a
+// lone LF each end a line. Four bytes a line besides the text: a viewer's
+// 4 MB of one-character lines would otherwise cost a string each.
+class PagerText {
+ public:
+  explicit PagerText(std::string text);
+  size_t Lines() const { return starts_.size(); }
+  // Line i, without its line end; i below Lines().
+  std::string_view Line(size_t i) const;
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+  std::vector<uint32_t> starts_;
+};
 // V: the viewer on the selected file (view.cpp).
 Step View(Visit& v, Door& d);
 

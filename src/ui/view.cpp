@@ -1,7 +1,9 @@
 // V: the sysop's viewer command run on the selected file. NetFoss commands
 // talk to the caller themselves over the inherited socket; anything else
 // runs hidden with its output captured and paged. Without a command the
-// door looks inside the file itself (preview/) and pages what it found.
+// door looks inside the file with its own executable in a hidden mode
+// (preview/look.h): one wait and one pager for both, so Esc, a hang-up,
+// the caller's time and the bounds reach a look as they reach any viewer.
 #include "ui/view.h"
 
 #include <cstdio>
@@ -9,8 +11,9 @@
 #include "base/text.h"
 #include "comm/handoff.h"
 #include "elebbs/dates.h"
-#include "preview/preview.h"
+#include "preview/look.h"
 #include "sys/clock.h"
+#include "sys/env.h"
 #include "sys/fs.h"
 #include "sys/run.h"
 #include "sys/winpath.h"
@@ -44,10 +47,16 @@ Step refusedAndBack(Door& d, const base::Error& why) {
 // paged when it is done.
 class viewWait final : public Screen {
  public:
-  viewWait(Visit& v, std::string cmd, std::string fileName, sys::Time until)
-      : v_(v), cmd_(std::move(cmd)), fileName_(std::move(fileName)), until_(until) {
-    run_ = sys::StartCaptured(cmd_, v_.browser.nodePath);
-  }
+  // look: the run is the door's own look inside the file, whose failure
+  // the caller hears of by the file's name only.
+  viewWait(Visit& v, std::unique_ptr<sys::CapturedRun> run, std::string cmd, std::string fileName,
+           sys::Time until, bool look)
+      : v_(v),
+        cmd_(std::move(cmd)),
+        fileName_(std::move(fileName)),
+        until_(until),
+        look_(look),
+        run_(std::move(run)) {}
   ~viewWait() override {
     if (!done_) run_->Stop();
   }
@@ -77,6 +86,11 @@ class viewWait final : public Screen {
     done_ = true;
     sys::Captured c = run_->Finish();
     v_.log->View(cmd_, c.failed ? &c.err : nullptr);
+    if (look_ && c.failed) {
+      // Ended by its bounds, or it could not start: the log has why, in
+      // words (and paths) for the sysop; the caller hears of the file.
+      c.err = base::NewError("the look inside " + fileName_ + " was stopped");
+    }
     if (timedOut) {
       if (!c.output.empty() && c.output.back() != '\n' && c.output.back() != '\r') {
         c.output += "\r\n";
@@ -97,6 +111,7 @@ class viewWait final : public Screen {
   const std::string cmd_;
   const std::string fileName_;
   const sys::Time until_;
+  const bool look_;
   std::unique_ptr<sys::CapturedRun> run_;
   bool done_ = false;
 };
@@ -109,15 +124,19 @@ Step lookInside(Visit& v, Door& d, const elebbs::FileEntry& e, const std::string
   if (e.Hdr.Missing() || !info || info->isDir) {
     return refused(d, base::NewError("File is offline"));
   }
-  // Shown at once: nothing is read, or painted, until the look is done.
-  d.PaintNow("Viewing...");
-  preview::FileSource src(path, info->size);
-  preview::Limits limits;
-  limits.clock = d.Clock();
-  std::string text = preview::Describe(
-      {.name = e.Name(), .date = elebbs::FormatDate(e.Hdr.FileDate)}, src, limits);
-  v.log->View("built-in viewer on " + e.Name(), nullptr);
-  return Push(NewPager(e.Name(), text, nullptr));
+  const std::string what = "built-in viewer on " + e.Name();
+  auto exe = sys::ExecutablePath();
+  if (!exe) {
+    v.log->View(what, &exe.error());
+    return refused(d, base::NewError("cannot look inside " + e.Name() + ": the viewer cannot start"));
+  }
+  // Shown at once: the wait for the look paints nothing else.
+  d.PaintNow(kWaiting);
+  return Push(std::make_unique<viewWait>(
+      v,
+      sys::StartProgram(*exe, preview::LookArgs(path, e.Name(), elebbs::FormatDate(e.Hdr.FileDate)),
+                        v.browser.nodePath, preview::kLookBounds),
+      what, e.Name(), d.Now() + std::chrono::seconds(v.viewTime), true));
 }
 
 }  // namespace
@@ -239,8 +258,9 @@ Step View(Visit& v, Door& d) {
 
   // Shown at once: the wait for the viewer paints nothing else.
   d.PaintNow(kWaiting);
-  return Push(
-      std::make_unique<viewWait>(v, cmd, e->Name(), d.Now() + std::chrono::seconds(v.viewTime)));
+  return Push(std::make_unique<viewWait>(v, sys::StartCaptured(cmd, v.browser.nodePath), cmd,
+                                         e->Name(), d.Now() + std::chrono::seconds(v.viewTime),
+                                         false));
 }
 
 }  // namespace ui

@@ -89,12 +89,10 @@ class Visit {
   elebbs::NewFiles news;
   // The area the caller opened from the area list, once one was.
   std::unique_ptr<elebbs::LoadedArea> opened;
-  // The title of the S listing on screen; "" when none is. sinceAt and
-  // sinceShown: by entry of the S listing, its upload time (seconds) and
-  // whether it has been on the caller's screen.
+  // The title of the S listing on screen; "" when none is. sinceShown:
+  // what of it has reached the caller's screen, which moves the marks.
   std::string sinceTitle;
-  std::vector<int64_t> sinceAt;
-  std::vector<bool> sinceShown;
+  elebbs::ShownListing sinceShown;
   std::vector<elebbs::AreaTally> tallies;
   bool tallied = false;
 };
