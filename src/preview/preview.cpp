@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/clean.h"
 #include "base/cp437.h"
 #include "base/text.h"
 #include "preview/archive.h"
 #include "sys/fs.h"
-#include "ui/clean.h"
 
 namespace preview {
 
@@ -88,7 +88,7 @@ std::string describeText(const FileFacts& file, Source& src, const Limits& limit
   const size_t shown = data->size();
   // One character set for the whole text, as for a viewer's output; the
   // pager then takes out escape sequences and control bytes.
-  std::string out = ui::readsAsUTF8(*data) ? std::move(*data) : base::cp437ToString(*data);
+  std::string out = base::readsAsUTF8(*data) ? std::move(*data) : base::cp437ToString(*data);
   if (more) {
     if (!out.empty() && out.back() != '\n') out += '\n';
     out += "(the first " + sizeLine(shown) + " of " + sizeLine(src.Size()) + " are shown)\n";
@@ -124,8 +124,8 @@ std::string Comma(uint64_t n) {
 }
 
 std::string Shown(std::string_view bytes, bool keepLF) {
-  return ui::cleanText(ui::readsAsUTF8(bytes) ? std::string(bytes) : base::cp437ToString(bytes),
-                       keepLF);
+  return base::cleanText(base::readsAsUTF8(bytes) ? std::string(bytes) : base::cp437ToString(bytes),
+                         keepLF);
 }
 
 bool LooksLikeText(std::string_view head) {

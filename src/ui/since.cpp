@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "elebbs/dates.h"
-#include "ui/app.h"
+#include "ui/visit.h"
 
 namespace ui {
 
@@ -76,32 +76,19 @@ elebbs::FileList byUpload(elebbs::FileList found, sys::Time now, std::vector<int
 
 }  // namespace
 
-base::Status App::searchSince() {
-  auto scope = promptScope();
-  if (!scope) return base::Fail(scope.error());
-  auto shown = listSince(*scope);
-  if (!shown) return base::Fail(shown.error());
-  if (!*shown) flash(kNoNewFiles);
-  return {};
-}
-
-base::Result<bool> App::listSince(elebbs::ScanScope scope) {
+bool Visit::ListSince(Door& d, elebbs::ScanScope scope) {
   // Shown at once: nothing is read, or painted, until the scan is done.
-  (void)paint([this](Grid& g) {
-    browserScene(g);
-    StatusRow(g, "Scanning...", kStatusColour);
-  });
-  const sys::Time t = now();
+  d.PaintNow("Scanning...");
+  const sys::Time t = d.Now();
   const elebbs::NewFiles& n = news;
   elebbs::MatchTest isNew = [&n, t](const elebbs::FileEntry& e) {
     return n.IsNewRaw(e.AreaNum(), e.Hdr.UploadDate, t);
   };
   // The host's new-files scan covers only the areas the sysop put in it;
   // the caller's own area is searched whatever its setting.
-  elebbs::AreaTest inScan = [](const elebbs::FilesArea& a) { return (a.Attrib & 0x01) != 0; };
+  elebbs::AreaTest inScan = [](const elebbs::FilesArea& a) { return elebbs::InNewFilesScan(a); };
   sinceFilter pre(elebbs::UnixSeconds(news.Since()), t);
   bool cut = false;
-  if (browser.install == nullptr || browser.area == nullptr) return false;
   elebbs::FileList found =
       elebbs::ScanFiles(*browser.install, *browser.area, scope, access, isNew, &pre, &cut, inScan);
   const std::string title = news.Title() + " / " + std::string(elebbs::Label(scope));
@@ -120,13 +107,13 @@ base::Result<bool> App::listSince(elebbs::ScanScope scope) {
   browser.ShowListing(full, std::move(found), t);
   sinceTitle = full;
   if (cut) {
-    (void)draw();
-    flash("Showing the first 65,535 matches");
+    d.PaintNow();
+    d.Flash("Showing the first 65,535 matches");
   }
   return true;
 }
 
-void App::noteSeen() {
+void Visit::Seen() {
   if (sinceTitle.empty() || browser.listing != sinceTitle) return;
   const size_t n = browser.List().size();
   const size_t page = static_cast<size_t>(browser.pageSize);
