@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 using testsupport::DoorScreen;
 using testsupport::VtScreen;
 
-constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+using testsupport::kMouseOn;
 
 // Area 1 holds README.TXT of 70 lines, paged by cat; area 2 is another
 // area for the area list.
@@ -30,17 +30,6 @@ constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
   if (auto r = testsupport::PagedReadme(d, 70); !r) return r;
   d.bbs.AddArea({.num = 2, .name = "Games"});
   d.bbs.AddFile(2, {.name = "TETRIS.ZIP", .size = 5000, .description = "Blocks"});
-  return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult startWithMouse(DoorScreen& d) {
-  d.answers = true;
-  if (auto r = d.Start(); !r) return r;
-  if (!d.WaitFor([&](const VtScreen&) {
-        return d.door->Received().find(kMouseOn) != std::string::npos;
-      })) {
-    return ::testing::AssertionFailure() << "mouse reports never turned on";
-  }
   return ::testing::AssertionSuccess();
 }
 
@@ -96,7 +85,7 @@ TEST(EveryScreen, CtrlLDrawsItAgainAtTheAnsweredSize) {
 TEST(EveryScreen, TheMouseInTheAreaList) {
   DoorScreen d;
   ASSERT_TRUE(twoAreas(d));
-  ASSERT_TRUE(startWithMouse(d));
+  ASSERT_TRUE(testsupport::StartWithMouse(d));
   d.Send("a");
   ASSERT_TRUE(rowHas(d, 24, "1/2 ")) << d.screen.Dump();
   const int games = d.screen.Row(5).find("Games") != std::string::npos ? 5 : 4;
@@ -123,7 +112,7 @@ TEST(EveryScreen, TheMouseInTheAreaList) {
 TEST(EveryScreen, TheMouseInTheTagList) {
   DoorScreen d;
   ASSERT_TRUE(twoAreas(d));
-  ASSERT_TRUE(startWithMouse(d));
+  ASSERT_TRUE(testsupport::StartWithMouse(d));
   d.Send(" t");
   ASSERT_TRUE(rowHas(d, 3, "README.TXT")) << d.screen.Dump();
   d.Click(24, static_cast<int>(d.screen.Row(24).find("C=Clear")) + 1);
@@ -142,7 +131,7 @@ TEST(EveryScreen, TheMouseInTheTagList) {
 TEST(EveryScreen, TheMouseInThePagerTheHelpAndTheQuestions) {
   DoorScreen d;
   ASSERT_TRUE(twoAreas(d));
-  ASSERT_TRUE(startWithMouse(d));
+  ASSERT_TRUE(testsupport::StartWithMouse(d));
   d.Send("v");
   ASSERT_TRUE(rowHas(d, 24, " Pg 1/4 ")) << d.screen.Dump();
   d.Click(10, 10, 5);
