@@ -102,3 +102,34 @@ TEST(RunPosix, EndsAsBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file name no shell line could hold as text reaches the command whole,
+// whatever quotes the sysop's template puts around "@", and nothing in it
+// runs.
+TEST(RunPosix, TheFileIsAnArgumentTheShellDoesNotParse) {
+  testsupport::TempDir t;
+  const std::string name =
+      "kit (pascal+c) it's; $(touch owned) `touch owned2` \"q\" \\ $HOME *.txt";
+  struct Case {
+    std::string before, after;  // the template around "@"
+  } cases[] = {
+      {"printf '%s|' ", ""},       {"printf '%s|' \"", "\""},      {"printf '%s|' '", "'"},
+      {"printf '%s|' x\"", "\"y"}, {"printf '%s|' \"it's \"", ""}, {"printf '%s|' '\"'", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string line = c.before + sys::FileArgument(c.before) + c.after;
+    sys::Captured got = sys::StartCapturedOn(line, name, t.path())->Finish();
+    ASSERT_FALSE(got.failed) << line << ": " << got.err.Text() << got.output;
+    std::string want = name + "|";
+    if (c.before.ends_with("x\"")) want = "x" + name + "y|";
+    if (c.before.ends_with("\"it's \"")) want = "it's " + name + "|";
+    if (c.before.ends_with("'\"'")) want = "\"" + name + "|";
+    EXPECT_EQ(got.output, want) << line;
+  }
+  EXPECT_FALSE(std::ifstream(t.Join("owned")));
+  EXPECT_FALSE(std::ifstream(t.Join("owned2")));
+}
+
+}  // namespace

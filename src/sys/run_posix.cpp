@@ -26,6 +26,8 @@ namespace sys {
 // cmd.exe's own, and then what /bin/sh would expand, quote or run.
 std::string_view InterpreterSpecialChars() { return "&|<>^%\"$`'\\;()*?[]{}!#~"; }
 
+bool FileAsArgument() { return true; }
+
 namespace {
 
 // The step of the settling waits: short against the graces, long enough
@@ -96,7 +98,8 @@ class posixRun final : public CapturedRun {
     if (!done_) Stop();
   }
 
-  void start(const std::string& commandLine, const std::string& dir);
+  // file: the shell's $1, when not null.
+  void start(const std::string& commandLine, const std::string& dir, const std::string* file);
   bool Pump(Duration wait) override;
   void Stop() override;
   Captured Finish() override;
@@ -123,7 +126,8 @@ class posixRun final : public CapturedRun {
   Captured c_;
 };
 
-void posixRun::start(const std::string& commandLine, const std::string& dir) {
+void posixRun::start(const std::string& commandLine, const std::string& dir,
+                     const std::string* file) {
   done_ = true;  // until the viewer runs
   int pipefd[2];
   if (::pipe2(pipefd, O_CLOEXEC) != 0) {
@@ -181,7 +185,14 @@ void posixRun::start(const std::string& commandLine, const std::string& dir) {
       (void)!::write(keep, &e, sizeof e);
       ::_exit(127);
     }
-    ::execl("/bin/sh", "sh", "-c", commandLine.c_str(), static_cast<char*>(nullptr));
+    // The file goes in as an argument ("sh" is the shell's $0): the shell
+    // expands "$1" to it without reading it as shell text.
+    if (file) {
+      ::execl("/bin/sh", "sh", "-c", commandLine.c_str(), "sh", file->c_str(),
+              static_cast<char*>(nullptr));
+    } else {
+      ::execl("/bin/sh", "sh", "-c", commandLine.c_str(), static_cast<char*>(nullptr));
+    }
     int e = errno;
     (void)!::write(keep, &e, sizeof e);
     ::_exit(127);
@@ -332,7 +343,15 @@ Captured posixRun::Finish() {
 std::unique_ptr<CapturedRun> StartCaptured(const std::string& commandLine, const std::string& dir,
                                            TimeSource& waits) {
   auto run = std::make_unique<posixRun>(waits);
-  run->start(commandLine, dir);
+  run->start(commandLine, dir, nullptr);
+  return run;
+}
+
+std::unique_ptr<CapturedRun> StartCapturedOn(const std::string& commandLine,
+                                             const std::string& file, const std::string& dir,
+                                             TimeSource& waits) {
+  auto run = std::make_unique<posixRun>(waits);
+  run->start(commandLine, dir, &file);
   return run;
 }
 

@@ -245,7 +245,9 @@ class App {
 
   // Viewer (view.cpp, pager.cpp).
   base::Status view();
-  base::Status runCaptured(const std::string& cmd, const std::string& fileName);
+  // file: handed to the interpreter as its argument when not empty.
+  base::Status runCaptured(const std::string& cmd, const std::string& fileName,
+                           const std::string& file);
   // The built-in viewer, when brovex.ini names no command.
   base::Status lookInside(const elebbs::FileEntry& e, const std::string& path);
 

@@ -25,13 +25,16 @@ constexpr auto kOutputWait = std::chrono::milliseconds(50);
 constexpr auto kKeyLook = std::chrono::milliseconds(1);
 }  // namespace
 
-std::string expandView(std::string_view tmpl, std::string_view path, int32_t node,
-                       uintptr_t handle) {
+namespace {
+
+// path, or the shell's reference to its argument where pathIsArgument.
+std::string expand(std::string_view tmpl, std::string_view path, bool pathIsArgument, int32_t node,
+                   uintptr_t handle) {
   std::string out;
   out.reserve(tmpl.size() + path.size());
   for (size_t i = 0; i < tmpl.size(); ++i) {
     if (tmpl[i] == '@') {
-      out += path;
+      out += pathIsArgument ? sys::FileArgument(out) : std::string(path);
     } else if (tmpl[i] == '*' && i + 1 < tmpl.size() &&
                (tmpl[i + 1] == 'N' || tmpl[i + 1] == 'n')) {
       out += std::to_string(node);
@@ -45,6 +48,17 @@ std::string expandView(std::string_view tmpl, std::string_view path, int32_t nod
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string expandView(std::string_view tmpl, std::string_view path, int32_t node,
+                       uintptr_t handle) {
+  return expand(tmpl, path, false, node, handle);
+}
+
+std::string expandViewArgument(std::string_view tmpl, int32_t node, uintptr_t handle) {
+  return expand(tmpl, "", true, node, handle);
 }
 
 bool isNetFoss(std::string_view tmpl) {
@@ -114,15 +128,19 @@ base::Status App::view() {
   if (tmpl.empty()) return lookInside(*e, path);
   path = sys::Native(path);
 
+  // Where the shell takes the file as an argument, no name needs refusing;
+  // NetFoss commands go through the hand-over's own line and keep the test.
+  const bool asArgument = sys::FileAsArgument() && !isNetFoss(tmpl);
   std::string_view special = sys::InterpreterSpecialChars();
-  for (char c : path) {
+  for (char c : asArgument ? std::string_view() : std::string_view(path)) {
     if (static_cast<unsigned char>(c) < 32 || special.find(c) != std::string_view::npos) {
       return base::Fail("cannot view " + sys::winpath::Base(path) +
-                  ": its name holds a character the viewer command cannot take");
+                        ": its name holds a character the viewer command cannot take");
     }
   }
 
-  std::string cmd = expandView(tmpl, path, node, handle);
+  std::string cmd =
+      asArgument ? expandViewArgument(tmpl, node, handle) : expandView(tmpl, path, node, handle);
   if (isNetFoss(tmpl) && handle != 0 && !hasHandleToken(tmpl)) {
     std::string nodeArg = "/N" + std::to_string(node);
     cmd = insertAfterFirst(cmd, nodeArg + " /H" + std::to_string(static_cast<uint64_t>(handle)));
@@ -141,7 +159,7 @@ base::Status App::view() {
     return s;
   }
 
-  return runCaptured(cmd, e->Name());
+  return runCaptured(cmd, e->Name(), asArgument ? path : "");
 }
 
 base::Status App::lookInside(const elebbs::FileEntry& e, const std::string& path) {
@@ -165,13 +183,15 @@ base::Status App::lookInside(const elebbs::FileEntry& e, const std::string& path
   return {};
 }
 
-base::Status App::runCaptured(const std::string& cmd, const std::string& fileName) {
+base::Status App::runCaptured(const std::string& cmd, const std::string& fileName,
+                              const std::string& file) {
   // Shown at once: the wait for the viewer paints nothing else.
   (void)paint([this](Grid& g) {
     browserScene(g);
     StatusRow(g, "Viewing... Esc cancels", kStatusColour);
   });
-  auto run = sys::StartCaptured(cmd, browser.nodePath);
+  auto run = file.empty() ? sys::StartCaptured(cmd, browser.nodePath)
+                          : sys::StartCapturedOn(cmd, file, browser.nodePath);
   const sys::Time until = sys::Now() + std::chrono::seconds(viewTime);
   bool timedOut = false;
   // The door's one thread takes turns: the viewer's output, then a look at
