@@ -88,6 +88,11 @@ class Canvas {
     if (how == 2) fillRow(row_, 0, width_);
   }
   Pen& pen() { return pen_; }
+  // Room for rows rows at once: growing row by row would copy the canvas
+  // again and again, which for a long art file costs more than reading it.
+  void Reserve(size_t rows) {
+    cells_.reserve(std::min(rows, static_cast<size_t>(maxRows_)) * static_cast<size_t>(width_));
+  }
 
   Cells Take(bool& cut) {
     cut = cut_;
@@ -250,6 +255,9 @@ Art ReadArt(std::string_view bytes, bool ice, const ArtLimits& limits) {
   Canvas canvas(width, maxRows, art.iceColours);
 
   std::string_view text = bytes.substr(0, art.sauce.contentEnd);
+  // Lines of text are rows of the canvas, as a rule: an estimate that
+  // costs one quick pass.
+  canvas.Reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   for (size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<uint8_t>(text[i]);
     if (b == kEof) break;

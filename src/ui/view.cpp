@@ -185,6 +185,12 @@ base::Status App::lookInside(const elebbs::FileEntry& e, const std::string& path
 
 base::Status App::runCaptured(const std::string& cmd, const std::string& fileName,
                               const std::string& file) {
+  // The sysop's log names the file where the line refers to it as "$1".
+  std::string logged = cmd;
+  for (size_t at = 0; !file.empty() && (at = logged.find("$1", at)) != std::string::npos;
+       at += file.size()) {
+    logged.replace(at, 2, file);
+  }
   // Shown at once: the wait for the viewer paints nothing else.
   (void)paint([this](Grid& g) {
     browserScene(g);
@@ -215,7 +221,7 @@ base::Status App::runCaptured(const std::string& cmd, const std::string& fileNam
     if (k && k->Kind == comm::KeyEsc) {
       run->Stop();
       base::Error cancelled = base::NewError("View cancelled");
-      log->View(cmd, &cancelled);
+      log->View(logged, &cancelled);
       return base::Fail(cancelled);
     }
     if (viewTime > 0 && sys::Now() >= until) {
@@ -225,7 +231,7 @@ base::Status App::runCaptured(const std::string& cmd, const std::string& fileNam
     }
   }
   sys::Captured c = run->Finish();
-  log->View(cmd, c.failed ? &c.err : nullptr);
+  log->View(logged, c.failed ? &c.err : nullptr);
   if (timedOut) {
     if (!c.output.empty() && c.output.back() != '\n' && c.output.back() != '\r') {
       c.output += "\r\n";
