@@ -129,11 +129,11 @@ base::Status uncompressed(const Bmp& m, Shrinker& out, const PictureLimits& limi
     if (auto s = stopped(limits); !s) return s;
     const uint64_t at = m.pixels + i * stride;
     if (at + stride > m.s.size()) break;  // cut short: the rest stays black
-    const auto* row = reinterpret_cast<const uint8_t*>(m.s.data() + at);
-    for (uint64_t x = 0; x < m.w; ++x) {
+    const auto* row = reinterpret_cast<const uint8_t*>(m.s.data() + static_cast<size_t>(at));
+    for (size_t x = 0; x < static_cast<size_t>(m.w); ++x) {
       uint8_t* px = rgb.data() + x * 3;
       if (m.bpp <= 8) {
-        const uint64_t bit = x * m.bpp;
+        const size_t bit = x * m.bpp;
         const uint32_t v = (row[bit / 8] >> (8 - m.bpp - bit % 8)) & ((1u << m.bpp) - 1);
         std::copy_n(m.palette[v].begin(), 3, px);
       } else if (m.bpp == 24) {
@@ -166,7 +166,9 @@ base::Status runLength(const Bmp& m, Shrinker& out, const PictureLimits& limits)
     std::fill(rgb.begin(), rgb.end(), uint8_t{0});
   };
   auto put = [&](uint32_t index) {
-    if (x < m.w) std::copy_n(m.palette[index & 0xFF].begin(), 3, rgb.data() + x * 3);
+    if (x < m.w) {
+      std::copy_n(m.palette[index & 0xFF].begin(), 3, rgb.data() + static_cast<size_t>(x) * 3);
+    }
     ++x;
   };
   size_t i = m.pixels;

@@ -41,13 +41,14 @@ void Shrinker::AddRow(uint64_t y, const uint8_t* data, size_t bytes, uint64_t co
                       uint64_t dx) {
   if (y >= srcH_ || count == 0) return;
   const auto accW = static_cast<uint64_t>(accW_);
-  uint64_t* row = sum_.data() + (y * static_cast<uint64_t>(accH_) / srcH_) * accW * 4;
+  uint64_t* row =
+      sum_.data() + static_cast<size_t>(y * static_cast<uint64_t>(accH_) / srcH_ * accW * 4);
   // The box of column x is x * accW / srcW; stepping x by dx steps that
   // quotient by a whole part and a remainder, so no pixel costs a division.
   uint64_t q = x0 * accW / srcW_, r = x0 * accW % srcW_;
   const uint64_t step = dx * accW, qs = step / srcW_, rs = step % srcW_;
   for (uint64_t i = 0; i < count && q < accW; ++i, data += bytes) {
-    uint64_t* box = row + q * 4;
+    uint64_t* box = row + static_cast<size_t>(q) * 4;
     box[0] += data[0];
     box[1] += data[1];
     box[2] += data[2];
@@ -77,7 +78,7 @@ Pixels Shrinker::Take() const {
           p.rgb.data() +
           (static_cast<size_t>(y) * static_cast<size_t>(outW_) + static_cast<size_t>(x)) * 3;
       for (int c = 0; c < 3; ++c) {
-        out[c] = box[3] == 0 ? 0 : static_cast<uint8_t>((box[c] + box[3] / 2) / box[3]);
+        out[c] = static_cast<uint8_t>(box[3] == 0 ? 0 : (box[c] + box[3] / 2) / box[3]);
       }
     }
   }
