@@ -23,6 +23,7 @@
 #include "benchkit.h"
 #include "elebbs/filedb.h"
 #include "elebbs/install.h"
+#include "support/archives.h"
 #include "support/doorproc.h"
 #include "support/proc.h"
 #include "support/random.h"
@@ -88,6 +89,85 @@ int readAll(int n, char** files) {
   return 0;
 }
 
+// -fair keep|reuse BYTES FILE...: the fair floor's reader. Reads each file
+// whole, a text file (.txt) into memory of its own that is kept ("keep",
+// as an opened area keeps its text) or into one buffer for all ("reuse",
+// as a search reads area after area); passes once over every byte of the
+// text files; then writes BYTES of fresh memory, the size of what the
+// door's result holds. The least a door can do that reads, looks at every
+// description and builds a result.
+int fairRead(int n, char** argv) {
+  if (n < 2) return 1;
+  const bool keep = std::string_view(argv[0]) == "keep";
+  const size_t result = static_cast<size_t>(std::strtoull(argv[1], nullptr, 10));
+  std::vector<std::unique_ptr<char[]>> kept;
+  std::unique_ptr<char[]> reused;
+  size_t reusedSize = 0;
+  static char head[128 << 10];
+  size_t sink = 0;
+  for (int i = 2; i < n; ++i) {
+    const std::string_view name = argv[i];
+    int fd = ::open(argv[i], O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 1;
+    if (!name.ends_with(".txt") && !name.ends_with(".TXT")) {
+      while (::read(fd, head, sizeof head) > 0) {
+      }
+      ::close(fd);
+      continue;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return 1;
+    const size_t size = static_cast<size_t>(st.st_size);
+    char* buf = nullptr;
+    if (keep) {
+      kept.push_back(std::make_unique_for_overwrite<char[]>(size + 1));
+      buf = kept.back().get();
+    } else {
+      if (reusedSize < size + 1) {
+        reused = std::make_unique_for_overwrite<char[]>(size + 1);
+        reusedSize = size + 1;
+      }
+      buf = reused.get();
+    }
+    size_t got = 0;
+    for (ssize_t r; (r = ::read(fd, buf + got, size + 1 - got)) > 0;) got += static_cast<size_t>(r);
+    ::close(fd);
+    // One look at every byte, in rounds the compiler vectorises.
+    size_t at = 0;
+    for (; at + 64 <= got; at += 64) {
+      size_t count = 0;
+      for (size_t j = 0; j < 64; ++j) count += buf[at + j] == '\r';
+      sink += count;
+    }
+    for (; at < got; ++at) sink += buf[at] == '\r';
+  }
+  auto out = std::make_unique_for_overwrite<char[]>(result + 1);
+  std::memset(out.get(), static_cast<int>(sink & 0x7F), result + 1);
+  volatile char touched = out[result / 2];
+  (void)touched;
+  return 0;
+}
+
+// The fair floor: fairRead over files, in milliseconds.
+double fairFloor(const char* mode, size_t resultBytes, const std::vector<std::string>& files) {
+  std::vector<std::string> own = {self, "-fair", mode, std::to_string(resultBytes)};
+  own.insert(own.end(), files.begin(), files.end());
+  double ms = benchkit::RunMs(own);
+  if (ms < 0) die("the fair floor's reader failed");
+  return ms;
+}
+
+// Bytes of the text files, and of a listed entry as the door keeps it.
+size_t fileBytes(const std::vector<std::string>& files) {
+  size_t n = 0;
+  for (const std::string& f : files) {
+    struct stat st;
+    if ((f.ends_with(".txt") || f.ends_with(".TXT")) && ::stat(f.c_str(), &st) == 0)
+      n += static_cast<size_t>(st.st_size);
+  }
+  return n;
+}
+
 // The faster of cat and readAll over the same files, in milliseconds.
 double readFloor(const std::vector<std::string>& files) {
   std::vector<std::string> cat = {"cat"}, own = {self, "-read"};
@@ -128,15 +208,19 @@ void quit(doorproc::Door& d, std::string_view keys) {
 
 // 1. Process start to the first whole frame, against reading the area's two
 // database files whole and listing its directory once.
-Row openBigArea(const Site& s) {
-  std::vector<double> door, floor;
+std::vector<Row> openBigArea(const Site& s) {
+  std::vector<double> door, floor, fair;
   const std::string dir = s.in.AreaDir(1);
+  // The opened list: the text file kept whole (read by the fair reader
+  // itself) and an entry for each file.
+  const size_t listBytes = kBigArea * sizeof(elebbs::FileEntry);
   for (int run = 0; run <= kOpenRuns; ++run) {
     // The floor first: it leaves the files in the page cache for the door
     // as the door leaves them for the next round's floor.
     double cat = readFloor({s.in.HdrPath(1), s.in.TxtPath(1)});
     double ls = benchkit::RunMs({"ls", "-f", dir});
     if (ls < 0) die("ls failed");
+    double fairMs = fairFloor("keep", listBytes, {s.in.HdrPath(1), s.in.TxtPath(1)});
     auto d = startDoor(s);
     benchkit::FrameReader fr(d->CallerFd());
     if (!fr.WaitFrame(0, 60s)) die("no first frame: " + d->Stderr());
@@ -145,14 +229,13 @@ Row openBigArea(const Site& s) {
     if (run == 0) continue;  // warms the caches
     door.push_back(ms);
     floor.push_back(cat + ls);
+    fair.push_back(fairMs + ls);
   }
-  double f = Median(door), fl = Median(floor);
-  return {"1 open a 20,000-file area",
-          fmt("%.1f ms", f),
-          fmt("%.1f ms", fl),
-          fmt("%.2f", f / fl),
-          "<= 2",
-          f / fl <= 2 ? 1 : 0};
+  double f = Median(door), fl = Median(floor), fa = Median(fair);
+  return {{"1 open a 20,000-file area", fmt("%.1f ms", f), fmt("%.1f ms", fl), fmt("%.2f", f / fl),
+           "<= 2", f / fl <= 2 ? 1 : 0},
+          {"1 open, against the fair floor", fmt("%.1f ms", f), fmt("%.1f ms", fa),
+           fmt("%.2f", f / fa), "<= 1.3", f / fa <= 1.3 ? 1 : 0}};
 }
 
 // 2. and 5. An All-groups keyword search: scope key to the whole listing
@@ -167,7 +250,12 @@ std::vector<Row> searchEverything(const Site& s) {
   }
   const std::string title = std::string("Key ") + benchinstall::kKeyword + " / All (" +
                             std::to_string(kAreas * kPerArea / 10) + ")";
-  std::vector<double> door, floor, fixed, growth;
+  std::vector<double> door, floor, fair, fixed, growth;
+  // The listing: an entry and the texts of each file listed, as long as
+  // the text file's bytes per file on average.
+  const size_t listed = kAreas * kPerArea / 10;
+  const size_t listBytes =
+      listed * (sizeof(elebbs::FileEntry) + fileBytes(all) / (kAreas * kPerArea));
   for (int run = 0; run <= kSearchRuns; ++run) {
     auto d = startDoor(s);
     benchkit::FrameReader fr(d->CallerFd());
@@ -180,6 +268,7 @@ std::vector<Row> searchEverything(const Site& s) {
     // The floor while the door waits for the scope key, so that both find
     // the files as warm.
     double cat = readFloor(all);
+    double fairMs = fairFloor("reuse", listBytes, all);
     mark = fr.Bytes();
     int64_t cpu0 = benchkit::CpuNs(d->Pid());
     const long hwm0 = benchkit::StatusKB(d->Pid(), "VmHWM");
@@ -203,15 +292,19 @@ std::vector<Row> searchEverything(const Site& s) {
     if (run == 0) continue;
     door.push_back(ms);
     floor.push_back(cat);
+    fair.push_back(fairMs);
     fixed.push_back(static_cast<double>(hwm0));
     growth.push_back(static_cast<double>(hwm - hwm0) * 1024 / (kAreas * kPerArea / 10));
   }
-  double f = Median(door), fl = Median(floor), grew = Median(growth), base = Median(fixed);
+  double f = Median(door), fl = Median(floor), fa = Median(fair), grew = Median(growth),
+         base = Median(fixed);
   // The peak before the search is the door's code, its libraries and the
   // opened area: a size the door has whatever it lists. What each listed
   // entry costs is what the search added on top of it.
   return {{"2 search 300 x 1,000 files", fmt("%.1f ms", f), fmt("%.1f ms", fl), fmt("%.2f", f / fl),
            "<= 2.5", f / fl <= 2.5 ? 1 : 0},
+          {"2 search, against the fair floor", fmt("%.1f ms", f), fmt("%.1f ms", fa),
+           fmt("%.2f", f / fa), "<= 1.3", f / fa <= 1.3 ? 1 : 0},
           {"5 memory a listed entry adds", fmt("%.0f B", grew), "", "", "<= 300 B",
            grew <= 300 ? 1 : 0},
           {"5 door's fixed size", kibOrMB(base), "", "", "report", -1}};
@@ -314,10 +407,10 @@ std::vector<Row> keyLatency(const Site& s) {
   }
   quit(*d, "Q");
   double med = Median(key), p99 = benchkit::Percentile(key, 0.99), e = Median(rtt);
-  return {
-      {"3 key to frame, median", fmt("%.3f ms", med), fmt("%.3f ms echo", e), fmt("%.1f", med / e),
-       "<= 1 ms", med <= 1 ? 1 : 0},
-      {"3 key to frame, 99th percentile", fmt("%.3f ms", p99), "", "", "<= 5 ms", p99 <= 5 ? 1 : 0}};
+  return {{"3 key to frame, median", fmt("%.3f ms", med), fmt("%.3f ms echo", e),
+           fmt("%.1f", med / e), "<= 1 ms", med <= 1 ? 1 : 0},
+          {"3 key to frame, 99th percentile", fmt("%.3f ms", p99), "", "", "<= 5 ms",
+           p99 <= 5 ? 1 : 0}};
 }
 
 // 6. Bytes on the wire per key, in the big area: a Down key that stays on
@@ -341,9 +434,12 @@ std::vector<Row> wireBytes(const Site& s) {
     if (std::getenv("BENCH_DEBUG")) {
       std::string esc;
       for (char c : fr.Received().substr(mark)) {
-        if (c == 27) esc += "\\e";
-        else if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) esc += "~";
-        else esc += c;
+        if (c == 27)
+          esc += "\\e";
+        else if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+          esc += "~";
+        else
+          esc += c;
       }
       std::fprintf(stderr, "%s\n", esc.c_str());
     }
@@ -368,9 +464,10 @@ std::vector<Row> wireBytes(const Site& s) {
     return t / static_cast<double>(v.size());
   };
   double dn = mean(down), tg = mean(toggle), pg = mean(page);
-  return {{"6 bytes per Down key in a page", fmt("%.0f B", dn), "", "", "<= 300 B", dn <= 300 ? 1 : 0},
-          {"6 bytes per tag toggle", fmt("%.0f B", tg), "", "", "<= 400 B", tg <= 400 ? 1 : 0},
-          {"6 bytes per page change", fmt("%.0f B", pg), "", "", "report", -1}};
+  return {
+      {"6 bytes per Down key in a page", fmt("%.0f B", dn), "", "", "<= 300 B", dn <= 300 ? 1 : 0},
+      {"6 bytes per tag toggle", fmt("%.0f B", tg), "", "", "<= 400 B", tg <= 400 ? 1 : 0},
+      {"6 bytes per page change", fmt("%.0f B", pg), "", "", "report", -1}};
 }
 
 // Reads the caller's end at 960 bytes a second, a 9,600-bit/s line, for
@@ -617,10 +714,138 @@ Row sortLargest(const std::string& root) {
           worst <= 50 ? 1 : 0};
 }
 
+// 9. Looks at uploads made to hold the door. Time from Esc to the browser
+// while the built-in viewer is a second deep in a bzip2 bomb (3.9 GB of
+// zeros in 24 KB); then the door's peak memory while it pages 4 MB of
+// short lines, from a viewer command and from the built-in viewer.
+std::vector<Row> looks(const std::string& root) {
+  Site site{fixture::Install(root + "/v"), ""};
+  fixture::Install& in = site.in;
+  in.AddArea({.num = 1, .name = "Uploads"});
+  std::string lines;
+  for (int n = 0; lines.size() < (size_t{4} << 20) - (64 << 10); ++n) {
+    lines += std::to_string(n % 10) + "\n";
+  }
+  const std::string bomb = testsupport::Bzip2Bomb(480);
+  if (bomb.empty()) die("no bzip2 bomb");
+  for (const auto& [name, bytes] :
+       {std::pair<std::string, const std::string*>{"BOMB.TBZ", &bomb}, {"LINES.TXT", &lines}}) {
+    in.AddFile(1, {.name = name,
+                   .size = static_cast<uint32_t>(bytes->size()),
+                   .description = "An upload",
+                   .onDisk = false});
+  }
+  if (base::Status st = in.Write(); !st) die(st.error().Text());
+  if (base::Status st = benchinstall::WriteNode(in, site.node); !st) die(st.error().Text());
+  const std::string& node = site.node;
+  if (!fixture::WriteBytes(in.AreaDir(1) + "/BOMB.TBZ", bomb) ||
+      !fixture::WriteBytes(in.AreaDir(1) + "/LINES.TXT", lines)) {
+    die("write the uploads");
+  }
+  std::vector<Row> rows;
+
+  // The bomb is the first file; the listing is stored order.
+  std::vector<double> esc;
+  for (int run = 0; run < 5; ++run) {
+    (void)fixture::WriteBytes(node + "/brovex.ini", "");
+    auto d = startDoor(site);
+    benchkit::FrameReader fr(d->CallerFd());
+    if (!fr.WaitFrame(0, 60s)) die("no first frame: " + d->Stderr());
+    size_t mark = fr.Bytes();
+    (void)d->Send("V");
+    if (!fr.WaitText(mark, "Esc cancels", 10s)) die("no look at the bomb");
+    std::this_thread::sleep_for(1s);
+    mark = fr.Bytes();
+    auto t0 = Clock::now();
+    (void)d->Send("\x1b");
+    if (!fr.WaitText(mark, "View cancelled", 10s)) die("Esc did not stop the look");
+    esc.push_back(Ms(Clock::now() - t0));
+    quit(*d, "Q");
+  }
+  const double e = Median(esc);
+  rows.push_back(
+      {"9 Esc during a bzip2 bomb", fmt("%.1f ms", e), "", "", "<= 1000 ms", e <= 1000 ? 1 : 0});
+
+  for (const char* ini : {"viewer = cat @\n", ""}) {
+    (void)fixture::WriteBytes(node + "/brovex.ini", ini);
+    auto d = startDoor(site);
+    benchkit::FrameReader fr(d->CallerFd());
+    if (!fr.WaitFrame(0, 60s)) die("no first frame: " + d->Stderr());
+    size_t mark = fr.Bytes();
+    (void)d->Send("\x1b[BV");
+    if (!fr.WaitText(mark, " Pg 1/", 60s)) die("no pager: " + d->Stderr());
+    const long hwm = benchkit::StatusKB(d->Pid(), "VmHWM");
+    quit(*d, "QQ");
+    rows.push_back({std::string("9 pager peak, 4 MB lines ") + (*ini ? "cat" : "built-in"),
+                    kibOrMB(static_cast<double>(hwm)), "", "", "< 50 MB", hwm < 50 * 1024 ? 1 : 0});
+  }
+  return rows;
+}
+
 }  // namespace
+
+// 10. The caller found by name in a USERS.BBS of 40,000 records (no
+// EXITINFO.BBS, door32.sys gives user record 0; the caller's record is the
+// last): process start to the first frame, less the same door's time when
+// EXITINFO.BBS names the caller, which is what the search adds. The floor
+// is reading the user file whole.
+Row usersByName(const std::string& root) {
+  constexpr int kUsers = 40000;
+  fixture::Install in(root + "/u");
+  in.AddArea({.num = 1, .name = "Files"});
+  for (int i = 0; i < 50; ++i) {
+    in.AddFile(1, {.name = "F" + std::to_string(i) + ".ZIP", .size = 1000});
+  }
+  if (base::Status st = in.Write(); !st) die(st.error().Text());
+  const doorproc::Door32 caller;
+  testsupport::UserFields u{.name = caller.realName, .handle = caller.alias, .fileArea = 1};
+  u.lastDate = "12-01-26";
+  const std::string withExit = in.sysDir + "/node1", byName = in.sysDir + "/node2";
+  if (base::Status st = fixture::WriteBytes(withExit + "/EXITINFO.BBS", testsupport::ExitInfo(u));
+      !st) {
+    die(st.error().Text());
+  }
+  if (base::Status st = fixture::MakeDirs(byName); !st) die(st.error().Text());
+  std::vector<testsupport::UserFields> users;
+  users.reserve(kUsers);
+  for (int i = 0; i < kUsers - 1; ++i) {
+    users.push_back({.name = "Caller " + std::to_string(i), .fileArea = 1});
+  }
+  users.push_back(u);
+  const std::string usersPath = in.sysDir + "/msgbase/users.bbs";
+  if (base::Status st = fixture::WriteBytes(usersPath, testsupport::UsersBBS(users)); !st) {
+    die(st.error().Text());
+  }
+  std::vector<double> viaExit, viaName, floor;
+  for (int run = 0; run <= kOpenRuns; ++run) {
+    const double cat = readFloor({usersPath});
+    for (bool named : {false, true}) {
+      doorproc::Options opt;
+      opt.nodeDir = named ? byName : withExit;
+      opt.drop.userRec = named ? 0 : 1;
+      opt.drop.node = named ? 2 : 1;
+      auto d = doorproc::Door::Start(opt);
+      if (!d) die("start the door: " + d.error().Text());
+      benchkit::FrameReader fr((*d)->CallerFd());
+      if (!fr.WaitFrame(0, 60s)) die("no first frame: " + (*d)->Stderr());
+      const double ms = Ms(fr.FrameEnd() - (*d)->Forked());
+      quit(**d, "Q");
+      if (run > 0) (named ? viaName : viaExit).push_back(ms);
+    }
+    if (run > 0) floor.push_back(cat);
+  }
+  const double added = Median(viaName) - Median(viaExit), fl = Median(floor);
+  return {"10 caller by name, 40,000 users",
+          fmt("%.1f ms", added),
+          fmt("%.1f ms", fl),
+          fmt("%.2f", added / fl),
+          "< 200 ms",
+          added < 200 ? 1 : 0};
+}
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "-read") return readAll(argc - 2, argv + 2);
+  if (argc >= 2 && std::string_view(argv[1]) == "-fair") return fairRead(argc - 2, argv + 2);
   char exe[4096];
   ssize_t len = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (len <= 0) die("where am I: /proc/self/exe");
@@ -634,8 +859,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   testsupport::TempDir tmp;
   const std::string root = keep.empty() ? tmp.path() : keep;
-  // BENCH_ONLY=open|search|keys|idle|wire|slow|arealist|sort runs that scenario alone, for work
-  // on one of them; only the installations it needs are written.
+  // BENCH_ONLY=open|search|keys|idle|wire|slow|arealist|sort|look|users runs that scenario alone,
+  // for work on one of them; only the installations it needs are written.
   const char* only = keep.empty() ? std::getenv("BENCH_ONLY") : nullptr;
   auto want = [&](std::string_view name) { return only == nullptr || name == only; };
   Site big{fixture::Install(root + "/a"), ""};
@@ -647,7 +872,8 @@ int main(int argc, char** argv) {
     if (base::Status st = benchinstall::WriteNode(big.in, big.node); !st) die(st.error().Text());
   }
   if (want("search") || want("arealist")) {
-    if (base::Status st = benchinstall::ManyAreas(many.in, kAreas, kPerArea); !st) die(st.error().Text());
+    if (base::Status st = benchinstall::ManyAreas(many.in, kAreas, kPerArea); !st)
+      die(st.error().Text());
     if (base::Status st = benchinstall::WriteNode(many.in, many.node); !st) die(st.error().Text());
   }
   if (want("slow")) {
@@ -661,7 +887,9 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   std::vector<Row> rows;
-  if (want("open")) rows.push_back(openBigArea(big));
+  if (want("open")) {
+    for (Row& r : openBigArea(big)) rows.push_back(std::move(r));
+  }
   if (want("search")) {
     for (Row& r : searchEverything(many)) rows.push_back(std::move(r));
   }
@@ -677,6 +905,10 @@ int main(int argc, char** argv) {
   }
   if (want("arealist")) rows.push_back(areaList(many));
   if (want("sort")) rows.push_back(sortLargest(root));
+  if (want("look")) {
+    for (Row& r : looks(root)) rows.push_back(std::move(r));
+  }
+  if (want("users")) rows.push_back(usersByName(root));
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
 
   std::printf("\n| %-32s | %-12s | %-16s | %-6s | %-10s | %-6s |\n", "scenario", "figure", "floor",

@@ -8,7 +8,7 @@
 
 #include "benchkit.h"
 #include "preview/halfblock.h"
-#include "preview/look.h"
+#include "preview/drawn.h"
 #include "support/random.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // holds a byte the art obeys (ESC, CR, LF, TAB, Ctrl-Z), and the SAUCE
 // text read from the end is clean of control bytes.
 #include "preview/ansiart.h"
-#include "preview/look.h"
+#include "preview/drawn.h"
 #include "support/fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -96,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       alike(want, elebbs::ScanFiles(in, here, elebbs::ScopeArea, caller, match, pre));
     }
   };
+  // want is the keyword test made entry by entry; the search runs it as one
+  // scan of the area's text.
   same(keyword, nullptr);
   same([&](const elebbs::FileEntry& e) { return elebbs::MatchWild(e, key); },
        elebbs::WildPrefilter(key).get());

@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "preview/preview.h"
 #include "support/fuzzing.h"
-#include "ui/clean.h"
+#include "base/clean.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   preview::BytesSource src(bytes);
   const preview::Kind kind = preview::Guess(name, bytes.substr(0, 4096));
   std::string out = preview::Describe({.name = std::string(name), .date = "01-01-90"}, src, limits);
-  FUZZ_CHECK(ui::readsAsUTF8(out));
+  FUZZ_CHECK(base::readsAsUTF8(out));
   if (kind == preview::Kind::Text) {
     // The text, at most twice as long once CP437 is UTF-8 (three bytes a
     // character at most, less the line that says it was cut).

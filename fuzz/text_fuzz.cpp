@@ -13,8 +13,9 @@
 #include "elebbs/search.h"
 #include "support/fuzzing.h"
 #include "sys/glob.h"
-#include "ui/app.h"
-#include "ui/clean.h"
+#include "ui/screen.h"
+#include "ui/screens.h"
+#include "base/clean.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(c.find('\r') == std::string::npos && c.find('\0') == std::string::npos);
 
   for (bool keepLF : {false, true}) {
-    std::string clean = ui::cleanText(base::cp437ToString(a), keepLF);
+    std::string clean = base::cleanText(base::cp437ToString(a), keepLF);
     for (unsigned char ch : clean) {
       if (ch == '\n' && keepLF) continue;
       FUZZ_CHECK(ch >= 0x20 && ch != 0x7f);
@@ -77,9 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (i + 1 < a.size() && a[i + 1] == '\n') ++i;
   }
   std::string joined;
-  for (const std::string& line : ui::splitOutput(std::string(a))) {
-    FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos);
-    joined += line + "\n";
+  const ui::PagerText lines{std::string(a)};
+  for (size_t i = 0; i < lines.Lines(); ++i) {
+    std::string_view line = lines.Line(i);
+    FUZZ_CHECK(line.find_first_of("\r\n") == std::string_view::npos);
+    joined += std::string(line) + "\n";
   }
   FUZZ_CHECK(joined == norm + "\n");
   return 0;

@@ -5,21 +5,21 @@
 #include <string_view>
 #include <vector>
 
+#include "base/clean.h"
 #include "base/cp437.h"
 #include "comm/link.h"
 #include "elebbs/access.h"
 #include "elebbs/areas.h"
 #include "elebbs/filedb.h"
+#include "elebbs/install.h"
 #include "elebbs/marks.h"
 #include "elebbs/newfiles.h"
-#include "elebbs/install.h"
 #include "elebbs/search.h"
 #include "elebbs/session.h"
 #include "elebbs/sysfiles.h"
 #include "startup.h"
 #include "sys/fs.h"
 #include "sys/winpath.h"
-#include "ui/clean.h"
 #include "ui/view.h"
 #include "version.h"
 
@@ -36,7 +36,7 @@ std::string native(std::string_view p) { return sys::Native(p); }
 
 // Text from the drop file and the BBS's records can hold control bytes; they
 // must not reach the sysop's terminal as such.
-std::string shown(std::string_view s) { return ui::cleanText(s, false); }
+std::string shown(std::string_view s) { return base::cleanText(s, false); }
 
 int width(std::string_view utf8) {
   int n = 0;

@@ -23,6 +23,8 @@
 #include "sys/fs.h"
 #include "sys/signals.h"
 #include "ui/app.h"
+#include "ui/screens.h"
+#include "ui/visit.h"
 
 namespace door {
 
@@ -99,7 +101,14 @@ int run(Startup& st, const elebbs::Settings& settings, bool startNew) {
     std::string msg = st.AreaFailure();
     // The sysop log has always left out an area closed to the caller.
     if (st.outcome != AreaOutcome::NotListed) log.Failed(msg);
-    if (!local) return doorError(drop, st.link, msg);
+    if (!local) {
+      // The caller hears what failed, not where: the BBS's directories are
+      // the sysop's business, and the log has them.
+      return doorError(drop, st.link,
+                       st.outcome == AreaOutcome::LoadFailed
+                           ? "file area " + std::to_string(session.Area) + " could not be opened"
+                           : msg);
+    }
     errLine(msg + "\n");
     if (st.outcome == AreaOutcome::NoArea) {
       errLine("sys=" + sys::Native(sysPath) + " node=" + sys::Native(drop.NodePath) + "\n");
@@ -146,9 +155,7 @@ int run(Startup& st, const elebbs::Settings& settings, bool startNew) {
             area->Area.Name,
             elebbs::LinkText(link == door32::Link::Console, onSocket ? drop.Handle : UINTPTR_MAX));
   comm::Keyboard kbd = comm::NewKeyboard(opened->stream.get(), opened->telnet);
-  ui::App app({
-      .out = opened->stream.get(),
-      .kbd = &kbd,
+  ui::Visit visit({
       .install = &st.install,
       .area = area.get(),
       .tags = tags ? std::move(*tags) : std::vector<elebbs::TagRecord>{},
@@ -159,21 +166,26 @@ int run(Startup& st, const elebbs::Settings& settings, bool startNew) {
       .handle = drop.Handle,
       .access = st.access,
       .log = &log,
-      .timeLeft = drop.TimeLeft,
       .baud = drop.Baud,
-      .emulation = drop.Emulation,
-      .rows = st.screenRows,
-      .sizeFrom = console ? ui::SizeFrom::Console : ui::SizeFrom::Terminal,
-      .mouseAllowed = mouse,
       .news = elebbs::NewFiles(elebbs::MakeLastCall(session.LastDate, session.LastDateSrc),
                                elebbs::LoadMarks(sysPath, st.userRec), sys::Now()),
       .startNew = startNew,
   });
-  base::Status ran = ui::Run(app);
+  ui::App app({
+      .out = opened->stream.get(),
+      .kbd = &kbd,
+      .log = &log,
+      .timeLeft = drop.TimeLeft,
+      .emulation = drop.Emulation,
+      .rows = st.screenRows,
+      .sizeFrom = console ? ui::SizeFrom::Console : ui::SizeFrom::Terminal,
+      .mouseAllowed = mouse,
+  });
+  base::Status ran = ui::Browse(app, visit);
   // However the visit ended (quit, hang-up, a limit, a stop signal), what
   // the caller was shown stays shown. A mark that cannot be saved costs the
   // caller a file shown twice, never the door.
-  (void)elebbs::SaveMarks(sysPath, st.userRec, drop.Node, app.movedMarks());
+  (void)elebbs::SaveMarks(sysPath, st.userRec, drop.Node, visit.MovedMarks());
   log.End(ran);
   opened->close();
   // Told to stop, the door exits as the signal would have ended it; after

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "preview/look.h"
+#include "preview/drawn.h"
 #include "support/random.h"
 
 namespace preview {

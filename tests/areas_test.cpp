@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fixture.h"
+#include "sys/fs.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST(Areas, ReadFilesRAMissingAndPartialRecord) {
   std::string sys = tmp.Join("bbs");
   auto a = elebbs::FindArea(fixture::InstallAt(sys), 1);
   ASSERT_FALSE(a);
-  EXPECT_EQ(a.error().Text(), "FILES.RA not found in " + sys);
+  EXPECT_EQ(a.error().Text(), "FILES.RA not found in " + sys::Native(sys));
 
   // 300 bytes: one record and 132 bytes that are not a second one.
   std::string rec = fixture::EncodeFilesArea({.num = 1, .name = "One"});

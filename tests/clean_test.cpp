@@ -1,4 +1,4 @@
-#include "ui/clean.h"
+#include "base/clean.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ TEST(Clean, ControlAndEscapes) {
       {"open \x1b]0;never ends", false, "open "},
       {"\xC3\xA9t\xC3\xA9", false, "\xC3\xA9t\xC3\xA9"},  // UTF-8 letters untouched
   };
-  for (const auto& c : cases) EXPECT_EQ(cleanText(c.in, c.keepLF), c.want) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(base::cleanText(c.in, c.keepLF), c.want) << c.in;
 }
 
 // Each case is a whole output: one character set for all of it.
@@ -52,7 +52,8 @@ TEST(Clean, OutputLines) {
       {"other controls", "a\x0e\x0f\x00\x08\x1b b\x7f"s, "a      b "},
       {"C1 controls from UTF-8", "x\xC2\2332Jy", "x 2Jy"},
   };
-  for (const auto& c : cases) EXPECT_EQ(cleanOutputLine(c.in, readsAsUTF8(c.in)), c.want) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(base::cleanOutputLine(c.in, base::readsAsUTF8(c.in)), c.want) << c.name;
 }
 
 }  // namespace

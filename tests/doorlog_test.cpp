@@ -17,6 +17,8 @@
 #include "sys/fs.h"
 #include "sys/localtime.h"
 #include "ui/app.h"
+#include "ui/screens.h"
+#include "ui/visit.h"
 
 namespace {
 
@@ -193,8 +195,9 @@ TEST(DoorLog, BrowserEndReasons) {
     c.script(out);
     comm::Keyboard kbd{&out};
     DoorLog log(tmp.Join("brovex.log"), "", 1);
-    ui::App app({.out = &out, .kbd = &kbd, .area = &ctx, .log = &log});
-    log.End(ui::Run(app));
+    ui::Visit visit({.area = &ctx, .log = &log});
+    ui::App app({.out = &out, .kbd = &kbd, .log = &log});
+    log.End(ui::Browse(app, visit));
     std::vector<std::string> lines = Lines(tmp.Join("brovex.log"));
     ASSERT_EQ(lines.size(), 1u) << c.name;
     EXPECT_TRUE(lines[0].ends_with(" node 1 " + c.end)) << c.name << ": " << lines[0];

@@ -274,7 +274,7 @@ TEST(FileDB, LoadAreaCarriesAreaGroupAndFailures) {
 
   auto none = elebbs::LoadArea(elebbs::FindInstallation(tmp.Join("nowhere"), "", ""), 7);
   ASSERT_FALSE(none);
-  EXPECT_EQ(none.error().Text(), "FILES.RA not found in " + tmp.Join("nowhere"));
+  EXPECT_EQ(none.error().Text(), "FILES.RA not found in " + sys::Native(tmp.Join("nowhere")));
   auto nodb = elebbs::LoadArea(inst, 8);
   ASSERT_FALSE(nodb);
   EXPECT_TRUE(nodb.error().Text().starts_with("open FDB header ")) << nodb.error().Text();

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "preview/look.h"
+#include "preview/drawn.h"
 #include "preview/pixels.h"
 
 namespace preview {

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "support/fixture.h"
 #include "elebbs/newfiles.h"
 #include "elebbs/session.h"
+#include "support/fixture.h"
 #include "support/fixture_users.h"
 #include "support/tempdir.h"
 #include "sys/localtime.h"
@@ -137,9 +137,85 @@ TEST_F(LastCallTest, WhereTheLastCallComesFrom) {
     t.Write("bbs/users.bbs", testsupport::UsersBBS({u}));
     u.lastDate = c.exitInfo;
     t.Write("bbs/node1/exitinfo.bbs", testsupport::ExitInfo(u));
-    Session s = ResolveSession(t.Join("bbs/node1"), fixture::InstallAt(t.Join("bbs")), "Jane Caller", "Jane", 1);
+    Session s = ResolveSession(t.Join("bbs/node1"), fixture::InstallAt(t.Join("bbs")),
+                               "Jane Caller", "Jane", 1);
     EXPECT_EQ(s.LastDate, c.want) << c.exitInfo << " / " << c.users;
     EXPECT_EQ(s.LastDateSrc, c.source) << c.exitInfo << " / " << c.users;
+  }
+}
+
+// No mark passes the time of the visit: not one read from disk (a wrong
+// clock, a damaged file), not one an upload dated ahead would set. Such a
+// mark is brought back to the visit and saved so, and nothing overflows.
+TEST_F(LastCallTest, MarksNeverPassTheVisit) {
+  const sys::Time now = at(2026, 12, 15, 12);
+  const int64_t visit = UnixSeconds(now);
+  const int64_t y2100 = UnixSeconds(at(2100, 1, 1));
+  NewFiles news(MakeLastCall("12-05-26", "EXITINFO.BBS"),
+                {{3, INT64_MAX}, {4, y2100}, {5, visit - 60}}, now);
+  EXPECT_EQ(news.Current(), (Marks{{3, visit}, {4, visit}, {5, visit - 60}}));
+  EXPECT_EQ(news.Moved(), (Marks{{3, visit}, {4, visit}}));
+  for (uint16_t area : {uint16_t{3}, uint16_t{4}}) {
+    EXPECT_EQ(news.Threshold(area), visit + 1) << area;
+    EXPECT_FALSE(news.IsNew(area, now)) << area;
+    // Uploaded after the visit began: new next time.
+    EXPECT_TRUE(news.IsNew(area, now + std::chrono::minutes(5))) << area;
+  }
+  // An upload dated tomorrow moves the mark to the visit, not to tomorrow:
+  // a file uploaded after the visit and dated today is still new.
+  news.Seen(5, at(2026, 12, 16, 9));
+  EXPECT_EQ(news.Current().at(5), visit);
+  EXPECT_TRUE(news.IsNew(5, at(2026, 12, 15, 18)));
+  // Without a visit (a NewFiles of nothing) the largest mark is no
+  // overflow either.
+  NewFiles none;
+  none.Seen(3, INT64_MAX);
+  EXPECT_EQ(none.Threshold(3), INT64_MAX);
+  EXPECT_FALSE(none.IsNew(3, now));
+}
+
+// How far what a listing showed moves the marks. The listing: area 3 with
+// five files (two of one time, as files dated by the day alone are), then
+// area 4 with three.
+TEST_F(LastCallTest, OnlyWhatWasShownFromTheOldestMovesAMark) {
+  const int64_t b = UnixSeconds(at(2026, 12, 10));
+  const std::vector<uint16_t> areas{3, 3, 3, 3, 3, 4, 4, 4};
+  const std::vector<int64_t> uploads{b + 100, b + 200, b + 300, b + 300,
+                                     b + 400, b + 110, b + 120, b + 130};
+  const int64_t none = -1;
+  struct Case {
+    const char* what;
+    std::vector<std::vector<size_t>> frames;  // stored positions, frame by frame
+    std::optional<uint16_t> cut;
+    int64_t mark3, mark4;
+  } cases[] = {
+      {"nothing sent", {}, std::nullopt, none, none},
+      {"the first page", {{0, 1}}, std::nullopt, b + 200, none},
+      {"a page ending inside one time stops a second short",
+       {{0, 1, 2}},
+       std::nullopt,
+       b + 299,
+       none},
+      {"the last page alone (End)", {{4, 5, 6, 7}}, std::nullopt, none, b + 130},
+      {"first and last pages, the middle skipped",
+       {{0, 1}, {4, 5, 6, 7}},
+       std::nullopt,
+       b + 200,
+       b + 130},
+      {"every page, in any order", {{5, 6, 7, 4}, {3, 2}, {1, 0}}, std::nullopt, b + 400, b + 130},
+      {"a cut area's mark stays", {{0, 1, 2, 3, 4, 5, 6, 7}}, 4, b + 400, none},
+      {"positions past the listing", {{8, 99}}, std::nullopt, none, none},
+  };
+  for (const Case& c : cases) {
+    NewFiles news(MakeLastCall("12-05-26", "EXITINFO.BBS"), {}, at(2026, 12, 15, 12));
+    ShownListing shown(areas, uploads, c.cut);
+    for (const auto& frame : c.frames) shown.Shown(frame, news);
+    auto mark = [&](uint16_t area) {
+      auto it = news.Current().find(area);
+      return it == news.Current().end() ? none : it->second;
+    };
+    EXPECT_EQ(mark(3), c.mark3) << c.what;
+    EXPECT_EQ(mark(4), c.mark4) << c.what;
   }
 }
 

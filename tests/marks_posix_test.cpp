@@ -11,6 +11,7 @@
 #include "support/proc.h"
 #include "support/random.h"
 #include "support/tempdir.h"
+#include "sys/clock.h"
 
 namespace {
 
@@ -25,6 +26,25 @@ TEST(Marks, TextRoundTripAndDamage) {
   // later mark.
   EXPECT_EQ(elebbs::ParseMarks("brovex marks 1\n3 100\n0 5\n70000 5\n4 -1\n4 x\n\x01\n3 50\n7 9"),
             (Marks{{3, 100}, {7, 9}}));
+}
+
+// A mark later than now on disk is damage; the next save of the node's
+// file writes it back as now rather than carrying it on.
+TEST(Marks, ASaveBringsMarksFromTheFutureBack) {
+  TempDir t;
+  const std::string sys = t.Mkdir("bbs");
+  t.Write("bbs/brovex.mrk/7/node1.mrk",
+          "brovex marks 1\r\n3 9223372036854775807\r\n4 4102444800\r\n");
+  const int64_t before = elebbs::UnixSeconds(sys::Now());
+  ASSERT_TRUE(elebbs::SaveMarks(sys, 7, 1, Marks{{5, 1700000000}}));
+  const int64_t after = elebbs::UnixSeconds(sys::Now());
+  Marks m = elebbs::LoadMarks(sys, 7);
+  ASSERT_EQ(m.size(), 3u);
+  for (uint16_t area : {uint16_t{3}, uint16_t{4}}) {
+    EXPECT_GE(m[area], before) << area;
+    EXPECT_LE(m[area], after) << area;
+  }
+  EXPECT_EQ(m[5], 1700000000);
 }
 
 // Two doors of one caller at once, on nodes 1 and 2, each saving its

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "preview/halfblock.h"
-#include "preview/look.h"
+#include "preview/drawn.h"
 #include "preview/pixels.h"
 
 namespace preview {

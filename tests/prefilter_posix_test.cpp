@@ -195,6 +195,11 @@ TEST_F(Prefilters, KeywordFindsWhatTheLowerCasedTextHolds) {
                            ".zip t"}) {
     EXPECT_EQ(scan(KeywordTest(word), nullptr), scan(lowerCasedFind(word), nullptr))
         << "keyword '" << word << "'";
+    // The search scans each area's text once; the same test made entry by
+    // entry (hidden in a test of another type) must find the same.
+    const MatchTest one = KeywordTest(word);
+    EXPECT_EQ(scan(one, nullptr), scan([one](const FileEntry& e) { return one(e); }, nullptr))
+        << "keyword '" << word << "', one pass against entry by entry";
   }
   // The cases that make the comparison worth having are really there.
   std::string found = scan(KeywordTest("telnet"), nullptr);

@@ -7,10 +7,13 @@
 #include <string>
 
 #include "support/entries.h"
+#include "support/screenrun.h"
 #include "support/scriptstream.h"
 #include "support/tempdir.h"
 #include "support/vtscreen.h"
 #include "ui/app.h"
+#include "ui/screens.h"
+#include "ui/visit.h"
 
 namespace ui {
 namespace {
@@ -26,6 +29,15 @@ struct Prompted {
 
   explicit Prompted(comm::Telnet telnet = comm::Telnet::Yes)
       : kbd(&out, telnet), app({.out = &out, .kbd = &kbd, .clock = &out.ScriptClock()}) {}
+  std::optional<Outcome> ask() {
+    return testsupport::RunScreen(app, NewQuestion(std::string(kQuestion)));
+  }
+  // What the caller saw before the door closed the screen.
+  std::string seen() const {
+    std::string s;
+    for (size_t i = 0; i + 1 < out.Writes().size(); ++i) s += out.Writes()[i];
+    return s;
+  }
 };
 
 struct Case {
@@ -87,12 +99,12 @@ TEST(Prompt, EditsLikeALineEditor) {
     Prompted p;
     if (!c.keys.empty()) p.out.Then(c.keys);
     p.out.Then("\r", std::chrono::milliseconds(300));
-    auto got = p.app.prompt(kQuestion);
-    ASSERT_TRUE(got) << got.error().Text();
-    EXPECT_EQ(*got, c.want);
+    auto got = p.ask();
+    ASSERT_TRUE(got && got->ok);
+    EXPECT_EQ(got->text, c.want);
     // The last row drawn before Enter: the question, the text, and the
     // terminal's own cursor at the insertion point, no drawn one.
-    p.screen.Feed(p.out.Written());
+    p.screen.Feed(p.seen());
     EXPECT_TRUE(p.screen.CursorVisible());
     EXPECT_EQ(p.screen.CursorRow(), 24);
     EXPECT_EQ(p.screen.CursorCol(), kTextColumn + c.cursor);
@@ -114,13 +126,14 @@ TEST(Prompt, ShowsTheInsertionPointAfterEveryKey) {
       .Then("\x1b[3~", std::chrono::milliseconds(100))
       .Then("\x1b[K", std::chrono::milliseconds(100))
       .Then("\r", std::chrono::milliseconds(100));
-  ASSERT_TRUE(p.app.prompt(kQuestion));
+  ASSERT_TRUE(p.ask());
   struct {
     std::string text;
     int cursor;
   } want[] = {{"", 0},    {"a", 1},   {"ab", 2}, {"ab", 1},
               {"aXb", 2}, {"aXb", 0}, {"Xb", 0}, {"Xb", 2}};
-  ASSERT_EQ(p.out.Writes().size(), std::size(want));
+  // Then the door's closing.
+  ASSERT_EQ(p.out.Writes().size(), std::size(want) + 1);
   for (size_t i = 0; i < std::size(want); ++i) {
     p.screen.Feed(p.out.Writes()[i]);
     EXPECT_EQ(p.screen.Text(24, kTextColumn, kTextColumn + 3),
@@ -134,9 +147,9 @@ TEST(Prompt, ShowsTheInsertionPointAfterEveryKey) {
 TEST(Prompt, EscCancels) {
   Prompted p;
   p.out.Then("abc\x1b[D").Then("\x1b", std::chrono::milliseconds(100));
-  auto got = p.app.prompt(kQuestion);
-  ASSERT_FALSE(got);
-  EXPECT_TRUE(base::Is(got.error(), errCancel()));
+  auto got = p.ask();
+  ASSERT_TRUE(got);
+  EXPECT_FALSE(got->ok);
 }
 
 // The caller on standard input and output: 255 is a byte, refused as the
@@ -145,19 +158,19 @@ TEST(Prompt, Byte255OffTelnetIsRefusedAndLosesNoKey) {
   for (std::string keys : {std::string("x\xffy\r"), std::string("xy\xff\r")}) {
     Prompted p(comm::Telnet::No);
     p.out.Then(keys);
-    auto got = p.app.prompt(kQuestion);
-    ASSERT_TRUE(got) << got.error().Text();
-    EXPECT_EQ(*got, "xy");
+    auto got = p.ask();
+    ASSERT_TRUE(got && got->ok);
+    EXPECT_EQ(got->text, "xy");
   }
 }
 
 TEST(Prompt, ScopeShowsTheCursorAfterTheQuestion) {
   Prompted p;
   p.out.Then("g", std::chrono::milliseconds(100));
-  auto got = p.app.promptScope();
-  ASSERT_TRUE(got);
-  EXPECT_EQ(*got, elebbs::ScopeGroup);
-  p.screen.Feed(p.out.Written());
+  auto got = testsupport::RunScreen(p.app, NewScopeQuestion());
+  ASSERT_TRUE(got && got->ok);
+  EXPECT_EQ(got->value, elebbs::ScopeGroup);
+  p.screen.Feed(p.seen());
   const std::string scope = "Scope: A=Area  G=Group  L=All groups  ESC=Cancel";
   EXPECT_EQ(p.screen.Text(24, 1, static_cast<int>(scope.size())), scope);
   EXPECT_EQ(p.screen.CursorRow(), 24);
@@ -171,15 +184,14 @@ struct Looped {
   elebbs::LoadedArea ctx;
   testsupport::ScriptStream out;
   comm::Keyboard kbd{&out};
+  Visit visit;
   App app;
 
   Looped()
-      : app({.out = &out,
-             .kbd = &kbd,
-             .area = &ctx,
-             .nodePath = node.path(),
-             .clock = &out.ScriptClock()}) {
-    for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) testsupport::Add(ctx.Entries, {.ShortName = name});
+      : visit({.area = &ctx, .nodePath = node.path()}),
+        app({.out = &out, .kbd = &kbd, .clock = &out.ScriptClock()}) {
+    for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"})
+      testsupport::Add(ctx.Entries, {.ShortName = name});
   }
   size_t helps() const {
     size_t n = 0;
@@ -196,9 +208,9 @@ TEST(KeyLoop, F1OpensTheHelpInEveryTerminalsForm) {
     l.out.Then(f1, std::chrono::milliseconds(100))
         .Then("x", std::chrono::milliseconds(100))
         .Then("q", std::chrono::milliseconds(100));
-    ASSERT_TRUE(ui::Run(l.app));
+    ASSERT_TRUE(Browse(l.app, l.visit));
     EXPECT_EQ(l.helps(), 1u);
-    EXPECT_EQ(l.app.browser.sel, 0);  // the Linux console's F1 is no Up
+    EXPECT_EQ(l.visit.browser.sel, 0);  // the Linux console's F1 is no Up
   }
 }
 
@@ -208,9 +220,9 @@ TEST(KeyLoop, OtherFunctionKeysAndInsertDoNothing) {
       .Then("\x1b[12~\x1bOQ\x1b[[B\x1b[N\x1b[15~\x1b[24~\x1b[2~\x1b[@\x1b[3~",
             std::chrono::milliseconds(100))
       .Then("q", std::chrono::milliseconds(100));
-  ASSERT_TRUE(ui::Run(l.app));
+  ASSERT_TRUE(Browse(l.app, l.visit));
   EXPECT_EQ(l.helps(), 0u);
-  EXPECT_EQ(l.app.browser.sel, 0);
+  EXPECT_EQ(l.visit.browser.sel, 0);
   // Only the first frame and the closing were sent.
   EXPECT_EQ(l.out.Writes().size(), 2u);
 }
@@ -222,9 +234,9 @@ TEST(KeyLoop, AltWithAKeyIsTheKey) {
       .Then("\x1b ", std::chrono::milliseconds(100))
       .Then("\x1bQ", std::chrono::milliseconds(100))
       .Then("\x1b[B", std::chrono::milliseconds(100));
-  ASSERT_TRUE(ui::Run(l.app));
+  ASSERT_TRUE(Browse(l.app, l.visit));
   EXPECT_TRUE(l.ctx.Entries[0].Tagged);
-  EXPECT_EQ(l.app.browser.sel, 1);
+  EXPECT_EQ(l.visit.browser.sel, 1);
   // The Down after Alt+Q was never read: the door had ended.
   EXPECT_TRUE(l.out.Written().ends_with("\x1b[0m\x1b[?25h\x1b[24;1H\x1b[K\r\n"));
 }

@@ -132,4 +132,17 @@ TEST(RunPosix, TheFileIsAnArgumentTheShellDoesNotParse) {
   EXPECT_FALSE(std::ifstream(t.Join("owned2")));
 }
 
+// A program started for a look: its arguments reach it as they are, with no
+// shell between, and a loop that never ends is ended by the processor-time
+// bound (a second here) without the door stopping it.
+TEST(RunPosix, AProgramGetsItsArgumentsWholeAndIsHeldToItsBound) {
+  sys::Captured c = sys::StartProgram("/bin/echo", {"a  b", "$HOME", "*"}, "", {})->Finish();
+  EXPECT_FALSE(c.failed) << c.err.Text();
+  EXPECT_EQ(c.output, "a  b $HOME *\n");
+
+  c = sys::StartProgram("/bin/sh", {"-c", "while :; do :; done"}, "", {.cpuSeconds = 1})->Finish();
+  EXPECT_TRUE(c.failed);
+  EXPECT_EQ(c.err.Text(), "signal: CPU time limit exceeded");
+}
+
 }  // namespace

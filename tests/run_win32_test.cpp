@@ -56,7 +56,10 @@ TEST(RunCapturedWin32, WorkingDirectoryAndQuotedProgram) {
 
   auto nowhere = sys::RunCaptured("echo x", t.Join("missing"));
   EXPECT_TRUE(nowhere.failed);
-  EXPECT_TRUE(nowhere.err.Text().starts_with("start cmd.exe in ")) << nowhere.err.Text();
+  // The message names the interpreter as it was started, its whole path included.
+  EXPECT_TRUE(nowhere.err.Text().starts_with("start ") &&
+              nowhere.err.Text().find("cmd.exe in ") != std::string::npos)
+      << nowhere.err.Text();
   EXPECT_EQ(nowhere.output, "");
 }
 

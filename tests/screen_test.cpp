@@ -1,5 +1,7 @@
 // Frame details that are easier to pin on one drawn frame than through a
 // whole door: title centring and cutting, the info bars, the description cut.
+#include "ui/screen.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,6 +10,8 @@
 #include "support/scriptstream.h"
 #include "support/vtscreen.h"
 #include "ui/app.h"
+#include "ui/screens.h"
+#include "ui/visit.h"
 
 namespace ui {
 namespace {
@@ -16,24 +20,25 @@ struct Drawn {
   elebbs::LoadedArea ctx;
   testsupport::ScriptStream out;
   comm::Keyboard kbd{&out};
+  Visit visit;
   App app;
+  Painter painter;
   testsupport::VtScreen screen;
 
   // timeLeft: the caller's minutes from door32.sys.
   explicit Drawn(int32_t timeLeft = 0)
-      : app({.out = &out,
-             .kbd = &kbd,
-             .area = &ctx,
-             .timeLeft = timeLeft,
-             .clock = &out.ScriptClock()}) {}
+      : visit({.area = &ctx}),
+        app({.out = &out, .kbd = &kbd, .timeLeft = timeLeft, .clock = &out.ScriptClock()}) {}
   sys::Duration elapsed() { return out.ScriptClock().Now() - start; }
   sys::Time start = out.ScriptClock().Now();
   void add(const std::string& name, const std::string& desc = "", const std::string& area = "") {
     testsupport::Add(ctx.Entries, {.ShortName = name, .Description = desc, .AreaName = area});
   }
+  // The browser's frame as the caller gets it.
   void draw() {
-    ASSERT_TRUE(app.draw());
-    screen.Feed(out.Written());
+    Grid g;
+    Frame(visit.browser, g);
+    screen.Feed(painter.Frame(g));
   }
 };
 
@@ -43,8 +48,9 @@ TEST(Screen, Titles) {
     uint16_t num;
     std::string want;  // columns 2-31 of row 1
   } cases[] = {
-      {"", "Games", "", 4, "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500 Games "
-                           "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500"},
+      {"", "Games", "", 4,
+       "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500 Games "
+       "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500"},
       {"", "", "", 12, std::string(10, '-') + " Area 12 " + std::string(11, '-')},
       {"DOS", "Utilities", "", 3, std::string(6, '-') + " DOS / Utilities " + std::string(7, '-')},
       {"A very long group name", "and an area", "", 3, " A very long group name / and "},
@@ -55,7 +61,7 @@ TEST(Screen, Titles) {
     f.ctx.Group.Name = c.group;
     f.ctx.Area.Name = c.area;
     f.ctx.Area.AreaNum = c.num;
-    f.app.browser.listing = c.listing;
+    f.visit.browser.listing = c.listing;
     f.draw();
     std::string want;
     for (char ch : c.want) want += ch == '-' ? "\u2500" : std::string(1, ch);
@@ -72,9 +78,11 @@ TEST(Screen, InfoBarsAndDescriptionCut) {
   f.add("B.ZIP");
   f.draw();
   auto& s = f.screen;
-  EXPECT_EQ(s.Text(17, 33, 77), std::string() + "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500"
-                                    "\u2500\u2500\u2500\u2500\u2500 Size / Date / DLs \u2500\u2500"
-                                    "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500");
+  EXPECT_EQ(s.Text(17, 33, 77),
+            std::string() +
+                "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500"
+                "\u2500\u2500\u2500\u2500\u2500 Size / Date / DLs \u2500\u2500"
+                "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500");
   std::string tagged = s.Text(20, 33, 77);
   EXPECT_EQ(tagged.find(" Tagged "), 18u * 3);  // 18 line characters of 3 bytes each first
   EXPECT_EQ(s.Text(16, 33, 44), "desc line 15");
@@ -82,7 +90,7 @@ TEST(Screen, InfoBarsAndDescriptionCut) {
   EXPECT_EQ(s.Text(19, 33, 62), "Date: Never   Last DL: Never  ");
   EXPECT_EQ(s.Text(22, 33, 46), "Total: 0 bytes");
   // Listing view with an area name: the first line names the area.
-  f.app.browser.ShowListing("Key x / All (2)", f.ctx.Entries, {});
+  f.visit.browser.ShowListing("Key x / All (2)", f.ctx.Entries, {});
   f.draw();
   EXPECT_EQ(f.screen.Text(2, 33, 43), "Area: Games");
   EXPECT_EQ(f.screen.Text(16, 33, 44), "desc line 14");
@@ -106,7 +114,7 @@ TEST(Screen, CountersBeforeTheLegend) {
   Drawn f;
   for (int i = 0; i < 65535; ++i) testsupport::Add(f.ctx.Entries, {.ShortName = "X.ZIP"});
   for (int i = 0; i < 100; ++i) f.ctx.Entries[static_cast<size_t>(65535 - 1 - i)].Tagged = true;
-  f.app.browser.sel = 65534;
+  f.visit.browser.sel = 65534;
   f.draw();
   std::string want = " N Days K Key W Wild V View SPACE Tag TAB ? Q 65535/65535 P3121/3121 T:100";
   EXPECT_EQ(f.screen.Row(24).substr(0, 79), want + std::string(79 - want.size(), ' '));
@@ -143,7 +151,7 @@ TEST(Loop, UnknownSequenceDoesNotRedraw) {
   Drawn f;
   f.add("A.ZIP");
   f.out.Then("\x1b[3~").Then("q");
-  ASSERT_TRUE(ui::Run(f.app));
+  ASSERT_TRUE(Browse(f.app, f.visit));
   EXPECT_EQ(count(f.out.Written(), "\x1b[2J"), 1u);
   EXPECT_TRUE(f.out.Written().ends_with(kClosing));
 }
@@ -153,7 +161,7 @@ TEST(Loop, IdleCallerIsLetGoAfterThirtyMinutes) {
   f.add("A.ZIP");
   f.add("B.ZIP");
   f.out.Then("\x1b[B", std::chrono::minutes(29)).Then("q", std::chrono::minutes(31));
-  ASSERT_TRUE(ui::Run(f.app));
+  ASSERT_TRUE(Browse(f.app, f.visit));
   // The first frame, the one after Down, and the closing.
   ASSERT_EQ(f.out.Writes().size(), 3u);
   EXPECT_EQ(count(f.out.Written(), "\x1b[2J"), 1u);
@@ -195,14 +203,14 @@ TEST(Loop, FramesWaitForKeysAndForABusyLine) {
         .Then("\x1b[B", milliseconds(100))
         .Then("\x1b[B", milliseconds(100))
         .Then("q", std::chrono::seconds(10));
-    ASSERT_TRUE(ui::Run(f.app)) << c.name;
+    ASSERT_TRUE(Browse(f.app, f.visit)) << c.name;
     EXPECT_EQ(countersAfterEachFrame(f), c.want) << c.name;
   }
   // Keys that arrived together: acted on first, painted once.
   Drawn f;
   for (int i = 0; i < 9; ++i) f.add("F" + std::to_string(i) + ".ZIP");
   f.out.Then("\x1b[B\x1b[B\x1b[B\x1b[A", milliseconds(100)).Then("q", milliseconds(100));
-  ASSERT_TRUE(ui::Run(f.app));
+  ASSERT_TRUE(Browse(f.app, f.visit));
   EXPECT_EQ(countersAfterEachFrame(f), std::vector<std::string>{"3/9"});
 }
 
@@ -213,7 +221,7 @@ TEST(Loop, MessageGivesWayToTheNextKey) {
   f.add("A.ZIP");
   for (int i = 0; i < 30; ++i) f.out.Then("v", std::chrono::milliseconds(100));
   f.out.Then("q", std::chrono::milliseconds(100));
-  ASSERT_TRUE(ui::Run(f.app));
+  ASSERT_TRUE(Browse(f.app, f.visit));
   EXPECT_EQ(count(f.out.Written(), "File is offline"), 30u);
   EXPECT_EQ(f.elapsed(), std::chrono::milliseconds(3100));
 
@@ -221,7 +229,7 @@ TEST(Loop, MessageGivesWayToTheNextKey) {
   Drawn g;
   g.add("A.ZIP");
   g.out.Then("v").Then("q", std::chrono::seconds(5));
-  ASSERT_TRUE(ui::Run(g.app));
+  ASSERT_TRUE(Browse(g.app, g.visit));
   bool waited = false;
   for (const auto& r : g.out.Reads()) {
     waited |= r.timedOut && r.limit == std::chrono::milliseconds(1200);
@@ -254,7 +262,7 @@ TEST(Loop, CallersTimeEndsTheDoor) {
     f.add("A.ZIP");
     f.add("B.ZIP");
     f.out.Then("\x1b[B", minutes(1)).Then("q", std::chrono::hours(2));
-    ASSERT_TRUE(ui::Run(f.app)) << c.name;
+    ASSERT_TRUE(Browse(f.app, f.visit)) << c.name;
     EXPECT_EQ(f.out.Written().find("1 minute left") != std::string::npos, c.warned) << c.name;
     EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(f.elapsed()),
               std::chrono::duration_cast<std::chrono::seconds>(c.endsAt))
@@ -274,36 +282,49 @@ TEST(Loop, AFailedWriteMakesTheNextFrameWhole) {
       return base::Fail("connection reset");
     }
   };
+  // A screen that moves the bar and sends the frame at once on Down.
+  struct moving final : public Screen {
+    explicit moving(Visit& to) : v(to) {}
+    void Draw(Grid& g) const override { Frame(v.browser, g); }
+    Step Key(const comm::Key& k, Door& d) override {
+      if (k.Kind != comm::KeyDown) return End();
+      v.browser.Move(+1);
+      d.PaintNow();
+      return Stay();
+    }
+    Visit& v;
+  };
   elebbs::LoadedArea ctx;
-  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) testsupport::Add(ctx.Entries, {.ShortName = name});
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"})
+    testsupport::Add(ctx.Entries, {.ShortName = name});
   CutStream out;
   comm::Keyboard kbd{&out};
-  App app({.out = &out, .kbd = &kbd, .area = &ctx});
-  ASSERT_TRUE(app.draw());
-  app.browser.sel = 1;
-  EXPECT_FALSE(app.draw());
-  app.browser.sel = 2;
-  ASSERT_TRUE(app.draw());
-  ASSERT_EQ(out.Writes().size(), 3u);
+  Visit visit({.area = &ctx});
+  App app({.out = &out, .kbd = &kbd});
+  out.Then("\x1b[B", std::chrono::milliseconds(100)).Then("q", std::chrono::milliseconds(100));
+  (void)app.Run(std::make_unique<moving>(visit));
+  // The first frame, the one cut short, the next sent whole, the closing.
+  ASSERT_EQ(out.Writes().size(), 4u);
   EXPECT_EQ(count(out.Writes()[1], "\x1b[2J"), 0u);
   EXPECT_EQ(count(out.Writes()[2], "\x1b[2J"), 1u);
   testsupport::VtScreen s;
-  s.Feed(out.Written());
-  EXPECT_TRUE(s.Row(24).find("3/3 P1/1") != std::string::npos) << s.Row(24);
+  s.Feed(out.Writes()[0] + out.Writes()[1] + out.Writes()[2]);
+  EXPECT_TRUE(s.Row(24).find("2/3 P1/1") != std::string::npos) << s.Row(24);
 }
 
 TEST(Loop, CtrlLSendsTheWholeScreenAgain) {
   Drawn f;
   f.add("A.ZIP");
   f.out.Then("\x0c", std::chrono::milliseconds(100)).Then("q", std::chrono::milliseconds(100));
-  ASSERT_TRUE(ui::Run(f.app));
+  ASSERT_TRUE(Browse(f.app, f.visit));
   ASSERT_EQ(f.out.Writes().size(), 3u);
   EXPECT_EQ(f.out.Writes()[1], f.out.Writes()[0]);
 }
 
 TEST(Loop, NoAreaIsAnError) {
   App app(AppSetup{});
-  auto s = ui::Run(app);
+  Visit visit({});
+  auto s = Browse(app, visit);
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().Text(), "no file area loaded");
 }

@@ -11,9 +11,13 @@
 #include <string>
 
 #include "support/entries.h"
+#include "support/screenrun.h"
 #include "support/scriptstream.h"
 #include "support/vtscreen.h"
 #include "ui/app.h"
+#include "ui/screen.h"
+#include "ui/screens.h"
+#include "ui/visit.h"
 
 namespace ui {
 namespace {
@@ -26,6 +30,7 @@ struct Door {
   testsupport::ScriptStream out;
   comm::Keyboard kbd{&out};
   const int height, width;
+  Visit visit;
   App app;
   sys::Time start = out.ScriptClock().Now();
 
@@ -33,12 +38,10 @@ struct Door {
   explicit Door(int rows = 24, int cols = 80)
       : height(rows),
         width(cols),
-        app({.out = &out,
-             .kbd = &kbd,
-             .area = &ctx,
-             .rows = rows,
-             .cols = cols,
-             .clock = &out.ScriptClock()}) {}
+        visit({.area = &ctx}),
+        app({.out = &out, .kbd = &kbd, .rows = rows, .cols = cols, .clock = &out.ScriptClock()}) {}
+  // The browser's first frame, and the door closed.
+  void firstFrame() { ASSERT_TRUE(Browse(app, visit)); }
   sys::Duration elapsed() { return out.ScriptClock().Now() - start; }
   // The line reports a backlog until busyFor has passed.
   void busy(sys::Duration busyFor) {
@@ -47,10 +50,10 @@ struct Door {
   void add(const std::string& name, const std::string& desc = "") {
     testsupport::Add(ctx.Entries, {.ShortName = name, .Description = desc});
   }
-  // The caller's screen after everything written.
+  // The caller's screen after everything written before the door closed.
   std::unique_ptr<VtScreen> shown() {
     auto s = std::make_unique<VtScreen>(height, width);
-    s->Feed(out.Written());
+    for (size_t i = 0; i + 1 < out.Writes().size(); ++i) s->Feed(out.Writes()[i]);
     return s;
   }
 };
@@ -60,7 +63,7 @@ TEST(Screens, MoreRowsShowMoreFilesAndDescription) {
   std::string desc;
   for (int i = 1; i <= 60; ++i) desc += "line " + std::to_string(i) + "\n";
   for (int i = 1; i <= 100; ++i) d.add("F" + std::to_string(i) + ".ZIP", i == 1 ? desc : "");
-  ASSERT_TRUE(d.app.draw());
+  d.firstFrame();
   auto shown = d.shown();
   const VtScreen& s = *shown;
   // 47 files a page, in rows 2 to 48; 41 description lines.
@@ -71,8 +74,8 @@ TEST(Screens, MoreRowsShowMoreFilesAndDescription) {
   EXPECT_TRUE(s.Row(50).find("1/100 P1/3 T:0") != std::string::npos) << s.Row(50);
   EXPECT_EQ(s.Text(50, 80, 80), " ");
   // Paging goes by the page shown.
-  d.app.browser.Page(+1);
-  EXPECT_EQ(d.app.browser.sel, 47);
+  d.visit.browser.Page(+1);
+  EXPECT_EQ(d.visit.browser.sel, 47);
 }
 
 TEST(Screens, MoreColumnsShowLongNamesWhole) {
@@ -80,7 +83,7 @@ TEST(Screens, MoreColumnsShowLongNamesWhole) {
   const std::string name =
       "A.rather.long.name.of.seventy.five.characters.that.fits.on.wide.screens.zip";
   d.add(name, "Described");
-  ASSERT_TRUE(d.app.draw());
+  d.firstFrame();
   auto shown = d.shown();
   const VtScreen& s = *shown;
   EXPECT_EQ(s.Text(2, 4, 3 + static_cast<int>(name.size())), name);
@@ -99,10 +102,12 @@ TEST(Screens, APromptWaitsForABusyLine) {
   Door d;
   d.busy(450ms);
   d.out.Then("a", 100ms).Then("b", 100ms).Then("c", 100ms).Then("\r", 1s);
-  auto got = d.app.prompt("Keyword (name/desc): ");
-  ASSERT_TRUE(got);
-  EXPECT_EQ(*got, "abc");
-  ASSERT_EQ(d.out.Writes().size(), 1u);
+  auto got = testsupport::RunScreen(d.app, NewQuestion("Keyword (name/desc): "));
+  ASSERT_TRUE(got && got->ok);
+  EXPECT_EQ(got->text, "abc");
+  // The question as it opened, then one frame with everything typed, then
+  // the door's closing.
+  ASSERT_EQ(d.out.Writes().size(), 3u);
   auto shown = d.shown();
   const VtScreen& s = *shown;
   EXPECT_EQ(s.Text(24, 1, 24), "Keyword (name/desc): abc");
@@ -115,8 +120,8 @@ TEST(Screens, ALineThatNeverDrainsStillGetsThePrompt) {
   Door d;
   d.busy(std::chrono::hours(1));
   d.out.Then("x", 3s).Then("\r", 3s);
-  ASSERT_TRUE(d.app.prompt("Keyword (name/desc): "));
-  ASSERT_EQ(d.out.Writes().size(), 2u);
+  ASSERT_TRUE(testsupport::RunScreen(d.app, NewQuestion("Keyword (name/desc): ")));
+  ASSERT_EQ(d.out.Writes().size(), 3u);
   EXPECT_TRUE(d.shown()->Row(24).starts_with("Keyword (name/desc): x "));
 }
 
@@ -127,8 +132,9 @@ TEST(Screens, ThePagerWaitsForABusyLine) {
   std::string text;
   for (int i = 1; i <= 100; ++i) text += "line " + std::to_string(i) + "\r\n";
   d.out.Then("\x1b[6~", 100ms).Then("\x1b[6~", 100ms).Then("\x1b[6~", 100ms).Then("q", 1s);
-  d.app.pager("BIG.TXT", text, nullptr);
-  ASSERT_EQ(d.out.Writes().size(), 1u);
+  ASSERT_TRUE(testsupport::RunScreen(d.app, NewPager("BIG.TXT", text, nullptr)));
+  // The first page as it opened, the last one, the closing.
+  ASSERT_EQ(d.out.Writes().size(), 3u);
   auto shown = d.shown();
   const VtScreen& s = *shown;
   EXPECT_EQ(s.Text(2, 1, 7), "line 67");
@@ -138,16 +144,37 @@ TEST(Screens, ThePagerWaitsForABusyLine) {
 // A message waits for the line too, and then stays its 1.2 s from when it
 // was sent.
 TEST(Screens, AMessageWaitsForABusyLineAndStaysItsTime) {
+  // The browser's screen, a message raised on a key, and when each frame
+  // reached the caller.
+  struct flashing final : public Screen {
+    flashing(Visit& to, std::vector<sys::Time>& when) : v(to), at(when) {}
+    void Draw(Grid& g) const override { Frame(v.browser, g); }
+    Step Key(const comm::Key& k, ui::Door& d) override {
+      if (k.Kind != comm::KeyChar || k.Ch != 'f') return End();
+      d.Flash("Tag list is full");
+      return Stay();
+    }
+    void Shown(ui::Door& d) override { at.push_back(d.Now()); }
+    Visit& v;
+    std::vector<sys::Time>& at;
+  };
   Door d;
   d.add("A.ZIP");
-  ASSERT_TRUE(d.app.draw());
+  std::vector<sys::Time> at;
   d.busy(450ms);
-  d.out.Then("q", 10s);
-  d.app.flash("Tag list is full");
-  ASSERT_EQ(d.out.Writes().size(), 2u);
-  EXPECT_TRUE(d.shown()->Row(24).starts_with("Tag list is full "));
-  EXPECT_GE(d.elapsed(), 450ms + 1200ms);
-  EXPECT_LT(d.elapsed(), 450ms + 1200ms + 50ms);
+  d.out.Then("f").Then("q", 10s);
+  ASSERT_TRUE(d.app.Run(std::make_unique<flashing>(d.visit, at)));
+  // The browser, the message once the line drained, the browser's own row
+  // back, the closing.
+  ASSERT_EQ(d.out.Writes().size(), 4u);
+  VtScreen s(24, 80);
+  s.Feed(d.out.Writes()[0] + d.out.Writes()[1]);
+  EXPECT_TRUE(s.Row(24).starts_with("Tag list is full ")) << s.Row(24);
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_GE(at[1] - d.start, 450ms);
+  EXPECT_LT(at[1] - d.start, 450ms + 50ms);
+  EXPECT_GE(at[2] - at[1], 1200ms);
+  EXPECT_LT(at[2] - at[1], 1200ms + 50ms);
 }
 
 }  // namespace

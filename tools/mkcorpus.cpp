@@ -248,6 +248,11 @@ void previews() {
   put("handzip", 0,
       testsupport::HandZip({{.name = "a\x1b[2J.txt", .data = "x", .size = 1 << 30},
                             {.name = "caf\xC3\xA9", .data = "y", .utf8 = true}}));
+  // Uploads made to hold the reader, kept small enough to replay quickly:
+  // a bzip2 bomb of 72 MB of zeros in a few hundred bytes, and megabyte
+  // pax names.
+  put("bzip2-bomb", 5, testsupport::Bzip2Bomb(8));
+  put("pax-long-names", 5, testsupport::PaxNamesTgz(40, 900'000));
   put("text", 8, "caf\x82 \xCD\xBB\r\n\x1b[31mred\x1b[0m\r\n");
   put("gif", 10, std::string("GIF89a\x80\x02\xE0\x01\xF7\0\0", 13));
   put("png", 11,

@@ -3,9 +3,12 @@
 // (its own door32.sys and inherited loopback socket), and plays each caller
 // a scripted session of moves, page turns, searches and tag toggles. Every
 // door must end with exit code 0 and leave exactly the tag list its own
-// script makes. Half the callers quit with Q, half hang up (alternately by
-// close and by reset) once their last key is on screen. Prints the figures:
-// session times, hang-up to exit, peak memory of a door.
+// script makes. A caller is judged as a caller would judge it, by the
+// screen the terminal emulator shows: the last key opens the tag screen,
+// which must list exactly the files the script tagged, in order; a key taken
+// wrongly anywhere in the session leaves another list there. Half the callers
+// then quit with Q, half hang up (alternately by close and by reset).
+// Prints the figures: session times, hang-up to exit, peak memory of a door.
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -21,6 +24,7 @@
 #include "support/fixture.h"
 #include "support/fixture_users.h"
 #include "support/random.h"
+#include "support/vtscreen.h"
 
 namespace {
 
@@ -42,7 +46,6 @@ std::string fileName(int i) {
 struct Script {
   std::vector<std::string> blocks;
   int keys = 0;
-  int helps = 0;  // help screens opened
   std::vector<std::string> tags;
 
   void add(std::string block) {
@@ -105,7 +108,6 @@ Script makeScript(int door, int keys) {
       }
       case 5: {  // help and peek, each closed by a key
         b = "?x\tx";
-        s.helps++;
         break;
       }
     }
@@ -133,8 +135,67 @@ std::vector<std::string> tagNames(const std::string& node) {
 
 long peakKiB(int pid);
 
+// The caller's terminal: everything the door sent so far, shown by the
+// emulator the whole-door tests read, and its answers (the size report)
+// passed back between keys as a terminal would send them.
+class Caller {
+ public:
+  explicit Caller(doorproc::Door& door) : door_(door) {}
+
+  // Reads what came meanwhile, for up to wait.
+  void Pump(std::chrono::milliseconds wait) {
+    door_.WaitFor("\x01never\x02", wait);
+    const std::string& got = door_.Received();
+    if (fed_ < got.size()) {
+      screen_.Feed(std::string_view(got).substr(fed_));
+      fed_ = got.size();
+    }
+    if (std::string a = screen_.TakeAnswers(); !a.empty()) (void)door_.Send(a);
+  }
+  // Pumps until the screen satisfies shows, the door ends, or limit passes.
+  template <class Pred>
+  bool Until(Pred shows, std::chrono::seconds limit) {
+    const auto until = Clock::now() + limit;
+    for (;;) {
+      Pump(5ms);
+      if (shows(screen_)) return true;
+      if (Clock::now() > until || !door_.Running()) return false;
+    }
+  }
+  const testsupport::VtScreen& Screen() const { return screen_; }
+
+ private:
+  doorproc::Door& door_;
+  testsupport::VtScreen screen_;
+  size_t fed_ = 0;
+};
+
+// The first word of a screen row inside the frame's left border.
+std::string firstWord(const std::string& row) {
+  size_t at = row.find_first_not_of(" \xe2\x94\x82\xe2\x95\x91", 0);  // blanks, │ and ║
+  if (at == std::string::npos) return "";
+  size_t end = row.find(' ', at);
+  return row.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The tag screen (T) as the script's tags predict it: the summary names
+// their count, and the rows list them in the order they were tagged, as
+// many as one page shows. The script never opens it before its last key,
+// so the screen shows it only once every key before has been taken.
+bool showsTags(const testsupport::VtScreen& s, const std::vector<std::string>& tags) {
+  if (!s.Row(1).contains(" Tagged files ")) return false;
+  const std::string summary = firstWord(s.Row(s.Rows() - 2));
+  if (tags.empty()) return s.Row(3).contains("No files tagged");
+  if (summary != std::to_string(tags.size())) return false;
+  const int page = s.Rows() - 6;  // list rows 3 .. rows-4
+  for (int k = 0; k < page && k < static_cast<int>(tags.size()); ++k) {
+    if (firstWord(s.Row(3 + k)) != tags[static_cast<size_t>(k)]) return false;
+  }
+  return true;
+}
+
 void runCaller(int i, const std::string& node, const Script& script, Outcome& out,
-               std::atomic<int>& started) {
+               std::atomic<int>& started, std::chrono::seconds limit) {
   doorproc::Options opt;
   opt.nodeDir = node;
   opt.drop.node = i + 1;
@@ -145,37 +206,28 @@ void runCaller(int i, const std::string& node, const Script& script, Outcome& ou
     return;
   }
   doorproc::Door& door = **d;
+  Caller caller(door);
   auto t0 = Clock::now();
-  if (!door.WaitFor("Description", 60s)) {
+  if (!caller.Until([](const testsupport::VtScreen& s) { return s.Contains("Description"); },
+                    60s)) {
     out.detail = "no first frame: " + door.Stderr();
     return;
   }
   for (const std::string& b : script.blocks) {
     if (!door.Send(b)) break;
-    door.WaitFor("\x01never\x02", 2ms);  // read what came meanwhile
+    caller.Pump(2ms);
   }
-  // The help screen, opened last, shows that every key before it was taken.
-  (void)door.Send("?");
-  const std::string_view mark = " Press any key to return";
-  auto helps = [&] {
-    int n = 0;
-    for (size_t at = door.Received().find(mark); at != std::string::npos;
-         at = door.Received().find(mark, at + 1))
-      ++n;
-    return n;
-  };
-  const auto until = Clock::now() + 120s;
-  while (helps() <= script.helps) {
-    if (Clock::now() > until || !door.Running()) {
-      out.detail = "last key not reached: " + door.Stderr();
-      return;
-    }
-    door.WaitFor("\x01never\x02", 20ms);
+  (void)door.Send("t");
+  if (!caller.Until([&](const testsupport::VtScreen& s) { return showsTags(s, script.tags); },
+                    limit)) {
+    out.detail = "the tag screen never showed the scripted tags; last screen:\n" +
+                 caller.Screen().Dump() + "\n" + door.Stderr();
+    return;
   }
   out.sessionSec = std::chrono::duration<double>(Clock::now() - t0).count();
   out.peakKiB = peakKiB(door.Pid());
   if (i % 2 == 0) {
-    (void)door.Send("xQ");
+    (void)door.Send("qQ");  // back from the tag screen, then quit
     out.exitCode = door.Wait(30s);
   } else {
     auto h = Clock::now();
@@ -255,7 +307,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < doors; ++i) {
     callers.emplace_back(runCaller, i, nodes[static_cast<size_t>(i)],
                          std::cref(scripts[static_cast<size_t>(i)]),
-                         std::ref(out[static_cast<size_t>(i)]), std::ref(started));
+                         std::ref(out[static_cast<size_t>(i)]), std::ref(started), 120s);
   }
   for (auto& t : callers) t.join();
   const double wall = std::chrono::duration<double>(Clock::now() - t0).count();

@@ -120,15 +120,18 @@ std::string ToLower(std::string_view s) {
   return mapRunes(s, LowerRune);
 }
 
-std::string Fold(std::string_view s) {
-  if (isASCII(s)) return ToLowerASCII(s);
+char32_t FoldRune(char32_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
   // Simple case folding maps every member of a case orbit to one
   // representative; lower-casing the upper case gets there for all but a
   // handful of letters, which utf8proc's own tables settle.
-  return mapRunes(s, [](char32_t c) {
-    auto u = utf8proc_toupper(static_cast<utf8proc_int32_t>(c));
-    return static_cast<char32_t>(utf8proc_tolower(u));
-  });
+  auto u = utf8proc_toupper(static_cast<utf8proc_int32_t>(c));
+  return static_cast<char32_t>(utf8proc_tolower(u));
+}
+
+std::string Fold(std::string_view s) {
+  if (isASCII(s)) return ToLowerASCII(s);
+  return mapRunes(s, FoldRune);
 }
 
 void AppendFold(std::string& out, std::string_view s) {

@@ -34,6 +34,11 @@ std::string ToLower(std::string_view s);
 // The Unicode (simple) lower case of one character: ToLower maps each
 // character of a text through it.
 char32_t LowerRune(char32_t c);
+// Unicode simple case folding of one character: the one rule by which the
+// keyword search, the wildcard glob and name orders ignore letter case. It
+// maps one character to one, so a place in folded text is a place in the
+// text.
+char32_t FoldRune(char32_t c);
 // Unicode simple case folding; equal results mean equal ignoring case.
 std::string Fold(std::string_view s);
 // Fold(s) appended to out, for callers folding many names into one buffer.

@@ -91,12 +91,13 @@ base::Result<Drop> Parse(const std::string& path) {
   bool more = false;
   auto data = sys::ReadFileHead(path, kMaxDropFile, &more);
   if (!data) return base::Fail(data.error());
-  if (more) return base::Fail(base::NewError("read " + path + ": file too large"));
+  if (more) return base::Fail(base::NewError("read " + sys::Native(path) + ": file too large"));
   std::string_view bytes = *data;
   // A UTF-8 byte-order mark, as Windows editors save a file they touched.
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   base::Lines split = splitDropLines(bytes);
-  if (split.tooLong) return base::Fail(base::Wrap("read " + path, base::ErrLineTooLong()));
+  if (split.tooLong)
+    return base::Fail(base::Wrap("read " + sys::Native(path), base::ErrLineTooLong()));
 
   auto line = [&](size_t n) -> std::string {
     if (n > split.lines.size()) return {};

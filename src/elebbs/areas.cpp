@@ -83,7 +83,7 @@ void eachRecord(std::string_view data, size_t size, F f) {
 }  // namespace
 
 base::Result<FilesArea> FindArea(const Installation& in, uint16_t area) {
-  if (in.FilesRA.empty()) return base::Fail("FILES.RA not found in " + in.SysPath());
+  if (in.FilesRA.empty()) return base::Fail("FILES.RA not found in " + sys::Native(in.SysPath()));
   auto data = sys::ReadFileHead(in.FilesRA, limits::kAreaRecords * kFilesAreaSize);
   if (!data) return base::Fail(data.error());
 

@@ -65,6 +65,8 @@ Group FindGroup(const Installation& in, uint16_t group, bool& found);
 // Attrib bit 5: the door keeps the area out of its lists and multi-area
 // searches.
 constexpr uint8_t kAreaHidden = 0x20;
+// Attrib bit 0: the sysop put the area in the host's new-files scan.
+inline bool InNewFilesScan(const FilesArea& a) { return (a.Attrib & 0x01) != 0; }
 // The areas searches may visit: numbered, named, not hidden, each number
 // once (the first record of it), in file order.
 std::vector<FilesArea> ListFileAreas(const Installation& in);

@@ -10,71 +10,100 @@
 namespace elebbs {
 
 // A search may list tens of thousands of entries.
-static_assert(sizeof(FileEntry) <= 48);
+static_assert(sizeof(FileEntry) <= 64);
+
+namespace {
+
+// Blocks of copied texts: large enough that a list of thousands takes a
+// few dozen, small enough that a list of one wastes little.
+constexpr size_t kBlockSize = size_t{64} << 10;
+
+}  // namespace
+
+char* TextStore::Room(size_t n, size_t block) {
+  if (n == 0) return at_;
+  if (n > left_) {
+    const size_t size = std::max(n, block);
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    at_ = blocks_.back().get();
+    left_ = size;
+    lastSize_ = size;
+  }
+  char* p = at_;
+  at_ += n;
+  left_ -= n;
+  return p;
+}
 
 FileEntry::FileEntry(const EntryHdr& hdr, const EntryText& text, uint16_t areaNum,
                      uint8_t areaAttr) {
   Assign(hdr, text, areaNum, areaAttr);
 }
 
-FileEntry::FileEntry(const FileEntry& o)
-    : nameLen_(o.nameLen_),
-      descLen_(o.descLen_),
-      shortLen_(o.shortLen_),
-      pwLen_(o.pwLen_),
-      areaNum_(o.areaNum_),
-      areaAttr_(o.areaAttr_),
-      Tagged(o.Tagged),
-      NoDownload(o.NoDownload),
-      Hdr(o.Hdr) {
-  // Sized to the texts alone, not to the storage the other one kept.
-  const size_t n = size_t{shortLen_} + pwLen_ + nameLen_ + descLen_;
-  if (n == 0) return;
-  text_ = std::make_unique_for_overwrite<char[]>(n);
-  std::memcpy(text_.get(), o.text_.get(), n);
-  cap_ = static_cast<uint32_t>(n);
-}
-
-FileEntry& FileEntry::operator=(const FileEntry& o) {
-  if (this != &o) *this = FileEntry(o);
-  return *this;
-}
-
-void FileEntry::Assign(const EntryHdr& hdr, const EntryText& text, uint16_t areaNum,
-                       uint8_t areaAttr) {
+void FileEntry::place(TextStore& store, const EntryText& text, size_t block) {
   // Field widths bound the lengths: a short name of 12 and a password of
   // 15 CP437 characters take at most three bytes each as UTF-8.
   const std::string_view shortName = text.ShortName.substr(0, 255);
   const std::string_view password = text.Password.substr(0, 255);
   const std::string_view name = text.DisplayName.substr(0, 0xFFFF);
   const std::string_view desc = text.Description.substr(0, 0xFFFF);
+  const bool hasCR = desc.find('\r') != std::string_view::npos;
+  const bool view = !hasCR && store.InFile(desc);
+  const size_t names = shortName.size() + password.size() + name.size();
   // Room for the description as stored; its CRs are left out as it is
   // copied, a run between two of them at a time.
-  const size_t n = shortName.size() + password.size() + name.size() + desc.size();
-  if (n > cap_) {
-    text_ = std::make_unique_for_overwrite<char[]>(n);
-    cap_ = static_cast<uint32_t>(n);
-  }
-  char* p = text_.get();
+  char* p = store.Room(names + (view ? 0 : desc.size()), block);
+  names_ = p;
   auto put = [&p](const char* from, size_t len) {
-    if (len != 0) std::memcpy(p, from, len);
+    if (len == 0) return;
+    std::memcpy(p, from, len);
     p += len;
   };
   put(shortName.data(), shortName.size());
   put(password.data(), password.size());
   put(name.data(), name.size());
-  char* const descAt = p;
-  for (const char *from = desc.data(), *end = from + desc.size(); from < end;) {
-    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(end - from)));
-    put(from, static_cast<size_t>((cr != nullptr ? cr : end) - from));
-    if (cr == nullptr) break;
-    from = cr + 1;
+  if (view) {
+    desc_ = desc.data();
+    descLen_ = static_cast<uint16_t>(desc.size());
+  } else {
+    desc_ = p;
+    for (const char *from = desc.data(), *end = from + desc.size(); from < end;) {
+      const auto* cr =
+          static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(end - from)));
+      put(from, static_cast<size_t>((cr != nullptr ? cr : end) - from));
+      if (cr == nullptr) break;
+      from = cr + 1;
+    }
+    descLen_ = 0;
+    if (!desc.empty()) {
+      descLen_ = static_cast<uint16_t>(p - desc_);
+      // What the CRs took is given back to the block.
+      const size_t unused = desc.size() - descLen_;
+      store.at_ -= unused;
+      store.left_ += unused;
+    }
   }
-  const size_t descLen = static_cast<size_t>(p - descAt);
   shortLen_ = static_cast<uint8_t>(shortName.size());
   pwLen_ = static_cast<uint8_t>(password.size());
   nameLen_ = static_cast<uint16_t>(name.size());
-  descLen_ = static_cast<uint16_t>(descLen);
+}
+
+void FileEntry::Assign(const EntryHdr& hdr, const EntryText& text, uint16_t areaNum,
+                       uint8_t areaAttr) {
+  const size_t n = std::min<size_t>(text.ShortName.size(), 255) +
+                   std::min<size_t>(text.Password.size(), 255) +
+                   std::min<size_t>(text.DisplayName.size(), 0xFFFF) +
+                   std::min<size_t>(text.Description.size(), 0xFFFF);
+  // The storage this entry alone holds is used again where the texts fit.
+  if (store_.Sole() && store_->file_.empty() && store_->blocks_.size() == 1 &&
+      store_->lastSize_ >= n) {
+    store_->at_ = store_->blocks_[0].get();
+    store_->left_ = store_->lastSize_;
+  } else {
+    store_ = StoreRef(new TextStore);
+  }
+  // An entry alone gets a block of its own size.
+  place(*store_.get(), text, 0);
   areaNum_ = areaNum;
   areaAttr_ = areaAttr;
   Tagged = false;
@@ -98,6 +127,35 @@ FilesHdr FileEntry::Header() const {
   h.Cost = Hdr.Cost;
   h.RecordNum = Hdr.RecordNum;
   return h;
+}
+
+FileEntry& FileList::Add(const EntryHdr& hdr, const EntryText& text, uint16_t areaNum,
+                         uint8_t areaAttr) {
+  if (store_.get() == nullptr) store_ = StoreRef(new TextStore);
+  FileEntry& e = entries_.emplace_back();
+  e.store_ = store_;
+  e.  // An entry alone gets a block of its own size.
+      place(*store_.get(), text, 0);
+  e.areaNum_ = areaNum;
+  e.areaAttr_ = areaAttr;
+  e.Hdr = hdr;
+  return e;
+}
+
+FileEntry& FileList::Add(const FileEntry& from) {
+  FileEntry& e = Add(from.Hdr,
+                     {from.ShortNameView(), from.piece(from.shortLen_, from.pwLen_),
+                      from.displayView(), from.StoredDescription()},
+                     from.AreaNum(), from.AreaAttr());
+  e.Tagged = from.Tagged;
+  e.NoDownload = from.NoDownload;
+  return e;
+}
+
+std::string_view FileList::AdoptFile(std::string file) {
+  if (store_.get() == nullptr) store_ = StoreRef(new TextStore);
+  store_->file_ = std::move(file);
+  return store_->file_;
 }
 
 void FileList::Reorder(const std::vector<uint32_t>& from) {

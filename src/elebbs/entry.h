@@ -1,7 +1,11 @@
 // A listed file and the list of them a browser shows: an area's own files
-// or a search's result. Each entry owns its names and description, so an
-// entry copied out of a list, or the list itself, stands on its own; the
-// list knows the name and directory of each area its entries come from.
+// or a search's result. A list owns the bytes of its entries' texts: an
+// area's list the area's whole text file, which its entries' descriptions
+// are views into, and blocks of the texts it copied; a search's result the
+// blocks its kept entries were copied into. An entry holds a share of the
+// bytes it views, so an entry copied out of a list, or the list itself,
+// stands on its own; no entry has a heap block of its own unless it was
+// made alone.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "elebbs/fdbhdr.h"
@@ -25,16 +30,75 @@ struct EntryText {
   std::string_view Description;
 };
 
-// Small, as a search may list tens of thousands: the texts lie in one
-// block of the entry's own, the description still in CP437.
+// The bytes entries view: at most one whole text file, and blocks that
+// copied texts are appended to. Bytes once written never change or move,
+// so entries can share them; the store lives while a list or an entry
+// holds it. A list and its entries belong to one thread.
+class TextStore {
+ public:
+  TextStore() = default;
+  TextStore(const TextStore&) = delete;
+  TextStore& operator=(const TextStore&) = delete;
+
+  // Whether s lies in the text file.
+  bool InFile(std::string_view s) const {
+    return !file_.empty() && s.data() >= file_.data() &&
+           s.data() + s.size() <= file_.data() + file_.size();
+  }
+  // n bytes of room at the end of the last block, in a new block of at
+  // least block bytes where it has no more.
+  char* Room(size_t n, size_t block);
+
+ private:
+  friend class StoreRef;
+  friend class FileList;
+  friend class FileEntry;
+
+  std::string file_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* at_ = nullptr;
+  size_t left_ = 0, lastSize_ = 0;
+  uint32_t refs_ = 0;
+};
+
+// A share of a TextStore.
+class StoreRef {
+ public:
+  StoreRef() = default;
+  explicit StoreRef(TextStore* s) : s_(s) { retain(); }
+  StoreRef(const StoreRef& o) : s_(o.s_) { retain(); }
+  StoreRef(StoreRef&& o) noexcept : s_(o.s_) { o.s_ = nullptr; }
+  StoreRef& operator=(const StoreRef& o) {
+    StoreRef(o).swap(*this);
+    return *this;
+  }
+  StoreRef& operator=(StoreRef&& o) noexcept {
+    StoreRef(std::move(o)).swap(*this);
+    return *this;
+  }
+  ~StoreRef() {
+    if (s_ != nullptr && --s_->refs_ == 0) delete s_;
+  }
+  void swap(StoreRef& o) noexcept { std::swap(s_, o.s_); }
+  TextStore* get() const { return s_; }
+  TextStore* operator->() const { return s_; }
+  // Whether nothing else holds the store.
+  bool Sole() const { return s_ != nullptr && s_->refs_ == 1; }
+
+ private:
+  void retain() {
+    if (s_ != nullptr) ++s_->refs_;
+  }
+  TextStore* s_ = nullptr;
+};
+
+// Small, as a search may list tens of thousands: the texts are views into
+// the store the entry shares, the description still in CP437.
 class FileEntry {
-  // (Before the public fields, so that all fill 48 bytes without a gap.)
-  std::unique_ptr<char[]> text_;  // short name, password, display name, description
-  uint32_t cap_ = 0;
-  uint16_t nameLen_ = 0, descLen_ = 0;
-  uint8_t shortLen_ = 0, pwLen_ = 0;
-  uint16_t areaNum_ = 0;
-  uint8_t areaAttr_ = 0;
+  // (Before the public fields, so that all fill 64 bytes without a gap.)
+  StoreRef store_;
+  const char* names_ = nullptr;  // short name, password, display name
+  const char* desc_ = nullptr;
 
  public:
   bool Tagged = false;
@@ -46,14 +110,10 @@ class FileEntry {
   FileEntry() = default;
   // areaNum 0: an entry of no area (the area on screen stands in for it).
   FileEntry(const EntryHdr& hdr, const EntryText& text, uint16_t areaNum, uint8_t areaAttr);
-  FileEntry(const FileEntry& o);
-  FileEntry& operator=(const FileEntry& o);
-  FileEntry(FileEntry&&) noexcept = default;
-  FileEntry& operator=(FileEntry&&) noexcept = default;
 
-  // Makes the entry anew in the storage it has where the texts fit: a
-  // reader that looks at many records through one entry allocates once.
-  // Tagged and NoDownload are cleared.
+  // Makes the entry anew in the storage it has where nothing else shares
+  // it: a reader that looks at many records through one entry allocates
+  // once. Tagged and NoDownload are cleared.
   void Assign(const EntryHdr& hdr, const EntryText& text, uint16_t areaNum, uint8_t areaAttr);
 
   // The header's 8.3 name.
@@ -74,7 +134,7 @@ class FileEntry {
   std::string Description() const;
   // The description's CP437 bytes, without the CRs the text file had.
   std::string_view StoredDescription() const {
-    return piece(size_t{shortLen_} + pwLen_ + nameLen_, descLen_);
+    return descLen_ == 0 ? std::string_view() : std::string_view(desc_, descLen_);
   }
   // 0 and no attributes for an entry of no area.
   uint16_t AreaNum() const { return areaNum_; }
@@ -84,10 +144,20 @@ class FileEntry {
   FilesHdr Header() const;
 
  private:
+  friend class FileList;
+  // The texts into store, the description as a view into its text file
+  // where it lies there without CRs.
+  void place(TextStore& store, const EntryText& text, size_t block);
+
   std::string_view piece(size_t at, size_t len) const {
-    return len == 0 ? std::string_view() : std::string_view(text_.get() + at, len);
+    return len == 0 ? std::string_view() : std::string_view(names_ + at, len);
   }
   std::string_view displayView() const { return piece(size_t{shortLen_} + pwLen_, nameLen_); }
+
+  uint16_t nameLen_ = 0, descLen_ = 0;
+  uint8_t shortLen_ = 0, pwLen_ = 0;
+  uint16_t areaNum_ = 0;
+  uint8_t areaAttr_ = 0;
 };
 
 // An area some entries of a list come from.
@@ -117,6 +187,16 @@ class FileList {
   const_iterator end() const { return entries_.end(); }
 
   void push_back(FileEntry e) { entries_.push_back(std::move(e)); }
+  // A new last entry with its texts copied into the list's own store,
+  // where a description that lies in the list's text file is viewed
+  // there instead.
+  FileEntry& Add(const EntryHdr& hdr, const EntryText& text, uint16_t areaNum, uint8_t areaAttr);
+  // A copy of e as the new last entry, its texts copied into the list's
+  // store.
+  FileEntry& Add(const FileEntry& e);
+  // Keeps a whole text file for the entries added after, whose
+  // descriptions view it; for a list that has none yet. The file as kept.
+  std::string_view AdoptFile(std::string file);
   void pop_back() { entries_.pop_back(); }
   // Entry i becomes the entry that was at from[i]; from holds each
   // position once. The entries move, their text with them.
@@ -138,6 +218,7 @@ class FileList {
   // by doubling would copy itself into new memory over and over.
   std::deque<FileEntry> entries_;
   std::vector<ListedArea> areas_;
+  StoreRef store_;
 };
 
 // The entry's area, or current for an entry of no area.

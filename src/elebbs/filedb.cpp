@@ -63,57 +63,72 @@ class fdbReader {
   // first part); false at its end.
   bool readMore(size_t first) {
     const size_t from = first * kFilesHdrSize;
-    if (from >= kHeaderBytes) return false;
-    auto part = sys::ReadAt(hdrPath_, from, std::min(headLimit, kHeaderBytes - from));
-    if (!part || part->size() < kFilesHdrSize) return false;
-    records_ = std::move(*part);
-    return true;
+    if (from >= kHeaderBytes || head_ == nullptr) return false;
+    return head_->Read(records_, std::min(headLimit, kHeaderBytes - from)) &&
+           records_.size() >= kFilesHdrSize;
   }
+  // The text file, where it has moved since open read it.
+  void textMoved(std::string_view now) { textView_ = now; }
+  std::string_view text() const { return textView_; }
+
   size_t count() const { return records_.size() / kFilesHdrSize; }
   std::string_view record(size_t i) const {
     return std::string_view(records_).substr(i * kFilesHdrSize, kFilesHdrSize);
   }
-  EntryPeek peek(size_t i) { return EntryPeek(record(i), text_, disk_, peekScratch_); }
-  // e made the entry of record i, the header file's record number
-  // first + i (from 0).
-  void fill(size_t i, FileEntry& e, size_t first = 0);
-
-  // Descriptions run to the next zero byte, and a damaged text file may
-  // have none: each is cut at a bound, and all of one database share
-  // another, so that many headers pointing into one endless run cannot
-  // multiply it. The share left decides where the next description is cut.
-  size_t descriptionWindow() const { return std::min(limits::kDescription, descBudget_); }
-  // Whether the shared bound can cut any description of this database
-  // shorter than the bound of one (never, unless it holds thousands).
-  bool budgetMayBind() const { return count() > limits::kDescriptionBudget / limits::kDescription; }
-  // Counts record i's description against the shared bound without
-  // making the entry.
-  void skipDescription(size_t i) { (void)storedDescription(record(i)); }
-
- private:
-  static constexpr size_t kHeaderBytes = limits::kHdrRecords * kFilesHdrSize;
-
-  base::Status readHeader(const std::string& path) {
-    hdrPath_ = path;
-    return sys::ReadFileInto(path, records_, std::min(headLimit, kHeaderBytes));
+  EntryPeek peek(size_t i, std::string_view desc) {
+    return EntryPeek(record(i), textView_, disk_, peekScratch_, desc);
   }
-  // The stored bytes of a record's description within the window, counted
-  // against the shared bound.
-  std::string_view storedDescription(std::string_view rec) {
+  // The texts of record i with the description desc.
+  EntryText texts(std::string_view rec, std::string_view desc) {
+    const NameView shortName = ShortNameOf(rec, shortName_);
+    assignPascal(password_, rec.substr(hdrrec::Password, 16));
+    const std::string_view name = DisplayNameOf(
+        shortName.Trimmed(), LongNameOf(rec, textView_, longName_), disk_, u32(rec, hdrrec::Size));
+    return {shortName.text, password_, name, desc};
+  }
+
+  // The stored bytes of a listable record's description. Descriptions run
+  // to the next zero byte, and a damaged text file may have none: each is
+  // cut at a bound, and all of one database share another, so that many
+  // headers pointing into one endless run cannot multiply it. Each
+  // listable record's description is counted against the shared bound in
+  // header order, made an entry or not, so every reader cuts it alike.
+  std::string_view description(std::string_view rec) {
     const int32_t desc = i32(rec, hdrrec::LongDescPtr);
-    if (desc < 0 || static_cast<size_t>(desc) >= text_.size()) return {};
+    if (desc < 0 || static_cast<size_t>(desc) >= textView_.size()) return {};
     std::string_view raw =
-        std::string_view(text_).substr(static_cast<size_t>(desc), descriptionWindow());
+        textView_.substr(static_cast<size_t>(desc), std::min(limits::kDescription, descBudget_));
     raw = raw.substr(0, raw.find('\0'));
     descBudget_ -= raw.size();
     return raw;
   }
 
+ private:
+  static constexpr size_t kHeaderBytes = limits::kHdrRecords * kFilesHdrSize;
+
+  // Read whole, or its first part through a handle kept open for the rest.
+  base::Status readHeader(const std::string& path) {
+    if (headLimit >= kHeaderBytes) return sys::ReadFileInto(path, records_, kHeaderBytes);
+    auto opened = sys::OpenRead(path);
+    if (!opened) {
+      records_.clear();
+      return base::Fail(opened.error());
+    }
+    head_ = std::move(*opened);
+    return head_->Read(records_, headLimit);
+  }
+  base::Status readText(const std::string& path) {
+    base::Status s = sys::ReadFileInto(path, text_, limits::kTxtFile);
+    textView_ = text_;
+    return s;
+  }
+
   const FilesArea& area_;
   DirLongNames disk_;
-  std::string hdrPath_;
+  std::unique_ptr<sys::ReadHandle> head_;
   std::string& records_;
   std::string& text_;
+  std::string_view textView_;
   std::string shortName_, longName_, password_;
   EntryPeek::Scratch peekScratch_;
   size_t descBudget_ = limits::kDescriptionBudget;
@@ -132,28 +147,17 @@ base::Status fdbReader::open(const Installation& in) {
     if (!read) return openFailed(f.hdr, read);
     // A text file that is missing or cannot be read (and reads as empty)
     // leaves the entries without descriptions and text long names.
-    (void)sys::ReadFileInto(f.txt, text_, limits::kTxtFile);
+    (void)readText(f.txt);
     return {};
   }
   if (!read) return openFailed(hdr, read);
   // The text file as txtBeside picks it, asking the disk only when the
   // lower-case one cannot be read.
   const std::string txt = fdbPath(in.FileBase, "txt", n, false);
-  if (sys::ReadFileInto(txt, text_, limits::kTxtFile)) return {};
+  if (readText(txt)) return {};
   const std::string other = txtBeside(txt, fdbPath(in.FileBase, "txt", n, true));
-  if (other != txt) (void)sys::ReadFileInto(other, text_, limits::kTxtFile);
+  if (other != txt) (void)readText(other);
   return {};
-}
-
-void fdbReader::fill(size_t i, FileEntry& e, size_t first) {
-  const std::string_view rec = record(i);
-  const EntryHdr h = parseEntryHdr(rec, static_cast<uint16_t>(first + i + 1));
-  const NameView shortName = ShortNameOf(rec, shortName_);
-  assignPascal(password_, rec.substr(hdrrec::Password, 16));
-  const std::string_view name = DisplayNameOf(shortName.Trimmed(),
-                                              LongNameOf(rec, text_, longName_), disk_, h.Size);
-  e.Assign(h, {shortName.text, password_, name, storedDescription(rec)}, area_.AreaNum,
-           area_.Attrib);
 }
 
 ListedArea listed(const FilesArea& a) { return {a.AreaNum, a.Name, forceBack(a.FilePath)}; }
@@ -207,7 +211,8 @@ FDBFiles FindDatabase(const Installation& in, uint16_t area) {
 
 base::Result<FileList> ReadEntries(const Installation& in, const FilesArea& area) {
   // The header file is needed once, record after record: it is read a
-  // part at a time into one buffer rather than held whole.
+  // part at a time into one buffer rather than held whole. The text file
+  // is kept whole by the list, and descriptions view it.
   constexpr size_t kPart = 256;  // records
   std::string records, text;
   fdbReader r(area, records, text);
@@ -215,12 +220,13 @@ base::Result<FileList> ReadEntries(const Installation& in, const FilesArea& area
   if (base::Status s = r.open(in); !s) return base::Fail(s.error());
   FileList list;
   list.AddArea(listed(area));
+  r.textMoved(list.AdoptFile(std::move(text)));
   for (size_t first = 0;;) {
     for (size_t i = 0; i < r.count(); ++i) {
-      if (!Listable(r.record(i))) continue;
-      FileEntry e;
-      r.fill(i, e, first);
-      list.push_back(std::move(e));
+      const std::string_view rec = r.record(i);
+      if (!Listable(rec)) continue;
+      const EntryHdr h = parseEntryHdr(rec, static_cast<uint16_t>(first + i + 1));
+      list.Add(h, r.texts(rec, r.description(rec)), area.AreaNum, area.Attrib);
     }
     if (r.count() < kPart) break;
     first += kPart;
@@ -230,32 +236,34 @@ base::Result<FileList> ReadEntries(const Installation& in, const FilesArea& area
 }
 
 base::Status AppendEntries(const Installation& in, const FilesArea& area, Prefilter* mayMatch,
-                     const std::function<bool(const FileEntry&)>& keep, FileList& out,
-                     FDBBuffers& buffers) {
+                           const std::function<bool(const FileEntry&)>& keep, FileList& out,
+                           FDBBuffers& buffers, size_t limit) {
   fdbReader r(area, buffers.records, buffers.text);
   if (base::Status s = r.open(in); !s) return s;
-  // A prefilter sees descriptions as cut by their own bound; where the
-  // shared one may cut them shorter, it is followed entry by entry and the
-  // prefilter steps aside once it does.
-  const bool track = r.budgetMayBind();
-  // Only the entries kept are copied into the list, each into storage of
-  // its own size.
+  if (mayMatch != nullptr) mayMatch->Area(r.text());
+  // Records the prefilter refuses are never made entries; those the test
+  // must judge are made in one entry kept from area to area, and copied
+  // into the list only when kept.
   FileEntry& judged = buffers.judged;
   bool any = false;
-  for (size_t i = 0; i < r.count(); ++i) {
-    if (!Listable(r.record(i))) continue;
+  for (size_t i = 0; i < r.count() && out.size() <= limit; ++i) {
+    const std::string_view rec = r.record(i);
+    if (!Listable(rec)) continue;
+    const std::string_view desc = r.description(rec);
     Prefilter::Verdict v = Prefilter::Maybe;
-    if (mayMatch && r.descriptionWindow() == limits::kDescription) {
-      EntryPeek p = r.peek(i);
+    if (mayMatch != nullptr) {
+      EntryPeek p = r.peek(i, desc);
       v = mayMatch->Judge(p);
-      if (v == Prefilter::No) {
-        if (track) r.skipDescription(i);
-        continue;
-      }
+      if (v == Prefilter::No) continue;
     }
-    r.fill(i, judged);
-    if (v == Prefilter::Maybe && !keep(judged)) continue;
-    out.push_back(judged);
+    const EntryHdr h = parseEntryHdr(rec, static_cast<uint16_t>(i + 1));
+    if (v == Prefilter::Yes) {
+      out.Add(h, r.texts(rec, desc), area.AreaNum, area.Attrib);
+    } else {
+      judged.Assign(h, r.texts(rec, desc), area.AreaNum, area.Attrib);
+      if (!keep(judged)) continue;
+      out.Add(judged);
+    }
     any = true;
   }
   if (any) out.AddArea(listed(area));

@@ -46,17 +46,21 @@ class EntryPeek {
   struct Scratch {
     std::string shortName, longName;
   };
-  EntryPeek(std::string_view record, std::string_view text, DirLongNames& disk, Scratch& scratch)
-      : rec_(record), text_(text), disk_(disk), scratch_(scratch) {}
+  EntryPeek(std::string_view record, std::string_view text, DirLongNames& disk, Scratch& scratch,
+            std::string_view desc = {})
+      : rec_(record), text_(text), desc_(desc), disk_(disk), scratch_(scratch) {}
 
   uint32_t FileDate() const;
+  // The bytes of the text file the entry's description is made of, CRs
+  // and all: a view into the text Prefilter::Area was given.
+  std::string_view StoredDescription() const { return desc_; }
   uint32_t UploadDate() const;
   // The entry's ShortName and DisplayName, as making it gives them.
   std::string_view ShortName();
   std::string_view DisplayName();
 
  private:
-  std::string_view rec_, text_;
+  std::string_view rec_, text_, desc_;
   DirLongNames& disk_;
   Scratch& scratch_;
   std::string_view short_;
@@ -71,6 +75,9 @@ class Prefilter {
  public:
   enum Verdict { No, Maybe, Yes };
   virtual ~Prefilter() = default;
+  // Before an area's records are judged: its whole text file, which their
+  // descriptions are views into, for a prefilter that reads it once.
+  virtual void Area(std::string_view text) { (void)text; }
   // No only where the search's own test would refuse the entry, Yes only
   // where it would accept it.
   virtual Verdict Judge(EntryPeek& p) = 0;
@@ -85,9 +92,11 @@ struct FDBBuffers {
 
 // For a search: appends to out each listable entry of area, in header-file
 // order, that the prefilter (when there is one) vouches for, or does not
-// refuse and keep accepts. Same files, same failures as ReadEntries.
+// refuse and keep accepts, until out holds more than limit. Entries are
+// made only for the records the prefilter does not refuse, and copied into
+// out's own store only when kept. Same files, same failures as ReadEntries.
 base::Status AppendEntries(const Installation& in, const FilesArea& area, Prefilter* mayMatch,
-                     const std::function<bool(const FileEntry&)>& keep, FileList& out,
-                     FDBBuffers& buffers);
+                           const std::function<bool(const FileEntry&)>& keep, FileList& out,
+                           FDBBuffers& buffers, size_t limit = SIZE_MAX);
 
 }  // namespace elebbs

@@ -1,5 +1,7 @@
 #include "elebbs/ini.h"
 
+#include <cstdio>
+
 #include "base/text.h"
 #include "elebbs/limits.h"
 #include "elebbs/sysfiles.h"
@@ -33,6 +35,32 @@ bool splitSetting(std::string_view line, std::string& key, std::string_view& val
   key = base::ToLower(base::TrimSpace(line.substr(0, eq)));
   value = base::TrimSpace(line.substr(eq + 1));
   return !key.empty();
+}
+
+// The first control byte in a value, as "NUL" or "0x1B"; "" when none. A
+// tab is white space in a line like any space.
+std::string controlByte(std::string_view v) {
+  for (char c : v) {
+    auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && b != '\t') || b == 0x7F) {
+      if (b == 0) return "NUL";
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "0x%02X", b);
+      return buf;
+    }
+  }
+  return "";
+}
+
+// Why a value is refused whole: a control byte would be cut off, or acted
+// on, by whatever takes the value (the interpreter, a path, the log).
+std::string refused(std::string_view key, std::string_view value) {
+  std::string b = controlByte(value);
+  if (b.empty()) return "";
+  return key == "viewer"
+             ? "the viewer command holds a control byte (" + b +
+                   "): ignored, the built-in viewer is used"
+             : std::string(key) + " holds a control byte (" + b + "): ignored, the default is used";
 }
 
 }  // namespace
@@ -81,8 +109,12 @@ Settings ParseINI(std::string_view content) {
     if (first) {
       first = false;
       if (!setting || !IsSettingKey(key)) {
-        s.viewCmd = std::string(line);
-        s.lines["viewer"] = n;
+        if (std::string why = refused("viewer", line); !why.empty()) {
+          s.notes.push_back({n, why});
+        } else {
+          s.viewCmd = std::string(line);
+          s.lines["viewer"] = n;
+        }
         continue;
       }
     }
@@ -92,6 +124,9 @@ Settings ParseINI(std::string_view content) {
     }
     if (!IsSettingKey(key)) {
       s.notes.push_back({n, "unknown setting \"" + key + "\": ignored"});
+    } else if (std::string refusal = refused(key, value); !refusal.empty()) {
+      s.notes.push_back({n, refusal});
+      continue;
     } else if (std::string why = ValueProblem(key, value); !why.empty()) {
       s.notes.push_back({n, key + " = " + std::string(value) + ": " + why});
     }
@@ -110,7 +145,8 @@ Settings ParseINI(std::string_view content) {
 }
 
 std::string FindINI(const std::string& exeDir) {
-  for (const std::string& p : {sys::winpath::Join(exeDir, "brovex.ini"), std::string("brovex.ini")}) {
+  for (const std::string& p :
+       {sys::winpath::Join(exeDir, "brovex.ini"), std::string("brovex.ini")}) {
     if (fileExists(p)) return p;
   }
   return "";

@@ -1,9 +1,11 @@
 #include "elebbs/marks.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/text.h"
 #include "elebbs/limits.h"
+#include "sys/clock.h"
 #include "sys/fs.h"
 #include "sys/winpath.h"
 
@@ -96,6 +98,10 @@ base::Status SaveMarks(const std::string& sysPath, int32_t userRec, int32_t node
   std::vector<std::string> litter;
   Marks all = loadDir(dir, nullptr, name + ".tmp", &litter);
   for (const std::string& l : litter) (void)sys::Remove(sys::winpath::Join(dir, l));
+  // No door can have shown a file uploaded after now: a later mark on disk
+  // is damage, and merged as it stands it would come back at every visit.
+  const int64_t now = UnixSeconds(sys::Now());
+  for (auto& [area, at] : all) at = std::min(at, now);
   MergeMarks(all, add);
   const std::string path = sys::winpath::Join(dir, name);
   if (base::Status s = sys::WriteFileAtomic(path, FormatMarks(all)); !s) {

@@ -14,6 +14,10 @@
 // back and no door can undo another's marks. Each file is written whole
 // beside its name and renamed over it, so a door killed while writing
 // leaves the old marks whole.
+//
+// No door marks past the time of its visit, so a mark later than now is
+// damage (a clock that was wrong, an edited file): the visit reads it as
+// now, and the next save writes it back so.
 #pragma once
 
 #include <cstdint>

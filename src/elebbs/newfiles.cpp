@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "base/text.h"
 #include "elebbs/codec.h"
@@ -50,7 +51,10 @@ int64_t UnixSeconds(sys::Time t) {
 }
 
 NewFiles::NewFiles(LastCall last, Marks marks, sys::Time now)
-    : last_(std::move(last)), marks_(std::move(marks)) {
+    : last_(std::move(last)), visit_(UnixSeconds(now)), marks_(std::move(marks)) {
+  for (auto& [area, at] : marks_) {
+    if (at > visit_) at = moved_[area] = visit_;
+  }
   if (last_.day) {
     since_ = *last_.day;
   } else {
@@ -72,7 +76,11 @@ std::string NewFiles::Title() const {
 
 int64_t NewFiles::Threshold(uint16_t area) const {
   int64_t from = UnixSeconds(since_);
-  if (auto it = marks_.find(area); it != marks_.end()) from = std::max(from, it->second + 1);
+  if (auto it = marks_.find(area); it != marks_.end()) {
+    // Only a NewFiles made without a visit holds a mark this late.
+    const int64_t mark = it->second;
+    from = std::max(from, mark < std::numeric_limits<int64_t>::max() ? mark + 1 : mark);
+  }
   return from;
 }
 
@@ -87,10 +95,45 @@ bool NewFiles::IsNewRaw(uint16_t area, uint32_t uploadDate, sys::Time now) const
 void NewFiles::Seen(uint16_t area, sys::Time upload) { Seen(area, UnixSeconds(upload)); }
 
 void NewFiles::Seen(uint16_t area, int64_t at) {
+  at = std::min(at, visit_);
   auto it = marks_.find(area);
   if (it != marks_.end() && it->second >= at) return;
   marks_[area] = at;
   moved_[area] = at;
+}
+
+ShownListing::ShownListing(std::vector<uint16_t> areas, std::vector<int64_t> uploads,
+                           std::optional<uint16_t> cutArea)
+    : at_(std::move(uploads)), cut_(cutArea) {
+  const size_t n = std::min(areas.size(), at_.size());
+  at_.resize(n);
+  shown_.assign(n, false);
+  runOf_.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (runs_.empty() || runs_.back().area != areas[i]) runs_.push_back({areas[i], i, i, i});
+    runs_.back().to = i + 1;
+    runOf_.push_back(static_cast<uint32_t>(runs_.size() - 1));
+  }
+}
+
+void ShownListing::Shown(std::span<const size_t> positions, NewFiles& news) {
+  for (size_t p : positions) {
+    if (p >= shown_.size() || shown_[p]) continue;
+    shown_[p] = true;
+    run& r = runs_[runOf_[p]];
+    const size_t was = r.upTo;
+    while (r.upTo < r.to && shown_[r.upTo]) ++r.upTo;
+    if (r.upTo == was || (cut_ && *cut_ == r.area)) continue;
+    // Files of the same time not shown yet (a run ending inside a day of
+    // files dated by the day alone) must stay new: the mark then stops a
+    // second short of them.
+    int64_t mark = at_[r.upTo - 1];
+    if (r.upTo < r.to && at_[r.upTo] == mark) {
+      if (mark == std::numeric_limits<int64_t>::min()) continue;
+      --mark;
+    }
+    news.Seen(r.area, mark);
+  }
 }
 
 uint32_t AreaTally::NewCount(const NewFiles& news) const {

@@ -11,8 +11,10 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,11 +52,16 @@ void MergeMarks(Marks& into, const Marks& from);
 // Seconds since 1970, for marks.
 int64_t UnixSeconds(sys::Time t);
 
-// The new files of one caller for one visit.
+// The new files of one caller for one visit. A mark never passes the time
+// of the visit: no caller has been shown a file uploaded later, so a mark
+// beyond it (an upload dated ahead, a clock that was wrong, a damaged mark
+// file) would hide files that arrive meanwhile.
 class NewFiles {
  public:
   NewFiles() = default;
-  // now fixes the day a caller without a known last call counts from.
+  // now is the time of the visit: it fixes the day a caller without a known
+  // last call counts from, and bounds the marks, those read from disk too.
+  // A mark it brings back counts as moved, so the saved file is mended.
   NewFiles(LastCall last, Marks marks, sys::Time now);
 
   const LastCall& Last() const { return last_; }
@@ -71,7 +78,8 @@ class NewFiles {
   // The same for a header's raw upload date.
   bool IsNewRaw(uint16_t area, uint32_t uploadDate, sys::Time now) const;
   // The caller has been shown the area's files uploaded up to then (in
-  // seconds since 1970 for the second form).
+  // seconds since 1970 for the second form); a time past the visit counts
+  // as the visit's.
   void Seen(uint16_t area, sys::Time upload);
   void Seen(uint16_t area, int64_t upload);
   // The first upload time (seconds) that is new in the area.
@@ -80,7 +88,42 @@ class NewFiles {
  private:
   LastCall last_;
   sys::Time since_{};
+  int64_t visit_ = std::numeric_limits<int64_t>::max();  // none: no bound
   Marks marks_, moved_;
+};
+
+// What one new-files listing has put on the caller's screen, and how far
+// that moves the marks. The listing's entries lie together by area, each
+// area's oldest upload first (the listing's stored order, whatever order
+// the caller views it in). An area's mark moves past the run of its files
+// shown from its oldest on, never past one not shown yet: paging on, End,
+// and frames never sent (held back by a busy line, or covered by another
+// screen) leave the files they skipped new. Only Shown moves a mark.
+class ShownListing {
+ public:
+  ShownListing() = default;
+  // areas and uploads (seconds since 1970) of the listing's entries, by
+  // stored position. cutArea: the listing stopped at its bound inside this
+  // area, whose files left out are unknown; its mark stays where it is.
+  ShownListing(std::vector<uint16_t> areas, std::vector<int64_t> uploads,
+               std::optional<uint16_t> cutArea);
+
+  size_t size() const { return at_.size(); }
+  // A frame the caller was sent showed the entries at these stored
+  // positions; positions past the listing are passed over.
+  void Shown(std::span<const size_t> positions, NewFiles& news);
+
+ private:
+  struct run {
+    uint16_t area;
+    size_t from, to;  // stored positions
+    size_t upTo;      // the run's files shown from its oldest on end here
+  };
+  std::vector<int64_t> at_;
+  std::vector<uint32_t> runOf_;
+  std::vector<bool> shown_;
+  std::vector<run> runs_;
+  std::optional<uint16_t> cut_;
 };
 
 // One area as the area list shows it: its files and the upload times of

@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/text.h"
 #include "base/cp437.h"
+#include "base/text.h"
 #include "elebbs/dates.h"
+#include "elebbs/keyword.h"
 #include "elebbs/limits.h"
 #include "sys/localtime.h"
 
@@ -26,8 +27,8 @@ std::string_view Label(ScanScope s) {
 
 namespace {
 
-std::vector<FilesArea> chooseAreas(const Installation& in, const LoadedArea& here,
-                                   ScanScope scope, const Access& caller, const AreaTest& inScan) {
+std::vector<FilesArea> chooseAreas(const Installation& in, const LoadedArea& here, ScanScope scope,
+                                   const Access& caller, const AreaTest& inScan) {
   if (scope == ScopeArea) return {here.Area};
   uint16_t group = 0;
   if (scope == ScopeGroup) {
@@ -46,146 +47,69 @@ std::vector<FilesArea> chooseAreas(const Installation& in, const LoadedArea& her
 
 }  // namespace
 
-FileList ScanFiles(const Installation& in, const LoadedArea& here, ScanScope scope,
-                   const Access& caller, const MatchTest& match, Prefilter* mayMatch, bool* cut,
-                   const AreaTest& inScan) {
-  FileList found;
-  if (cut) *cut = false;
-  if (!match) return found;
-  // One match past the bound tells that there were more; none after it is
-  // made or kept.
-  const MatchTest bounded = [&found, &match](const FileEntry& e) {
-    return found.size() <= kMaxListing && match(e);
-  };
-  // One set of buffers for every area, so each area's files are read into
-  // memory the one before has used already.
-  FDBBuffers buffers;
-  for (const FilesArea& a : chooseAreas(in, here, scope, caller, inScan)) {
-    // Listed, but closed to this caller's downloads: shown, never tagged.
-    const bool closed = !MayDownload(a, caller);
-    const size_t from = found.size();
-    // An unreadable area is skipped without a word.
-    (void)AppendEntries(in, a, mayMatch, bounded, found, buffers);
-    for (size_t i = from; closed && i < found.size(); ++i) found[i].NoDownload = true;
-    if (found.size() > kMaxListing) break;
-  }
-  if (found.size() > kMaxListing) {
-    while (found.size() > kMaxListing) found.pop_back();
-    if (cut) *cut = true;
-  }
-  return found;
-}
-
 namespace {
 
-// The keyword search's test: the keyword in a text as a caller reads it,
-// each character of both lower-cased (Unicode simple case, as text::ToLower
-// does it). A description is matched as the entry keeps it, in CP437, one
-// byte a character: each byte stands for its character lower-cased, so no
-// rule about which characters may lower-case into which is needed. The
-// search starts from the keyword's rarest character, found in either case
-// with the C library's memchr, and checks the keyword around each place.
-class keywordMatcher {
+bool keywordIn(const KeywordMatcher& m, const FileEntry& e) {
+  return m.In(e.NameView()) || m.In(e.ShortNameView()) || m.InCP437(e.StoredDescription());
+}
+
+// KeywordTest's test, which ScanFiles knows by its type.
+struct keywordTest {
+  std::shared_ptr<const KeywordMatcher> m;
+  bool operator()(const FileEntry& e) const { return keywordIn(*m, e); }
+};
+
+// The keyword test as a search runs it: each area's text file is scanned
+// once for the keyword, and a record's description holds it where a match
+// lies wholly within the bytes the entry's description is made of (its CRs
+// left out, as the scan leaves them out). The names are tested one by one
+// with the same matcher. Exactly the keyword test, so it answers Yes or No.
+class keywordFilter final : public Prefilter {
  public:
-  explicit keywordMatcher(std::string_view keyword) {
-    const std::string_view k = base::TrimSpace(keyword);
-    for (size_t i = 0; i < k.size();) k_.push_back(base::LowerRune(base::DecodeUTF8(k, i)));
-    for (size_t i = 1; i < k_.size(); ++i) {
-      if (commonness(k_[i]) < commonness(k_[anchor_])) anchor_ = i;
-    }
-    if (k_.empty()) return;
-    const auto& lower = lowered();
-    for (size_t b = 0; b < lower.size(); ++b) {
-      if (lower[b] == k_[anchor_]) anchorBytes_ += static_cast<char>(b);
-    }
+  explicit keywordFilter(std::shared_ptr<const KeywordMatcher> m) : m_(std::move(m)) {}
+
+  void Area(std::string_view text) override {
+    text_ = text;
+    m_->Scan(text, hits_);
+    next_ = 0;
   }
 
-  // In UTF-8 text (a name).
-  bool In(std::string_view text) const {
-    if (k_.empty()) return false;
-    // ASCII is spelt alike in CP437 and UTF-8.
-    if (base::IsASCII(text)) return InCP437(text);
-    std::u32string runes;
-    runes.reserve(text.size());
-    for (size_t i = 0; i < text.size();) runes.push_back(base::LowerRune(base::DecodeUTF8(text, i)));
-    return runes.find(k_) != std::u32string::npos;
-  }
-
-  // In CP437 text (a description as the entry keeps it).
-  bool InCP437(std::string_view text) const {
-    const size_t m = k_.size();
-    if (anchorBytes_.empty() || text.size() < m) return false;
-    const char* const begin = text.data();
-    // The anchor's places: from its place in the first possible match to
-    // its place in the last.
-    const char* const first = begin + anchor_;
-    const char* const last = begin + (text.size() - m) + anchor_ + 1;
-    // A name is shorter than the setting up of a memchr call is worth.
-    if (text.size() < 64) {
-      const auto& lower = lowered();
-      for (const char* at = first; at < last; ++at) {
-        if (lower[byte(*at)] == k_[anchor_] && matchesAt(at - anchor_)) return true;
-      }
-      return false;
-    }
-    for (char b : anchorBytes_) {
-      for (const char* at = first; at < last; ++at) {
-        at = static_cast<const char*>(std::memchr(at, b, static_cast<size_t>(last - at)));
-        if (at == nullptr) break;
-        if (matchesAt(at - anchor_)) return true;
-      }
-    }
-    return false;
+  Verdict Judge(EntryPeek& p) override {
+    if (inDescription(p.StoredDescription())) return Yes;
+    return m_->In(p.DisplayName()) || m_->In(p.ShortName()) ? Yes : No;
   }
 
  private:
-  static size_t byte(char c) { return static_cast<unsigned char>(c); }
-
-  // By CP437 byte, its character lower-cased.
-  static const std::array<char32_t, 256>& lowered() {
-    static const std::array<char32_t, 256> table = [] {
-      std::array<char32_t, 256> t{};
-      for (size_t b = 0; b < t.size(); ++b) {
-        const char32_t c = b < 0x80 ? static_cast<char32_t>(b) : base::CP437High(static_cast<int>(b - 0x80));
-        t[b] = base::LowerRune(c);
-      }
-      return t;
-    }();
-    return table;
-  }
-
-  // How often a character turns up in file descriptions, roughly: the
-  // rarest of a keyword's characters stops memchr least often.
-  static int commonness(char32_t c) {
-    static constexpr std::string_view kByFrequency = " etaoinsrhldcumfpgwybvkxjqz";
-    if (c < 0x80) {
-      size_t at = kByFrequency.find(static_cast<char>(c));
-      if (at != std::string_view::npos) return 100 - static_cast<int>(at);
-      if (c >= '0' && c <= '9') return 60;
-      return 30;  // punctuation
+  bool inDescription(std::string_view d) {
+    if (d.empty() || hits_.empty()) return false;
+    const size_t from = static_cast<size_t>(d.data() - text_.data());
+    // The first hit from the description's start on: it ends first of
+    // those that start there or later. Records mostly point further into
+    // the text file one after another, so the search goes on from the last
+    // place, a few steps and then by halves.
+    size_t i = next_;
+    if (i > 0 && hits_[i - 1].Start >= from) i = 0;
+    for (int step = 0; step < 8 && i < hits_.size() && hits_[i].Start < from; ++step) ++i;
+    if (i < hits_.size() && hits_[i].Start < from) {
+      i = static_cast<size_t>(
+          std::partition_point(hits_.begin() + static_cast<ptrdiff_t>(i), hits_.end(),
+                               [from](const KeywordMatcher::Hit& h) { return h.Start < from; }) -
+          hits_.begin());
+    } else if (i == 0) {
+      i = static_cast<size_t>(
+          std::partition_point(hits_.begin(), hits_.end(),
+                               [from](const KeywordMatcher::Hit& h) { return h.Start < from; }) -
+          hits_.begin());
     }
-    return 10;
+    next_ = i;
+    return i < hits_.size() && hits_[i].End <= from + d.size();
   }
 
-  // The keyword at p, which has room for it.
-  bool matchesAt(const char* p) const {
-    const auto& lower = lowered();
-    for (size_t j = 0; j < k_.size(); ++j) {
-      if (lower[byte(p[j])] != k_[j]) return false;
-    }
-    return true;
-  }
-
-  std::u32string k_;
-  size_t anchor_ = 0;
-  // The CP437 bytes whose character lower-cases to the anchor's: none
-  // where CP437 cannot spell the keyword.
-  std::string anchorBytes_;
+  std::shared_ptr<const KeywordMatcher> m_;
+  std::string_view text_;
+  std::vector<KeywordMatcher::Hit> hits_;
+  size_t next_ = 0;
 };
-
-bool keywordIn(const keywordMatcher& m, const FileEntry& e) {
-  return m.In(e.NameView()) || m.In(e.ShortNameView()) || m.InCP437(e.StoredDescription());
-}
 
 class daysFilter final : public Prefilter {
  public:
@@ -221,6 +145,39 @@ class refuseAll final : public Prefilter {
 
 }  // namespace
 
+FileList ScanFiles(const Installation& in, const LoadedArea& here, ScanScope scope,
+                   const Access& caller, const MatchTest& match, Prefilter* mayMatch, bool* cut,
+                   const AreaTest& inScan) {
+  FileList found;
+  if (cut) *cut = false;
+  if (!match) return found;
+  // A keyword test without a prefilter of the caller's is run as one scan
+  // of each area's text.
+  std::unique_ptr<Prefilter> keyword;
+  if (const keywordTest* k = match.target<keywordTest>(); k != nullptr && mayMatch == nullptr) {
+    keyword = std::make_unique<keywordFilter>(k->m);
+    mayMatch = keyword.get();
+  }
+  // One set of buffers for every area, so each area's files are read into
+  // memory the one before has used already.
+  FDBBuffers buffers;
+  for (const FilesArea& a : chooseAreas(in, here, scope, caller, inScan)) {
+    // Listed, but closed to this caller's downloads: shown, never tagged.
+    const bool closed = !MayDownload(a, caller);
+    const size_t from = found.size();
+    // An unreadable area is skipped without a word. One match past the
+    // bound tells that there were more; none after it is made or kept.
+    (void)AppendEntries(in, a, mayMatch, match, found, buffers, kMaxListing);
+    for (size_t i = from; closed && i < found.size(); ++i) found[i].NoDownload = true;
+    if (found.size() > kMaxListing) break;
+  }
+  if (found.size() > kMaxListing) {
+    while (found.size() > kMaxListing) found.pop_back();
+    if (cut) *cut = true;
+  }
+  return found;
+}
+
 std::unique_ptr<Prefilter> DaysPrefilter(int days) { return std::make_unique<daysFilter>(days); }
 
 std::unique_ptr<Prefilter> WildPrefilter(std::string_view pattern) {
@@ -243,11 +200,11 @@ bool MatchDays(const FileEntry& e, int days, sys::Time now) {
 bool MatchDays(const FileEntry& e, int days) { return MatchDays(e, days, sys::Now()); }
 
 bool MatchKeyword(const FileEntry& e, std::string_view keyword) {
-  return keywordIn(keywordMatcher(keyword), e);
+  return keywordIn(KeywordMatcher(keyword), e);
 }
 
 MatchTest KeywordTest(std::string_view keyword) {
-  return [m = keywordMatcher(keyword)](const FileEntry& e) { return keywordIn(m, e); };
+  return keywordTest{std::make_shared<const KeywordMatcher>(keyword)};
 }
 
 bool MatchWild(const FileEntry& e, std::string_view pattern) {

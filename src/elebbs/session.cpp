@@ -5,6 +5,7 @@
 // is required, so every failure here is quiet: the answer is just "no area".
 #include "elebbs/session.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -13,14 +14,14 @@
 #include <utility>
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "elebbs/areas.h"
 #include "elebbs/codec.h"
-#include "base/cp437.h"
+#include "elebbs/install.h"
 #include "elebbs/limits.h"
 #include "elebbs/newfiles.h"
-#include "elebbs/install.h"
 #include "elebbs/sysfiles.h"
 #include "sys/env.h"
 #include "sys/fs.h"
@@ -86,43 +87,87 @@ UserArea areaWords(std::string_view rec) {
 // Trimmed and upper-cased by the Unicode rules.
 std::string normName(std::string_view s) { return base::ToUpper(base::TrimSpace(s)); }
 
-// at starts at the length byte; name is in normal form.
-bool matchPascal(std::string_view at, std::string_view name, size_t maxLen) {
-  if (at.size() < 2) return false;
-  size_t n = static_cast<unsigned char>(at[0]);
-  if (n < 1 || n > maxLen || at.size() - 1 < n) return false;
-  return normName(base::cp437ToString(at.substr(1, n))) == name;
-}
-
 UserArea fileAreaAt(std::string_view data, size_t off) {
   if (off > data.size() || data.size() - off < kUserFileGroupOff + 2) return {};
   return areaWords(data.substr(off));
 }
 
-std::optional<size_t> findUserRecOffset(std::string_view data, const std::string& realName,
-                                        const std::string& handleName) {
-  if (data.size() < kUserSearchSpan) return std::nullopt;
-  const size_t last = data.size() - kUserSearchSpan;
-  for (const std::string* raw : {&realName, &handleName}) {
-    std::string name = normName(*raw);
-    if (name.empty()) continue;
-    for (size_t j = 0; j <= last; ++j) {
-      // The area word is the cheap test, so it goes first; the result is
-      // the same as testing the name first.
-      uint16_t area = u16(data, j + kUserFileAreaOff);
-      if (area < 1 || area >= kMaxSaneArea) continue;
-      if (matchPascal(data.substr(j), name, kUserNameField - 1)) return j;
-      if (matchPascal(data.substr(j + kUserHandleOff), name, kUserNameField - 1)) return j;
-    }
-  }
-  return std::nullopt;
+// A name field in normal form, or "" when it holds no name of up to 35
+// characters within the bytes at hand.
+std::string fieldName(std::string_view at) {
+  if (at.size() < 2) return "";
+  size_t n = static_cast<unsigned char>(at[0]);
+  if (n < 1 || n > kUserNameField - 1 || at.size() - 1 < n) return "";
+  return normName(base::cp437ToString(at.substr(1, n)));
 }
 
-UserArea fileAreaFromUserBlob(std::string_view data, const std::string& realName,
+// The search by name: the first record whose name or handle field holds
+// the real name, else the first that holds the handle. Records are offered
+// in blocks; a record counts when the block holds it up to its group word.
+class userSearch {
+ public:
+  userSearch(const std::string& realName, const std::string& handleName)
+      : real_(normName(realName)), handle_(normName(handleName)) {}
+
+  // The records laid end to end in block, which starts at offset base;
+  // true once the real name is found.
+  bool Look(std::string_view block, uint64_t base) {
+    if (real_.empty() && handle_.empty()) return false;
+    for (size_t j = 0; j < block.size() && block.size() - j >= kUserSearchSpan; j += kUserRecSize) {
+      // The area word is the cheap test, so it goes first.
+      uint16_t area = u16(block, j + kUserFileAreaOff);
+      if (area < 1 || area >= kMaxSaneArea) continue;
+      for (size_t field : {kUserNameOff, kUserHandleOff}) {
+        const std::string name = fieldName(block.substr(j + field, kUserNameField));
+        if (name.empty()) continue;
+        if (name == real_) {
+          found_ = base + j;
+          return true;
+        }
+        if (name == handle_ && !byHandle_) byHandle_ = base + j;
+      }
+    }
+    return false;
+  }
+  std::optional<uint64_t> Found() const { return found_ ? found_ : byHandle_; }
+
+ private:
+  std::string real_, handle_;
+  std::optional<uint64_t> found_, byHandle_;
+};
+
+// EXITINFO.BBS, a few kilobytes that hold the caller's record after the
+// node's own data: searched at every byte when the fixed place holds
+// someone else, as a file of another layout may put the record elsewhere.
+UserArea fileAreaFromExitInfo(std::string_view data, const std::string& realName,
                               const std::string& handleName) {
-  auto off = findUserRecOffset(data, realName, handleName);
+  userSearch search(realName, handleName);
+  for (size_t at = 0; at + kUserSearchSpan <= data.size(); ++at) {
+    if (search.Look(data.substr(at, kUserSearchSpan), at)) break;
+  }
+  auto off = search.Found();
   if (!off) return {};
-  return fileAreaAt(data, *off);
+  return fileAreaAt(data, static_cast<size_t>(*off));
+}
+
+// USERS.BBS by name, record by record from its start (never at every
+// byte: a name-shaped run inside another caller's record is no record), a
+// block at a time so that a large user file is never held whole. Past the
+// bound on user files the rest is not searched.
+UserArea fileAreaFromUsersBBS(const std::string& path, const std::string& realName,
+                              const std::string& handleName) {
+  constexpr size_t kBlock = 256 * kUserRecSize;
+  userSearch search(realName, handleName);
+  for (uint64_t base = 0; base < limits::kUserFile; base += kBlock) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(kBlock, limits::kUserFile - base));
+    auto block = sys::ReadAt(path, base, want);
+    if (!block) break;
+    if (search.Look(*block, base) || block->size() < want) break;
+  }
+  auto off = search.Found();
+  if (!off) return {};
+  auto rec = sys::ReadAt(path, *off, kUserRecSize);
+  return rec ? fileAreaAt(*rec, 0) : UserArea{};
 }
 
 bool namesMatchUser(std::string_view rec, const std::string& realName,
@@ -147,12 +192,12 @@ UserArea exitInfoIn(const std::string& dir, const std::string& realName,
   if (path.empty()) return {};
   auto data = sys::ReadFileHead(path, limits::kUserFile);
   if (!data || data->size() <= kExitInfoGroupOff + 1) {
-    return data ? fileAreaFromUserBlob(*data, realName, handleName) : UserArea{};
+    return data ? fileAreaFromExitInfo(*data, realName, handleName) : UserArea{};
   }
   std::string_view fixed = std::string_view(*data).substr(kExitInfoRecOff);
   UserArea atFixed = areaWords(fixed);
   if (atFixed.Found && namesMatchUser(fixed, realName, handleName)) return atFixed;
-  UserArea a = fileAreaFromUserBlob(*data, realName, handleName);
+  UserArea a = fileAreaFromExitInfo(*data, realName, handleName);
   return a.Found ? a : atFixed;
 }
 
@@ -163,21 +208,18 @@ UserArea readUsersBBS(const std::string& dir, const std::string& realName,
     path = findUsersBBS(sys::winpath::Parent(withoutTrailingBackslashes(dir)));
   }
   if (path.empty()) return {};
-  bool more = false;
-  auto data = sys::ReadFileHead(path, limits::kUserFile, &more);
-  if (!data || data->size() < kUserRecSize) return {};
+  // A file without one whole record is no user file.
+  auto first = sys::ReadAt(path, 0, kUserRecSize);
+  if (!first || first->size() < kUserRecSize) return {};
 
   if (userRec > 0) {
     const uint64_t n = static_cast<uint64_t>(userRec);
-    // A record past the part read is fetched alone: the search by name
-    // stops at the bound, a record number does not need to.
-    std::string far;
+    std::string got;
     auto record = [&](uint64_t off) -> std::optional<std::string_view> {
-      if (!more || off + kUserRecSize <= data->size()) return recordAt(*data, off);
       auto r = sys::ReadAt(path, off, kUserRecSize);
       if (!r) return std::nullopt;
-      far = std::move(*r);
-      return recordAt(far, 0);
+      got = std::move(*r);
+      return recordAt(got, 0);
     };
     // The BBS counts user records from 1, but some tools write the number
     // counted from 0; the record from 0 must carry the caller's name.
@@ -194,7 +236,7 @@ UserArea readUsersBBS(const std::string& dir, const std::string& realName,
       }
     }
   }
-  return fileAreaFromUserBlob(*data, realName, handleName);
+  return fileAreaFromUsersBBS(path, realName, handleName);
 }
 
 // Lines split at LF without their CRs; a line over 64 KiB is an error.
@@ -202,9 +244,9 @@ base::Result<std::vector<std::string>> readLines(const std::string& path) {
   bool more = false;
   auto data = sys::ReadFileHead(path, limits::kTextFile, &more);
   if (!data) return base::Fail(data.error());
-  if (more) return base::Fail(base::NewError("read " + path + ": file too large"));
+  if (more) return base::Fail(base::NewError("read " + sys::Native(path) + ": file too large"));
   base::Lines l = base::SplitLines(*data);
-  if (l.tooLong) return base::Fail(base::Wrap("read " + path, base::ErrLineTooLong()));
+  if (l.tooLong) return base::Fail(base::Wrap("read " + sys::Native(path), base::ErrLineTooLong()));
   return std::move(l.lines);
 }
 

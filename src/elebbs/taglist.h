@@ -42,6 +42,9 @@ struct TagRecord {
   uint16_t XferTime = 0;
 };
 
+// The tagged file is offline: the header's bit 5 copied at tagging.
+inline bool TagOffline(const TagRecord& t) { return (t.Attrib & 0x20) != 0; }
+
 constexpr size_t kTagRecordSize = 50;
 constexpr size_t kMaxTags = 100;
 

@@ -26,6 +26,9 @@ constexpr int kMiscError = -1;
 // Headers libarchive refuses one after another before the listing gives up:
 // past a few, a damaged archive only repeats itself.
 constexpr int kMaxFailedHeaders = 8;
+// A member's name as kept: more than the widest row shows, in UTF-8 of up
+// to four bytes a column.
+constexpr size_t kMaxNameBytes = 160 * 4;
 
 struct Reader {
   Source* src = nullptr;
@@ -49,7 +52,10 @@ la_ssize_t readBlock(struct archive* a, void* data, const void** buf) {
   }
   auto n = r->src->ReadAt(r->pos, r->block.data(), r->block.size());
   if (!n) {
-    archive_set_error(a, kMiscError, "%s", n.error().Text().c_str());
+    // The reason only: the path is the BBS's, not the caller's business.
+    base::Error root = n.error();
+    while (!root.Cause().Empty()) root = root.Cause();
+    archive_set_error(a, kMiscError, "%s", root.Text().c_str());
     return ARCHIVE_FATAL;
   }
   r->pos += *n;
@@ -144,8 +150,21 @@ std::string dateOf(struct archive_entry* e) {
   return elebbs::FormatDay(c) + buf;
 }
 
+// A UTF-8 sequence cut off at the end of a name kept in part: its bytes,
+// which would make the whole name read as CP437.
+void dropCutSequence(std::string& s) {
+  for (size_t back = 1; back <= 3 && back <= s.size(); ++back) {
+    auto b = static_cast<unsigned char>(s[s.size() - back]);
+    if ((b & 0xC0) == 0x80) continue;
+    size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (need > back) s.resize(s.size() - back);
+    return;
+  }
+}
+
 std::string nameOf(struct archive_entry* e) {
-  std::string name = EntryName(e);
+  std::string name = EntryName(e, kMaxNameBytes);
+  if (name.size() == kMaxNameBytes) dropCutSequence(name);
   // UTF-8 where valid, else the CP437 of DOS packers.
   return name.empty() ? "(no name)" : Shown(name, false);
 }

@@ -1,64 +1,70 @@
 #include "preview/look.h"
 
-#include "base/text.h"
-#include "preview/halfblock.h"
+#include <cstdio>
+
 #include "preview/preview.h"
+#include "sys/fs.h"
 
 namespace preview {
 
 namespace {
 
-// How much of the start decides between art, text and picture.
-constexpr size_t kHead = 4096;
-
-bool iceByName(std::string_view name) {
-  size_t dot = name.rfind('.');
-  return dot != std::string_view::npos && base::ToUpperASCII(name.substr(dot + 1)) == "ICE";
+std::string hex(std::string_view s) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(s.size() * 2);
+  for (char c : s) {
+    auto b = static_cast<unsigned char>(c);
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
 }
 
-std::string trimmedLine(std::string s) {
-  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-  return s;
+int nibble(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool unhex(std::string_view s, std::string& out) {
+  if (s.size() % 2 != 0) return false;
+  out.clear();
+  for (size_t i = 0; i < s.size(); i += 2) {
+    int hi = nibble(s[i]), lo = nibble(s[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return true;
 }
 
 }  // namespace
 
-std::string ArtTitle(std::string_view name, const Sauce& sauce) {
-  std::string t(name);
-  if (!sauce.found) return t;
-  std::string about = sauce.title;
-  if (!sauce.author.empty()) about += (about.empty() ? "by " : " by ") + sauce.author;
-  if (!sauce.group.empty()) about += (about.empty() ? "" : " / ") + sauce.group;
-  if (!about.empty()) t += " \u2014 " + about;
-  return t;
+std::vector<std::string> LookArgs(std::string_view path, std::string_view name,
+                                  std::string_view date) {
+  return {std::string(kLookMode), hex(path), hex(name), hex(date)};
 }
 
-std::optional<Drawn> LookAsCells(std::string_view name, std::string_view bytes, int cols, int rows,
-                                 const PictureLimits& limits, const ArtLimits& artLimits) {
-  std::string picture = DescribePicture(bytes.substr(0, size_t{256} << 10));
-  if (!picture.empty()) {
-    Drawn d;
-    d.kind = Drawn::Kind::Picture;
-    d.title = std::string(name) + " \u2014 " + trimmedLine(picture);
-    auto px = DecodePicture(bytes, cols, 2 * rows, limits);
-    if (px) {
-      d.cells = ToHalfBlocks(*px);
-    } else {
-      d.why = px.error().Text();
-    }
-    return d;
+int LookMain(const std::vector<std::string>& args) {
+  std::string path, name, date;
+  if (args.size() != 5 || !unhex(args[2], path) || !unhex(args[3], name) || !unhex(args[4], date)) {
+    std::fputs("brovex: the look was started wrongly\n", stdout);
+    return 2;
   }
-  const bool hasSauce =
-      bytes.size() >= kSauceSize && bytes.substr(bytes.size() - kSauceSize).starts_with("SAUCE");
-  if (!IsArt(name, bytes.substr(0, kHead), hasSauce)) return std::nullopt;
-  Art art = ReadArt(bytes, iceByName(name), artLimits);
-  Drawn d;
-  d.kind = Drawn::Kind::Art;
-  d.title = ArtTitle(name, art.sauce);
-  d.cells = std::move(art.cells);
-  d.iceColours = art.iceColours;
-  d.cut = art.cut;
-  return d;
+  std::string text;
+  auto info = sys::Stat(path);
+  if (!info || info->isDir) {
+    text = Shown(name, false) + ": cannot be read\n";
+  } else {
+    FileSource src(path, info->size);
+    Limits limits;
+    // Room under the door's bound on a viewer's output for the lines
+    // around the text.
+    limits.maxText = sys::kMaxCaptured - (64 << 10);
+    text = Describe({.name = name, .date = date}, src, limits);
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 }  // namespace preview

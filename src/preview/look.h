@@ -1,39 +1,39 @@
-// What the built-in viewer draws, rather than pages as text: ANSI art as
-// the artist drew it, and pictures as half blocks. A screen (or the child
-// process that draws for it) takes the cells and the title from here and
-// copies the cells into its grid; nothing here knows of screens.
+// The built-in viewer as a program of its own: the door starts its own
+// executable in a hidden mode to look inside an upload, so that the look
+// runs as any viewer does, in a child process the door can stop at once
+// (the caller's Esc, a hang-up, the caller's time, a stop signal) and that
+// the system holds to bounds of processor time and memory. A few bytes of
+// a hostile archive can expand to gigabytes inside one call of the
+// decompressor; only a process of its own can be stopped in the middle of
+// that.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "preview/ansiart.h"
-#include "preview/cells.h"
-#include "preview/pixels.h"
+#include "sys/run.h"
 
 namespace preview {
 
-struct Drawn {
-  enum class Kind { Art, Picture } kind = Kind::Art;
-  // After "VIEW: ": the name, then for art its SAUCE ("NAME — Title by
-  // Author / Group"), for a picture its kind, size and colours.
-  std::string title;
-  // Art at its own width, to be scrolled; a picture fitted to the area
-  // asked for. Empty when a picture could not be drawn; why then says why.
-  Cells cells;
-  std::string why;
-  bool iceColours = false;  // art whose bright backgrounds stand for blink
-  bool cut = false;         // art longer than the bounds
-};
+// The first argument that puts the executable in the hidden mode. Not a
+// flag of the command line: the sysop never types it.
+inline constexpr std::string_view kLookMode = "--brovex-look-inside";
 
-// The title text of art: the name alone when its SAUCE names nothing.
-std::string ArtTitle(std::string_view name, const Sauce& sauce);
+// What one look may use: the processor time of the old in-door bound, and
+// memory enough for libarchive's dictionaries (7-Zip's and RAR's are the
+// largest) but not for a name or a listing that grows without end.
+inline constexpr sys::Bounds kLookBounds{.cpuSeconds = 10, .extraMemory = size_t{64} << 20};
 
-// Whether name and bytes are art or a picture to draw, and then the cells,
-// fitted where they are a picture into cols x rows cells. nullopt for any
-// other file, which the viewer pages as text.
-std::optional<Drawn> LookAsCells(std::string_view name, std::string_view bytes, int cols, int rows,
-                                 const PictureLimits& limits = {}, const ArtLimits& artLimits = {});
+// The arguments that have the hidden mode look at path, shown to the
+// caller as name with date. Hex-coded, so that any bytes of a name reach
+// the child whole through any platform's command line.
+std::vector<std::string> LookArgs(std::string_view path, std::string_view name,
+                                  std::string_view date);
+
+// The hidden mode: args as the program got them (args[0] the program,
+// args[1] kLookMode). Writes the pager's text to standard output; returns
+// the exit code.
+int LookMain(const std::vector<std::string>& args);
 
 }  // namespace preview

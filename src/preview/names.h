@@ -25,9 +25,11 @@ class NameLocale {
   void* utf8_ = nullptr;
 };
 
-// The member's name as stored: UTF-8 where the archive says so; otherwise
-// its bytes as they are (POSIX) or as the system's OEM code page reads them
-// (Windows). Empty when libarchive has none.
-std::string EntryName(archive_entry* e);
+// The member's name as stored, up to its first maxBytes bytes (a name is
+// shown on one row, and a pax header may carry a megabyte of one): UTF-8
+// where the archive says so; otherwise its bytes as they are (POSIX) or as
+// the system's OEM code page reads them (Windows). Empty when libarchive
+// has none.
+std::string EntryName(archive_entry* e, size_t maxBytes);
 
 }  // namespace preview

@@ -1,6 +1,8 @@
 #include <archive_entry.h>
 #include <locale.h>
 
+#include <cstring>
+
 #include "preview/names.h"
 
 namespace preview {
@@ -18,13 +20,13 @@ NameLocale::~NameLocale() {
   freelocale(static_cast<locale_t>(utf8_));
 }
 
-std::string EntryName(archive_entry* e) {
+std::string EntryName(archive_entry* e, size_t maxBytes) {
   // In a UTF-8 locale the names the archive marks as UTF-8 come as such,
   // and the others as their bytes: DOS packers' CP437, for the caller's
   // side to read.
   const char* p = archive_entry_pathname(e);
   if (p == nullptr) p = archive_entry_pathname_utf8(e);
-  return p != nullptr ? p : "";
+  return p != nullptr ? std::string(p, ::strnlen(p, maxBytes)) : "";
 }
 
 }  // namespace preview

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/clean.h"
 #include "base/cp437.h"
 #include "base/text.h"
 #include "preview/archive.h"
 #include "sys/fs.h"
-#include "ui/clean.h"
 
 namespace preview {
 
@@ -64,6 +64,14 @@ base::Result<std::string> readHead(Source& src, size_t n) {
   return buf;
 }
 
+// Why a read failed, without the path: the caller is shown the file's name,
+// never the BBS's directories.
+std::string reason(const base::Error& e) {
+  base::Error root = e;
+  while (!root.Cause().Empty()) root = root.Cause();
+  return root.Text();
+}
+
 std::string sizeLine(uint64_t size) { return Comma(size) + (size == 1 ? " byte" : " bytes"); }
 
 std::string factsLine(const FileFacts& file, Source& src) {
@@ -74,13 +82,13 @@ std::string factsLine(const FileFacts& file, Source& src) {
 
 std::string describeText(const FileFacts& file, Source& src, const Limits& limits) {
   auto data = readHead(src, limits.maxText);
-  if (!data) return Shown(file.name, false) + ": cannot be read: " + data.error().Text() + "\n";
+  if (!data) return Shown(file.name, false) + ": cannot be read: " + reason(data.error()) + "\n";
   const bool more = src.Size() > data->size();
   if (more) data->resize(data->size() - cutSequence(*data));
   const size_t shown = data->size();
   // One character set for the whole text, as for a viewer's output; the
   // pager then takes out escape sequences and control bytes.
-  std::string out = ui::readsAsUTF8(*data) ? std::move(*data) : base::cp437ToString(*data);
+  std::string out = base::readsAsUTF8(*data) ? std::move(*data) : base::cp437ToString(*data);
   if (more) {
     if (!out.empty() && out.back() != '\n') out += '\n';
     out += "(the first " + sizeLine(shown) + " of " + sizeLine(src.Size()) + " are shown)\n";
@@ -137,8 +145,8 @@ std::string Comma(uint64_t n) {
 }
 
 std::string Shown(std::string_view bytes, bool keepLF) {
-  return ui::cleanText(ui::readsAsUTF8(bytes) ? std::string(bytes) : base::cp437ToString(bytes),
-                       keepLF);
+  return base::cleanText(base::readsAsUTF8(bytes) ? std::string(bytes) : base::cp437ToString(bytes),
+                         keepLF);
 }
 
 bool LooksLikeText(std::string_view head) {
@@ -167,7 +175,7 @@ Kind Guess(std::string_view name, std::string_view head) {
 
 std::string Describe(const FileFacts& file, Source& src, const Limits& limits) {
   auto head = readHead(src, kPictureHead);
-  if (!head) return Shown(file.name, false) + ": cannot be read: " + head.error().Text() + "\n";
+  if (!head) return Shown(file.name, false) + ": cannot be read: " + reason(head.error()) + "\n";
   const std::string title = Shown(file.name, false);
   // Nothing to look inside: said plainly, not as an empty archive's or an
   // empty text's listing.

@@ -25,7 +25,7 @@ base::Status FileSystem::MakeDir(const std::string& path) {
 }
 
 base::Status FileSystem::EachDirEntry(const std::string& path,
-                                const std::function<void(std::string_view, bool)>& f) {
+                                      const std::function<void(std::string_view, bool)>& f) {
   auto entries = ListDir(path);
   if (!entries) return base::Fail(entries.error());
   for (const DirEntry& e : *entries) f(e.name, e.isDir);
@@ -40,7 +40,36 @@ FileSystem* SetFS(FileSystem* fs) {
   return prev;
 }
 
-base::Result<std::string> FileSystem::ReadAt(const std::string& path, uint64_t offset, size_t limit) {
+namespace {
+
+class readAtHandle final : public ReadHandle {
+ public:
+  readAtHandle(FileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+  base::Status Read(std::string& out, size_t n) override {
+    auto part = fs_.ReadAt(path_, at_, n);
+    if (!part) return base::Fail(part.error());
+    out = std::move(*part);
+    at_ += out.size();
+    return {};
+  }
+
+ private:
+  FileSystem& fs_;
+  std::string path_;
+  uint64_t at_ = 0;
+};
+
+}  // namespace
+
+base::Result<std::unique_ptr<ReadHandle>> FileSystem::OpenRead(const std::string& path) {
+  // What ReadFileInto would refuse is refused at once.
+  auto first = ReadAt(path, 0, 1);
+  if (!first) return base::Fail(first.error());
+  return std::make_unique<readAtHandle>(*this, path);
+}
+
+base::Result<std::string> FileSystem::ReadAt(const std::string& path, uint64_t offset,
+                                             size_t limit) {
   auto all = ReadFile(path);
   if (!all) return all;
   if (offset >= all->size()) return std::string();

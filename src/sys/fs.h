@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,16 @@ struct DirEntry {
   bool isDir = false;
 };
 
+// A file open for reading from its start on, for a reader that takes it a
+// part at a time and would otherwise open it once per part.
+class ReadHandle {
+ public:
+  virtual ~ReadHandle() = default;
+  // The next n bytes (fewer at the end of the file) into out, replacing
+  // what it held; its storage is reused.
+  virtual base::Status Read(std::string& out, size_t n) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -41,6 +52,9 @@ class FileSystem {
   // door reads files that other programs wrote and never trusts their size.
   // The default reads the whole file and cuts; platforms read only the part.
   virtual base::Result<std::string> ReadAt(const std::string& path, uint64_t offset, size_t limit);
+  // Opens a file for reading part by part; fails as ReadFileInto does on a
+  // file it cannot open. This default reads each part through ReadAt.
+  virtual base::Result<std::unique_ptr<ReadHandle>> OpenRead(const std::string& path);
   // Creates or truncates, permissions rw for everyone (less the umask).
   virtual base::Status WriteFile(const std::string& path, std::string_view data) = 0;
   // Writes a temporary file beside path, flushes it to disk and renames it
@@ -58,7 +72,7 @@ class FileSystem {
   // be the biggest cost. The name is valid during the call only. This
   // default goes through ListDir; a platform streams the directory.
   virtual base::Status EachDirEntry(const std::string& path,
-                              const std::function<void(std::string_view, bool)>& f);
+                                    const std::function<void(std::string_view, bool)>& f);
 };
 
 // The file system in use; the platform's own unless a test replaced it.
@@ -72,11 +86,14 @@ FileSystem& PlatformFS();
 inline base::Result<FileInfo> Stat(const std::string& path) { return FS().Stat(path); }
 inline base::Result<std::string> ReadFile(const std::string& path) { return FS().ReadFile(path); }
 inline base::Status ReadFileInto(const std::string& path, std::string& out,
-                           size_t limit = SIZE_MAX) {
+                                 size_t limit = SIZE_MAX) {
   return FS().ReadFileInto(path, out, limit);
 }
 inline base::Result<std::string> ReadAt(const std::string& path, uint64_t offset, size_t limit) {
   return FS().ReadAt(path, offset, limit);
+}
+inline base::Result<std::unique_ptr<ReadHandle>> OpenRead(const std::string& path) {
+  return FS().OpenRead(path);
 }
 // The file's first limit bytes; *more, when given, tells whether it holds
 // further bytes.
@@ -93,7 +110,7 @@ inline base::Result<std::vector<DirEntry>> ListDir(const std::string& path) {
   return FS().ListDir(path);
 }
 inline base::Status EachDirEntry(const std::string& path,
-                           const std::function<void(std::string_view, bool)>& f) {
+                                 const std::function<void(std::string_view, bool)>& f) {
   return FS().EachDirEntry(path, f);
 }
 

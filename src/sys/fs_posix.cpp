@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -76,6 +76,38 @@ base::Status writeAll(int fd, std::string_view data, const std::string& path) {
   return {};
 }
 
+class fdHandle final : public ReadHandle {
+ public:
+  fdHandle(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~fdHandle() override { ::close(fd_); }
+  fdHandle(const fdHandle&) = delete;
+  fdHandle& operator=(const fdHandle&) = delete;
+
+  base::Status Read(std::string& out, size_t n) override {
+    int err = 0;
+    out.resize_and_overwrite(n, [&](char* buf, size_t len) {
+      size_t got = 0;
+      while (got < len) {
+        ssize_t r = ::read(fd_, buf + got, len - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) err = errno;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+      }
+      return got;
+    });
+    if (err != 0) {
+      out.clear();
+      return base::Fail(osError("read", path_, err));
+    }
+    return {};
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
 class PosixFS : public FileSystem {
  public:
   // A write past the process's file-size limit (a BBS may start doors under
@@ -137,7 +169,15 @@ class PosixFS : public FileSystem {
     return {};
   }
 
-  base::Result<std::string> ReadAt(const std::string& path, uint64_t offset, size_t limit) override {
+  base::Result<std::unique_ptr<ReadHandle>> OpenRead(const std::string& path) override {
+    struct stat st;
+    auto opened = openRegular(path, st);
+    if (!opened) return base::Fail(opened.error());
+    return std::make_unique<fdHandle>(*opened, path);
+  }
+
+  base::Result<std::string> ReadAt(const std::string& path, uint64_t offset,
+                                   size_t limit) override {
     struct stat st;
     auto opened = openRegular(path, st);
     if (!opened) return base::Fail(opened.error());
@@ -214,8 +254,8 @@ class PosixFS : public FileSystem {
   }
 
   // The content whole and on disk under the name tmp.
-  static base::Status writeTemp(const std::string& dir, const std::string& tmp, std::string_view data,
-                          bool unnamedFirst) {
+  static base::Status writeTemp(const std::string& dir, const std::string& tmp,
+                                std::string_view data, bool unnamedFirst) {
     int fd = unnamedFirst ? ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
     const bool unnamed = fd >= 0;
     if (!unnamed) fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -259,7 +299,7 @@ class PosixFS : public FileSystem {
   }
 
   base::Status EachDirEntry(const std::string& path,
-                      const std::function<void(std::string_view, bool)>& f) override {
+                            const std::function<void(std::string_view, bool)>& f) override {
     std::string p = Native(path);
     if (p.empty()) p = ".";
     DIR* d = ::opendir(p.c_str());

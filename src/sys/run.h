@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 #include "sys/clock.h"
@@ -88,6 +89,25 @@ std::unique_ptr<CapturedRun> StartCaptured(const std::string& commandLine, const
 std::unique_ptr<CapturedRun> StartCapturedOn(const std::string& commandLine,
                                              const std::string& file, const std::string& dir,
                                              TimeSource& waits = WallClock());
+
+// What a program started by StartProgram may use: it parses an upload, so
+// it may be led into any amount of work by a few bytes. 0: no bound.
+struct Bounds {
+  // Processor time; at the bound the system ends the program.
+  int cpuSeconds = 0;
+  // Memory beyond the door's own size when the program starts; past it the
+  // program's allocations fail.
+  size_t extraMemory = 0;
+};
+
+// Starts program (an executable path, not searched for) with args as its
+// arguments, given to it as they are: no interpreter reads them. Otherwise
+// as StartCaptured: standard input from the null device, output captured,
+// a group of its own that Stop ends whole, and bounded by bounds.
+std::unique_ptr<CapturedRun> StartProgram(const std::string& program,
+                                          const std::vector<std::string>& args,
+                                          const std::string& dir, const Bounds& bounds,
+                                          TimeSource& waits = WallClock());
 
 // Starts commandLine and waits for it to end.
 inline Captured RunCaptured(const std::string& commandLine, const std::string& dir) {

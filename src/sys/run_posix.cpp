@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "sys/fs.h"
@@ -91,6 +93,60 @@ void endStrays() {
   }
 }
 
+// The door's own size: its address space, as the limit on the program's
+// is counted in the same measure.
+size_t ownSize() {
+  int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char buf[128];
+  ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  buf[n] = '\0';
+  return static_cast<size_t>(std::strtoull(buf, nullptr, 10)) *
+         static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Under AddressSanitizer a process reserves terabytes of address space for
+// its shadow memory, so no address-space limit can hold one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// What the child runs: the interpreter with a command line, or a program
+// with its arguments and its bounds.
+struct Exec {
+  std::string program;
+  std::vector<std::string> args;  // the program's name first
+  Bounds bounds;
+  size_t addressLimit = 0;  // 0: none
+};
+
+// In the child, between fork and exec: only calls that are safe there.
+void applyBounds(const Exec& x) {
+  if (x.bounds.cpuSeconds > 0) {
+    // The soft bound sends SIGXCPU, which ends the program; the hard one a
+    // second later makes sure. No core file is left for either.
+    struct rlimit core = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &core);
+    const auto cpu = static_cast<rlim_t>(x.bounds.cpuSeconds);
+    struct rlimit r = {cpu, cpu + 1};
+    ::setrlimit(RLIMIT_CPU, &r);
+  }
+  if (x.addressLimit > 0) {
+    struct rlimit r = {x.addressLimit, x.addressLimit};
+    ::setrlimit(RLIMIT_AS, &r);
+  }
+}
+
 class posixRun final : public CapturedRun {
  public:
   explicit posixRun(TimeSource& w) : waits_(w) {}
@@ -98,8 +154,7 @@ class posixRun final : public CapturedRun {
     if (!done_) Stop();
   }
 
-  // file: the shell's $1, when not null.
-  void start(const std::string& commandLine, const std::string& dir, const std::string* file);
+  void start(const Exec& x, const std::string& dir);
   bool Pump(Duration wait) override;
   void Stop() override;
   Captured Finish() override;
@@ -126,9 +181,12 @@ class posixRun final : public CapturedRun {
   Captured c_;
 };
 
-void posixRun::start(const std::string& commandLine, const std::string& dir,
-                     const std::string* file) {
+void posixRun::start(const Exec& x, const std::string& dir) {
   done_ = true;  // until the viewer runs
+  // Made before the fork: the child may only exec.
+  std::vector<char*> argv;
+  for (const std::string& a : x.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   int pipefd[2];
   if (::pipe2(pipefd, O_CLOEXEC) != 0) {
     c_.failed = true;
@@ -185,14 +243,8 @@ void posixRun::start(const std::string& commandLine, const std::string& dir,
       (void)!::write(keep, &e, sizeof e);
       ::_exit(127);
     }
-    // The file goes in as an argument ("sh" is the shell's $0): the shell
-    // expands "$1" to it without reading it as shell text.
-    if (file) {
-      ::execl("/bin/sh", "sh", "-c", commandLine.c_str(), "sh", file->c_str(),
-              static_cast<char*>(nullptr));
-    } else {
-      ::execl("/bin/sh", "sh", "-c", commandLine.c_str(), static_cast<char*>(nullptr));
-    }
+    applyBounds(x);
+    ::execv(x.program.c_str(), argv.data());
     int e = errno;
     (void)!::write(keep, &e, sizeof e);
     ::_exit(127);
@@ -214,7 +266,7 @@ void posixRun::start(const std::string& commandLine, const std::string& dir,
   if (got == static_cast<ssize_t>(sizeof childErr)) {
     finishGroup();
     c_.failed = true;
-    c_.err = errnoError(native.empty() ? "start /bin/sh" : "start in " + native, childErr);
+    c_.err = errnoError(native.empty() ? "start " + x.program : "start in " + native, childErr);
   }
 }
 
@@ -343,15 +395,33 @@ Captured posixRun::Finish() {
 std::unique_ptr<CapturedRun> StartCaptured(const std::string& commandLine, const std::string& dir,
                                            TimeSource& waits) {
   auto run = std::make_unique<posixRun>(waits);
-  run->start(commandLine, dir, nullptr);
+  run->start({.program = "/bin/sh", .args = {"sh", "-c", commandLine}, .bounds = {}}, dir);
   return run;
 }
 
 std::unique_ptr<CapturedRun> StartCapturedOn(const std::string& commandLine,
                                              const std::string& file, const std::string& dir,
                                              TimeSource& waits) {
+  // The file goes in as an argument ("sh" is the shell's $0): the shell
+  // expands "$1" to it without reading it as shell text.
   auto run = std::make_unique<posixRun>(waits);
-  run->start(commandLine, dir, &file);
+  run->start({.program = "/bin/sh", .args = {"sh", "-c", commandLine, "sh", file}, .bounds = {}},
+             dir);
+  return run;
+}
+
+std::unique_ptr<CapturedRun> StartProgram(const std::string& program,
+                                          const std::vector<std::string>& args,
+                                          const std::string& dir, const Bounds& bounds,
+                                          TimeSource& waits) {
+  Exec x{
+      .program = Native(program), .args = {Native(program)}, .bounds = bounds, .addressLimit = 0};
+  x.args.insert(x.args.end(), args.begin(), args.end());
+  if (bounds.extraMemory > 0 && !kSanitized) {
+    if (size_t own = ownSize(); own > 0) x.addressLimit = own + bounds.extraMemory;
+  }
+  auto run = std::make_unique<posixRun>(waits);
+  run->start(x, dir);
   return run;
 }
 

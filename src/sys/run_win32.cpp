@@ -9,6 +9,8 @@
 // caller's socket, which a NetFoss hand-over leaves inheritable, so a
 // viewer cannot write into the caller's session behind the door's back.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <algorithm>
 #include <optional>
@@ -39,7 +41,8 @@ base::Result<std::string> findCmd() {
     if (end == std::string::npos) end = path.size();
     std::string dir = path.substr(start, end - start);
     start = end + 1;
-    if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"') dir = dir.substr(1, dir.size() - 2);
+    if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"')
+      dir = dir.substr(1, dir.size() - 2);
     std::string_view vol = sys::winpath::VolumeName(dir);
     bool unc = vol.size() > 2;
     bool drive = vol.size() == 2 && dir.size() > 2 && sys::winpath::IsSep(dir[2]);
@@ -72,12 +75,30 @@ constexpr Duration kSettleStep = std::chrono::milliseconds(5);
 // looks at it this often.
 constexpr DWORD kLookMillis = 10;
 
-// A job that ends every process in it when its last handle closes.
-HANDLE newJob() {
+// A job that ends every process in it when its last handle closes, and
+// holds each to the bounds.
+HANDLE newJob(const Bounds& bounds) {
   HANDLE job = CreateJobObjectW(nullptr, nullptr);
   if (!job) return nullptr;
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
   info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (bounds.cpuSeconds > 0) {
+    info.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_PROCESS_TIME;
+    // In units of 100 ns.
+    info.BasicLimitInformation.PerProcessUserTimeLimit.QuadPart =
+        static_cast<LONGLONG>(bounds.cpuSeconds) * 10'000'000;
+  }
+  if (bounds.extraMemory > 0) {
+    // The door's own committed memory stands for the program's own size:
+    // it is the same executable, or one smaller.
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    size_t own = K32GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc)
+                     ? static_cast<size_t>(pmc.PagefileUsage)
+                     : 0;
+    info.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+    info.ProcessMemoryLimit = own + bounds.extraMemory;
+  }
   if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof info)) {
     CloseHandle(job);
     return nullptr;
@@ -92,7 +113,10 @@ class winRun final : public CapturedRun {
     if (!done_) Stop();
   }
 
-  void start(const std::string& commandLine, const std::string& dir);
+  void start(const std::string& program, const std::string& commandLine, const std::string& dir,
+             const Bounds& bounds);
+  // Nothing is started; Finish reports why.
+  void refuse(base::Error e) { fail(std::move(e)); }
   bool Pump(Duration wait) override;
   void Stop() override;
   Captured Finish() override;
@@ -127,10 +151,8 @@ class winRun final : public CapturedRun {
   Captured c_;
 };
 
-void winRun::start(const std::string& commandLine, const std::string& dir) {
-  auto cmd = findCmd();
-  if (!cmd) return fail(cmd.error());
-
+void winRun::start(const std::string& program, const std::string& commandLine,
+                   const std::string& dir, const Bounds& bounds) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   if (!CreatePipe(&h_.outRead, &h_.outWrite, &inherit, 0)) {
     return fail(base::Wrap("pipe", win::CodeError(GetLastError())));
@@ -166,8 +188,8 @@ void winRun::start(const std::string& commandLine, const std::string& dir) {
   si.StartupInfo.hStdError = h_.outWrite;
   si.lpAttributeList = h_.attrs;
 
-  std::wstring app = Widen(*cmd);
-  std::wstring cl = Widen(CaptureCommandLine(commandLine));
+  std::wstring app = Widen(program);
+  std::wstring cl = Widen(commandLine);
   std::wstring wdir = Widen(dir);
   // Started suspended, so that it is in the job before it can start
   // anything of its own.
@@ -175,11 +197,12 @@ void winRun::start(const std::string& commandLine, const std::string& dir) {
                       EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED, nullptr,
                       dir.empty() ? nullptr : wdir.c_str(), &si.StartupInfo, &h_.pi)) {
     DWORD e = GetLastError();
-    return fail(base::Wrap(dir.empty() ? "start cmd.exe" : "start cmd.exe in " + dir, win::CodeError(e)));
+    return fail(base::Wrap(dir.empty() ? "start " + program : "start " + program + " in " + dir,
+                           win::CodeError(e)));
   }
   // A door that runs inside a job which allows no nested one still shows
   // the viewer; it only cannot end what the viewer leaves behind.
-  h_.job = newJob();
+  h_.job = newJob(bounds);
   if (h_.job && !AssignProcessToJobObject(h_.job, h_.pi.hProcess)) {
     CloseHandle(h_.job);
     h_.job = nullptr;
@@ -292,7 +315,46 @@ Captured winRun::Finish() {
 std::unique_ptr<CapturedRun> StartCaptured(const std::string& commandLine, const std::string& dir,
                                            TimeSource& waits) {
   auto run = std::make_unique<winRun>(waits);
-  run->start(commandLine, dir);
+  auto cmd = findCmd();
+  if (!cmd) {
+    run->refuse(cmd.error());
+    return run;
+  }
+  run->start(*cmd, CaptureCommandLine(commandLine), dir, {});
+  return run;
+}
+
+namespace {
+
+// One argument as the system's command-line splitting reads it back.
+std::string quoteArg(const std::string& a) {
+  if (!a.empty() && a.find_first_of(" \t\"") == std::string::npos) return a;
+  std::string q = "\"";
+  size_t slashes = 0;
+  for (char c : a) {
+    if (c == '\\') {
+      ++slashes;
+      continue;
+    }
+    if (c == '"') slashes = slashes * 2 + 1;
+    q.append(slashes, '\\');
+    slashes = 0;
+    q += c;
+  }
+  q.append(slashes * 2, '\\');
+  return q + "\"";
+}
+
+}  // namespace
+
+std::unique_ptr<CapturedRun> StartProgram(const std::string& program,
+                                          const std::vector<std::string>& args,
+                                          const std::string& dir, const Bounds& bounds,
+                                          TimeSource& waits) {
+  std::string cl = quoteArg(program);
+  for (const std::string& a : args) cl += " " + quoteArg(a);
+  auto run = std::make_unique<winRun>(waits);
+  run->start(program, cl, dir, bounds);
   return run;
 }
 

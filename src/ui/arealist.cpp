@@ -10,15 +10,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/clean.h"
 #include "elebbs/codec.h"
-#include "ui/app.h"
-#include "ui/clean.h"
+#include "ui/listnav.h"
+#include "ui/screen.h"
+#include "ui/screens.h"
 
 namespace ui {
 
 namespace {
 
-constexpr int kListSeconds = 1800;
 constexpr int kFirstListRow = 3;
 // A line: two spaces, the number in 5, two spaces, the name, a space, the
 // counts in 14, a space before the frame.
@@ -28,6 +29,8 @@ constexpr Attr kHeading{7, -1, true};
 constexpr Attr kGroup{3, -1, true};
 constexpr Attr kArea{6, -1, true};
 constexpr Attr kSelected{0, 6, false};
+
+constexpr std::string_view kLegend = " Up/Down PgUp/PgDn Home/End  Enter=Open area  Q/Esc=Back";
 
 // Rows of areas on a screen of rows lines: between the heading and the
 // frame's bottom line.
@@ -59,7 +62,7 @@ std::string areaLine(const elebbs::AreaTally& t, const elebbs::NewFiles& news, i
   }
   char num[16];
   std::snprintf(num, sizeof num, "%5u", static_cast<unsigned>(t.area.AreaNum));
-  std::string name = cleanText(t.area.Name, false);
+  std::string name = base::cleanText(t.area.Name, false);
   if (name.empty()) name = "Area " + std::to_string(t.area.AreaNum);
   return std::string("  ") + num + "  " + elebbs::PadCP437(name, width - kFixedWidth) + " " +
          counts + " ";
@@ -72,10 +75,10 @@ void listScreen(Grid& g, const std::vector<elebbs::AreaTally>& tallies,
                 int selArea) {
   const int width = g.Cols() - 3;  // inside the frame
   Box(g, g.Rows() - 1, " File areas ");
-  g.Put(2, 2, kHeading,
-        elebbs::PadCP437("   Area  " + elebbs::PadCP437("Name", width - kFixedWidth) +
-                             "   Files    New ",
-                         width));
+  g.Put(
+      2, 2, kHeading,
+      elebbs::PadCP437(
+          "   Area  " + elebbs::PadCP437("Name", width - kFixedWidth) + "   Files    New ", width));
   const int page = listRows(g.Rows());
   const size_t top0 = selRow / static_cast<size_t>(page) * static_cast<size_t>(page);
   for (int k = 0; k < page; ++k) {
@@ -84,7 +87,7 @@ void listScreen(Grid& g, const std::vector<elebbs::AreaTally>& tallies,
     if (r >= rows.size()) {
       g.Fill(row, 2, width, Attr{});
     } else if (rows[r].tally < 0) {
-      g.Put(row, 2, kGroup, elebbs::PadCP437(" " + cleanText(rows[r].heading, false), width));
+      g.Put(row, 2, kGroup, elebbs::PadCP437(" " + base::cleanText(rows[r].heading, false), width));
     } else {
       const auto& t = tallies[static_cast<size_t>(rows[r].tally)];
       g.Put(row, 2, r == selRow ? kSelected : kArea, areaLine(t, news, width));
@@ -92,7 +95,7 @@ void listScreen(Grid& g, const std::vector<elebbs::AreaTally>& tallies,
   }
   char counter[32];
   std::snprintf(counter, sizeof counter, "%d/%zu", selArea + 1, tallies.size());
-  const std::string legend = " Up/Down PgUp/PgDn Home/End  Enter=Open area  Q/Esc=Back";
+  const std::string legend(kLegend);
   const size_t room = static_cast<size_t>(g.Cols() - 1);
   std::string status = legend;
   if (status.size() + std::string_view(counter).size() + 1 < room) {
@@ -102,101 +105,100 @@ void listScreen(Grid& g, const std::vector<elebbs::AreaTally>& tallies,
   StatusRow(g, status, kStatusColour);
 }
 
-}  // namespace
+class areaList final : public Screen {
+ public:
+  areaList(Visit& v, const std::vector<elebbs::AreaTally>& tallies)
+      : v_(v), tallies_(tallies), lines_(rowsOf(tallies)), rowOf_(tallies.size()) {
+    // Area index -> its row.
+    for (size_t r = 0; r < lines_.size(); ++r) {
+      if (lines_[r].tally >= 0) rowOf_[static_cast<size_t>(lines_[r].tally)] = r;
+    }
+    for (size_t i = 0; i < tallies_.size(); ++i) {
+      if (tallies_[i].area.AreaNum == v_.browser.area->Area.AreaNum) nav_.sel = static_cast<int>(i);
+    }
+  }
 
-bool App::openArea(const elebbs::AreaTally& t) {
-  Browser& b = browser;
-  auto loaded = elebbs::LoadArea(*b.install, t.area.AreaNum);
-  if (!loaded) {
-    flash("Area " + std::to_string(t.area.AreaNum) + " cannot be read");
-    return false;
+  void Draw(Grid& g) const override {
+    listScreen(g, tallies_, lines_, rowOf_[static_cast<size_t>(nav_.sel)], v_.News(), nav_.sel);
   }
-  if (!elebbs::MayDownload(loaded->Area, access)) {
-    for (auto& e : loaded->Entries) e.NoDownload = true;
-  }
-  // A listing on screen belonged to the area being left.
-  b.found = {};
-  b.listing.clear();
-  b.keyword.clear();
-  std::unique_ptr<elebbs::LoadedArea> before = std::move(opened);
-  opened = std::make_unique<elebbs::LoadedArea>(std::move(*loaded));
-  b.area = opened.get();
-  b.NewList(now());
-  b.SyncTags();
-  sinceTitle.clear();
-  log->Area(b.area->Area.AreaNum, b.area->Area.Name);
-  return true;
-}
 
-base::Status App::areaList() {
-  if (!tallied) {
-    // Shown at once: nothing is read, or painted, until the count is done.
-    (void)paint([this](Grid& g) {
-      browserScene(g);
-      StatusRow(g, "Counting files...", kStatusColour);
-    });
-    tallies = elebbs::TallyAreas(*browser.install, access, news, now());
-    tallied = true;
-  }
-  if (tallies.empty()) {
-    flash("No file areas to list");
-    return {};
-  }
-  const std::vector<listRow> lines = rowsOf(tallies);
-  // Area index -> its row.
-  std::vector<size_t> rowOf(tallies.size());
-  for (size_t r = 0; r < lines.size(); ++r) {
-    if (lines[r].tally >= 0) rowOf[static_cast<size_t>(lines[r].tally)] = r;
-  }
-  const int n = static_cast<int>(tallies.size());
-  int sel = 0;
-  for (int i = 0; i < n; ++i) {
-    if (tallies[static_cast<size_t>(i)].area.AreaNum == browser.area->Area.AreaNum) sel = i;
-  }
-  const Scene scene = [&](Grid& g) {
-    listScreen(g, tallies, lines, rowOf[static_cast<size_t>(sel)], news, sel);
-  };
-  for (;;) {
-    changed();
-    auto key = this->key(scene, std::chrono::seconds(kListSeconds));
-    if (!key) return base::Fail(key.error());
-    switch (key->Kind) {
+  Step Key(const comm::Key& k, Door& d) override {
+    const int n = static_cast<int>(tallies_.size());
+    switch (k.Kind) {
       case comm::KeyEsc:
-        return {};
+        return Pop();
       case comm::KeyUp:
-        sel = sel == 0 ? n - 1 : sel - 1;
+        nav_.Move(-1, n);
         break;
       case comm::KeyDown:
-        sel = sel == n - 1 ? 0 : sel + 1;
+        nav_.Move(+1, n);
         break;
       case comm::KeyLeft:
       case comm::KeyPgUp:
-        sel = sel == 0 ? n - 1 : std::max(0, sel - listRows(rows));
+        nav_.Jump(-1, n, listRows(d.Rows()));
         break;
       case comm::KeyRight:
       case comm::KeyPgDn:
-        sel = sel == n - 1 ? 0 : std::min(n - 1, sel + listRows(rows));
+        nav_.Jump(+1, n, listRows(d.Rows()));
         break;
       case comm::KeyHome:
-        sel = 0;
+        nav_.First();
         break;
       case comm::KeyEnd:
-        sel = n - 1;
-        break;
-      case comm::KeyRedraw:
-        painter.Forget();
-        askSize();
+        nav_.Last(n);
         break;
       case comm::KeyEnter:
-        (void)openArea(tallies[static_cast<size_t>(sel)]);
-        return {};
+        (void)v_.OpenArea(tallies_[static_cast<size_t>(nav_.sel)], d);
+        return Pop();
       case comm::KeyChar:
-        if (comm::KeyCharEquals(*key, 'Q')) return {};
+        if (comm::KeyCharEquals(k, 'Q')) return Pop();
         break;
       default:
         break;
     }
+    return Stay();
   }
+
+  // A click on an area selects it, a second one opens it; a click on the
+  // keys at the bottom acts as the key.
+  Step Mouse(const comm::Key& k, Door& d) override {
+    if (k.Button != comm::MouseButton::Left) return Screen::Mouse(k, d);
+    if (k.Row == d.Rows()) {
+      const std::string_view word = WordAt(kLegend, k.Col);
+      if (word.starts_with("Enter") || word == "area") return Key(comm::Key{comm::KeyEnter}, d);
+      if (word.starts_with("Q/Esc")) return Key(comm::Key{comm::KeyEsc}, d);
+      return Stay();
+    }
+    const int page = listRows(d.Rows());
+    const int k0 = k.Row - kFirstListRow;
+    if (k0 < 0 || k0 >= page || k.Col < 2 || k.Col > d.Cols() - 2) return Stay();
+    const size_t selRow = rowOf_[static_cast<size_t>(nav_.sel)];
+    const size_t r =
+        selRow / static_cast<size_t>(page) * static_cast<size_t>(page) + static_cast<size_t>(k0);
+    if (r >= lines_.size() || lines_[r].tally < 0) return Stay();
+    if (nav_.ClickAt(lines_[r].tally, static_cast<int>(tallies_.size())) == ListNav::Click::Again) {
+      return Key(comm::Key{comm::KeyEnter}, d);
+    }
+    return Stay();
+  }
+
+ private:
+  Visit& v_;
+  const std::vector<elebbs::AreaTally>& tallies_;
+  const std::vector<listRow> lines_;
+  std::vector<size_t> rowOf_;
+  ListNav nav_;
+};
+
+}  // namespace
+
+Step AreaList(Visit& v, Door& d) {
+  const std::vector<elebbs::AreaTally>& tallies = v.Tallies(d);
+  if (tallies.empty()) {
+    d.Flash("No file areas to list");
+    return Stay();
+  }
+  return Push(std::make_unique<areaList>(v, tallies));
 }
 
 }  // namespace ui

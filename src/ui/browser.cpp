@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "elebbs/dates.h"
+#include "ui/listnav.h"
 
 namespace ui {
 
@@ -33,21 +34,15 @@ int Browser::CurPage() const { return Count() == 0 ? 0 : sel / pageSize; }
 int Browser::PageCount() const { return (Count() + pageSize - 1) / pageSize; }
 
 void Browser::Move(int d) {
-  const int n = Count();
-  if (n == 0) return;
-  sel += d;
-  if (sel < 0) sel = n - 1;
-  if (sel >= n) sel = 0;
+  ListNav nav{sel};
+  nav.Move(d, Count());
+  sel = nav.sel;
 }
 
 void Browser::Page(int d) {
-  const int n = Count();
-  if (n == 0) return;
-  int pages = PageCount();
-  int p = sel / pageSize + d;
-  if (p < 0) p = pages - 1;
-  if (p >= pages) p = 0;
-  sel = std::min(p * pageSize, n - 1);
+  ListNav nav{sel};
+  nav.Page(d, Count(), pageSize);
+  sel = nav.sel;
 }
 
 void Browser::Last() {

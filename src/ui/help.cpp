@@ -4,15 +4,14 @@
 #include <iterator>
 #include <string>
 
+#include "base/clean.h"
 #include "elebbs/codec.h"
-#include "ui/clean.h"
-#include "ui/app.h"
+#include "ui/screen.h"
+#include "ui/screens.h"
 
 namespace ui {
 
 namespace {
-
-constexpr int kIdleSeconds = 1800;
 
 // The box holds 22 lines of 77 characters on the smallest screen.
 constexpr const char* kHelp[] = {
@@ -27,7 +26,7 @@ constexpr const char* kHelp[] = {
     " W                 Search filenames with wildcards * ?",
     " S                 New files since your last call (not shown to you yet)",
     "                   After N, K, W or S: A=Area  G=Group  L=All groups",
-    " A                 All file areas with their new files; Enter opens one",
+    " A                 All file areas and new files; in a listing: back",
     " O                 Order: as stored, name, newest, largest, most downloaded",
     " T                 Tagged files: total, time to send; Space untags, C clears",
     " Typing at N/K/W   Left / Right, Home / End move in the text; Backspace",
@@ -54,29 +53,39 @@ void helpScreen(Grid& g) {
   }
 }
 
+// Any key closes it and is used up; the wheel too.
+class dismissed : public Screen {
+ public:
+  Step Key(const comm::Key&, Door&) override { return Pop(); }
+  Step Mouse(const comm::Key&, Door&) override { return Pop(); }
+};
+
+class help final : public dismissed {
+ public:
+  void Draw(Grid& g) const override { helpScreen(g); }
+};
+
+// The selected entry's whole name over its row of the browser below.
+class peek final : public dismissed {
+ public:
+  explicit peek(const Browser& b) : b_(b) {}
+  bool Opaque() const override { return false; }
+  void Draw(Grid& g) const override {
+    // The entry selected now: the screen may have changed size meanwhile.
+    const elebbs::FileEntry* e = b_.Current();
+    if (!e) return;
+    const Layout l{g.Rows(), g.Cols()};
+    const int row = b_.sel % b_.pageSize + 2;
+    g.Put(row, 2, kStatusColour, elebbs::PadName(base::cleanText(e->Name(), false), l.PeekWidth()));
+  }
+
+ private:
+  const Browser& b_;
+};
+
 }  // namespace
 
-base::Status App::waitDismiss(const Scene& scene) {
-  changed();
-  for (;;) {
-    auto key = this->key(scene, std::chrono::seconds(kIdleSeconds));
-    if (!key) return base::Fail(key.error());
-    if (key->Kind != comm::KeyNone) return {};
-  }
-}
-
-base::Status App::help() { return waitDismiss(helpScreen); }
-
-base::Status App::peekName() {
-  if (!browser.Current()) return {};
-  return waitDismiss([this](Grid& g) {
-    browserScene(g);
-    // The entry selected now: the screen may have changed size meanwhile.
-    const elebbs::FileEntry* e = browser.Current();
-    const Layout l{g.Rows(), g.Cols()};
-    const int row = browser.sel % browser.pageSize + 2;
-    g.Put(row, 2, kStatusColour, elebbs::PadName(cleanText(e->Name(), false), l.PeekWidth()));
-  });
-}
+std::unique_ptr<Screen> NewHelp() { return std::make_unique<help>(); }
+std::unique_ptr<Screen> NewPeek(const Browser& b) { return std::make_unique<peek>(b); }
 
 }  // namespace ui

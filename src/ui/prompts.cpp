@@ -1,6 +1,6 @@
-// The N, K and W searches: a question on the bottom row, with the
-// terminal's cursor at the insertion point, the reach of the search, the
-// scan, and the result shown as a listing.
+// The questions on the bottom row, over the screen they were asked from,
+// with the terminal's cursor at the insertion point: the text of a search,
+// its reach, and yes or no.
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -8,19 +8,18 @@
 
 #include "base/cp437.h"
 #include "base/text.h"
-#include "ui/app.h"
+#include "ui/screen.h"
+#include "ui/screens.h"
 
 namespace ui {
 
 namespace {
 
-constexpr int kPromptSeconds = 300;
 constexpr size_t kMaxInput = 48;
 
-// The browser with text on its bottom row, and the terminal's cursor
-// shown there at column (from 1): the one cursor a prompt has.
-void promptRow(const App& app, Grid& g, std::string_view text, size_t column) {
-  app.browserScene(g);
+// Text on the bottom row, and the terminal's cursor shown there at column
+// (from 1): the one cursor a prompt has.
+void promptRow(Grid& g, std::string_view text, size_t column) {
   StatusRow(g, text, kStatusColour);
   g.ShowCursor(g.Rows(), static_cast<int>(column));
 }
@@ -56,52 +55,40 @@ struct Line {
   }
 };
 
-// "+7" and "007" are 7; anything but an optional sign and digits is not a
-// number.
-bool parseDays(const std::string& s, int& days) {
-  int64_t v = 0;
-  if (!base::ParseInt64(s, v) || v < 1 || v > 3650) return false;
-  days = static_cast<int>(v);
-  return true;
-}
+class question final : public Screen {
+ public:
+  explicit question(std::string q) : q_(std::move(q)), start_(charCount(q_) + 1) {}
+  bool Opaque() const override { return false; }
+  sys::Duration IdleLimit() const override { return kTypingLimit; }
+  void Draw(Grid& g) const override { promptRow(g, q_ + line_.Text(), start_ + line_.at); }
+  Step Mouse(const comm::Key&, Door&) override { return Stay(); }
 
-}  // namespace
-
-base::Result<std::string> App::prompt(std::string_view question) {
-  Line line;
-  const size_t start = charCount(question) + 1;
-  const Scene scene = [&](Grid& g) {
-    promptRow(*this, g, std::string(question) + line.Text(), start + line.at);
-  };
-  for (;;) {
-    changed();
-    auto key = this->key(scene, std::chrono::seconds(kPromptSeconds));
-    if (!key) return base::Fail(key.error());
-    switch (key->Kind) {
+  Step Key(const comm::Key& k, Door&) override {
+    switch (k.Kind) {
       case comm::KeyEsc:
-        return base::Fail(errCancel());
+        return Pop();
       case comm::KeyEnter:
-        return std::string(base::TrimSpace(line.Text()));
+        return Pop({.ok = true, .text = std::string(base::TrimSpace(line_.Text()))});
       case comm::KeySpace:
-        line.Insert(" ");
+        line_.Insert(" ");
         break;
       case comm::KeyBackspace:
-        line.Backspace();
+        line_.Backspace();
         break;
       case comm::KeyDelete:
-        line.Delete();
+        line_.Delete();
         break;
       case comm::KeyLeft:
-        if (line.at > 0) --line.at;
+        if (line_.at > 0) --line_.at;
         break;
       case comm::KeyRight:
-        if (line.at < line.chars.size()) ++line.at;
+        if (line_.at < line_.chars.size()) ++line_.at;
         break;
       case comm::KeyHome:
-        line.at = 0;
+        line_.at = 0;
         break;
       case comm::KeyEnd:
-        line.at = line.chars.size();
+        line_.at = line_.chars.size();
         break;
       case comm::KeyChar:
         // Callers type CP437 (a local console's UTF-8 reaches the door as
@@ -109,96 +96,73 @@ base::Result<std::string> App::prompt(std::string_view question) {
         // 255 (a no-break space) is refused as the controls are: on a
         // telnet line it is the command byte, and off one it is no letter
         // a name holds.
-        if (key->Raw >= 32 && key->Raw != 127 && key->Raw != 255) {
-          line.Insert(base::cp437ToString(std::string(1, static_cast<char>(key->Raw))));
+        if (k.Raw >= 32 && k.Raw != 127 && k.Raw != 255) {
+          line_.Insert(base::cp437ToString(std::string(1, static_cast<char>(k.Raw))));
         }
         break;
       default:
         break;
     }
+    return Stay();
   }
-}
 
-base::Result<elebbs::ScanScope> App::promptScope() {
-  static constexpr std::string_view kScope = "Scope: A=Area  G=Group  L=All groups  ESC=Cancel";
-  const Scene scene = [this](Grid& g) { promptRow(*this, g, kScope, kScope.size() + 2); };
-  changed();
-  for (;;) {
-    auto key = this->key(scene, std::chrono::seconds(kPromptSeconds));
-    if (!key) return base::Fail(key.error());
-    if (key->Kind == comm::KeyEsc) return base::Fail(errCancel());
-    if (key->Kind != comm::KeyChar) continue;
-    if (comm::KeyCharEquals(*key, 'A') || comm::KeyCharEquals(*key, '1')) return elebbs::ScopeArea;
-    if (comm::KeyCharEquals(*key, 'G') || comm::KeyCharEquals(*key, '2')) return elebbs::ScopeGroup;
-    if (comm::KeyCharEquals(*key, 'L') || comm::KeyCharEquals(*key, '3')) return elebbs::ScopeAll;
+ private:
+  const std::string q_;
+  const size_t start_;
+  Line line_;
+};
+
+constexpr std::string_view kScope = "Scope: A=Area  G=Group  L=All groups  ESC=Cancel";
+
+class scopeQuestion final : public Screen {
+ public:
+  bool Opaque() const override { return false; }
+  sys::Duration IdleLimit() const override { return kTypingLimit; }
+  void Draw(Grid& g) const override { promptRow(g, kScope, kScope.size() + 2); }
+
+  Step Key(const comm::Key& k, Door&) override {
+    if (k.Kind == comm::KeyEsc) return Pop();
+    if (k.Kind != comm::KeyChar) return Stay();
+    auto is = [&k](char c) { return comm::KeyCharEquals(k, static_cast<char32_t>(c)); };
+    if (is('A') || is('1')) return Pop({.ok = true, .value = elebbs::ScopeArea});
+    if (is('G') || is('2')) return Pop({.ok = true, .value = elebbs::ScopeGroup});
+    if (is('L') || is('3')) return Pop({.ok = true, .value = elebbs::ScopeAll});
+    return Stay();
   }
-}
 
-base::Status App::searchDays() {
-  auto typed = prompt("New files, days: ");
-  if (!typed) return base::Fail(typed.error());
-  if (typed->empty()) return base::Fail(errCancel());
-  int days = 0;
-  if (!parseDays(*typed, days)) {
-    flash("Enter days 1-3650");
-    return base::Fail(errCancel());
+  // A click on "A=Area" is A, on "ESC=Cancel" Esc.
+  Step Mouse(const comm::Key& k, Door& d) override {
+    if (k.Button != comm::MouseButton::Left || k.Row != d.Rows()) return Stay();
+    const std::string_view word = WordAt(kScope, k.Col);
+    const size_t eq = word.find('=');
+    if (eq == std::string_view::npos) return Stay();
+    if (word.substr(0, eq) == "ESC") return Key(comm::Key{comm::KeyEsc}, d);
+    return Key(
+        comm::Key{comm::KeyChar, static_cast<char32_t>(word[0]), static_cast<uint8_t>(word[0])}, d);
   }
-  auto scope = promptScope();
-  if (!scope) return base::Fail(scope.error());
-  std::string title =
-      "New " + std::to_string(days) + " days / " + std::string(elebbs::Label(*scope));
-  return runScan(
-      title, *scope, [days](const elebbs::FileEntry& e) { return elebbs::MatchDays(e, days); },
-      elebbs::DaysPrefilter(days).get());
-}
+};
 
-base::Status App::searchKeyword() {
-  auto typed = prompt("Keyword (name/desc): ");
-  if (!typed) return base::Fail(typed.error());
-  if (typed->empty()) return base::Fail(errCancel());
-  auto scope = promptScope();
-  if (!scope) return base::Fail(scope.error());
-  std::string word = *typed;
-  base::Status s = runScan(
-      "Key " + word + " / " + std::string(elebbs::Label(*scope)), *scope,
-      elebbs::KeywordTest(word));
-  if (s) browser.keyword = word;
-  return s;
-}
-
-base::Status App::searchWild() {
-  auto typed = prompt("Filename (wildcards * ?): ");
-  if (!typed) return base::Fail(typed.error());
-  if (typed->empty()) return base::Fail(errCancel());
-  auto scope = promptScope();
-  if (!scope) return base::Fail(scope.error());
-  std::string pattern = *typed;
-  return runScan(
-      "Wild " + pattern + " / " + std::string(elebbs::Label(*scope)), *scope,
-      [pattern](const elebbs::FileEntry& e) { return elebbs::MatchWild(e, pattern); },
-      elebbs::WildPrefilter(pattern).get());
-}
-
-base::Status App::runScan(const std::string& title, elebbs::ScanScope scope,
-                    const elebbs::MatchTest& match, elebbs::Prefilter* mayMatch) {
-  // Shown at once: nothing is read, or painted, until the scan is done.
-  (void)paint([this](Grid& g) {
-    browserScene(g);
-    StatusRow(g, "Scanning...", kStatusColour);
-  });
-  bool cut = false;
-  if (browser.install == nullptr || browser.area == nullptr) return {};
-  elebbs::FileList found =
-      elebbs::ScanFiles(*browser.install, *browser.area, scope, access, match, mayMatch, &cut);
-  std::string full = title + " (" + std::to_string(found.size()) + ")";
-  log->Search(title, found.size());
-  browser.ShowListing(full, std::move(found), now());
-  if (cut) {
-    // The listing's first frame under the message, not the prompt's row.
-    (void)draw();
-    flash("Showing the first 65,535 matches");
+class yesNo final : public Screen {
+ public:
+  explicit yesNo(std::string q) : q_(std::move(q)) {}
+  bool Opaque() const override { return false; }
+  sys::Duration IdleLimit() const override { return kTypingLimit; }
+  void Draw(Grid& g) const override { promptRow(g, q_, q_.size() + 1); }
+  Step Key(const comm::Key& k, Door&) override {
+    return Pop({.ok = k.Kind == comm::KeyChar && comm::KeyCharEquals(k, 'Y')});
   }
-  return {};
+  Step Mouse(const comm::Key&, Door&) override { return Pop(); }
+
+ private:
+  const std::string q_;
+};
+
+}  // namespace
+
+std::unique_ptr<Screen> NewQuestion(std::string q) {
+  return std::make_unique<question>(std::move(q));
 }
+std::unique_ptr<Screen> NewScopeQuestion() { return std::make_unique<scopeQuestion>(); }
+std::unique_ptr<Screen> NewYesNo(std::string q) { return std::make_unique<yesNo>(std::move(q)); }
 
 }  // namespace ui

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/clean.h"
 #include "base/cp437.h"
 #include "base/text.h"
 #include "elebbs/codec.h"
 #include "elebbs/dates.h"
 #include "elebbs/format.h"
-#include "ui/clean.h"
 
 namespace ui {
 
@@ -92,11 +92,12 @@ void hline(Grid& g, const Layout& l, int row, char left, char middle, char right
             line.begin() + static_cast<std::ptrdiff_t>(list + 2 + kDescWidth), kHoriz);
   line[list + 2 + kDescWidth] = right;
   if (!lt.empty()) {
-    std::string t = base::stringToCP437(cleanText(lt, false)).substr(0, list);
+    std::string t = base::stringToCP437(base::cleanText(lt, false)).substr(0, list);
     line.replace(1 + (list - t.size()) / 2, t.size(), t);
   }
   if (!rt.empty()) {
-    std::string t = base::stringToCP437(" " + cleanText(rt, false) + " ").substr(0, kDescWidth);
+    std::string t =
+        base::stringToCP437(" " + base::cleanText(rt, false) + " ").substr(0, kDescWidth);
     line.replace(list + 2 + (kDescWidth - t.size()) / 2, t.size(), t);
   }
   g.Put(row, 1, kFrame, line);
@@ -116,7 +117,7 @@ void leftFile(const Browser& b, const Layout& l, Grid& g, int row, int index, bo
     bool tagged = e.Tagged;
     const std::string name = e.Name();
     text = std::string(1, tagged ? kTick : ' ') + " " +
-           elebbs::PadName(cleanText(name, false), l.ListWidth() - 2);
+           elebbs::PadName(base::cleanText(name, false), l.ListWidth() - 2);
     colour = e.Hdr.Missing() ? kMissing : tagged ? kYellow : kUntagged;
     if (selected) colour = kBar;
   }
@@ -208,7 +209,7 @@ std::string padVis(std::string_view text, int width) {
 // terminal shows CP437, so they are encoded at the last step, one byte per
 // character, which keeps padVis' column count true on screen.
 std::string statusBytes(std::string_view text, int width) {
-  return base::stringToCP437(padVis(cleanText(text, false), width));
+  return base::stringToCP437(padVis(base::cleanText(text, false), width));
 }
 
 std::string statusLine(std::string_view counters, int width) {
@@ -264,10 +265,10 @@ void Frame(const Browser& b, Grid& g) {
   int descFrom = 0;
   if (e) {
     if (b.InListing() && !b.List().AreaName(*e).empty()) {
-      lines.push_back("Area: " + cleanText(b.List().AreaName(*e), false));
+      lines.push_back("Area: " + base::cleanText(b.List().AreaName(*e), false));
       descFrom = 1;
     }
-    for (auto& line : elebbs::WrapText(cleanText(e->Description(), true), kDescWidth)) {
+    for (auto& line : elebbs::WrapText(base::cleanText(e->Description(), true), kDescWidth)) {
       lines.push_back(std::move(line));
     }
   }

@@ -1,11 +1,14 @@
 // S: the files new since the caller's last call, as a listing like the
 // other searches'. What the caller is shown of it moves their marks, so
-// the next S (this visit or the next) lists only what is left.
+// the next S (this visit or the next) lists only what is left; the rule of
+// how far is the listing's own (elebbs::ShownListing), told of every
+// browser frame that reaches the caller.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "elebbs/dates.h"
-#include "ui/app.h"
+#include "ui/visit.h"
 
 namespace ui {
 
@@ -73,98 +76,52 @@ elebbs::FileList byUpload(elebbs::FileList found, sys::Time now, std::vector<int
 
 }  // namespace
 
-base::Status App::searchSince() {
-  auto scope = promptScope();
-  if (!scope) return base::Fail(scope.error());
-  auto shown = listSince(*scope);
-  if (!shown) return base::Fail(shown.error());
-  if (!*shown) flash(kNoNewFiles);
-  return {};
-}
-
-base::Result<bool> App::listSince(elebbs::ScanScope scope) {
+bool Visit::ListSince(Door& d, elebbs::ScanScope scope) {
   // Shown at once: nothing is read, or painted, until the scan is done.
-  (void)paint([this](Grid& g) {
-    browserScene(g);
-    StatusRow(g, "Scanning...", kStatusColour);
-  });
-  const sys::Time t = now();
+  d.PaintNow("Scanning...");
+  const sys::Time t = d.Now();
   const elebbs::NewFiles& n = news;
   elebbs::MatchTest isNew = [&n, t](const elebbs::FileEntry& e) {
     return n.IsNewRaw(e.AreaNum(), e.Hdr.UploadDate, t);
   };
   // The host's new-files scan covers only the areas the sysop put in it;
   // the caller's own area is searched whatever its setting.
-  elebbs::AreaTest inScan = [](const elebbs::FilesArea& a) { return (a.Attrib & 0x01) != 0; };
+  elebbs::AreaTest inScan = [](const elebbs::FilesArea& a) { return elebbs::InNewFilesScan(a); };
   sinceFilter pre(elebbs::UnixSeconds(news.Since()), t);
   bool cut = false;
-  if (browser.install == nullptr || browser.area == nullptr) return false;
   elebbs::FileList found =
       elebbs::ScanFiles(*browser.install, *browser.area, scope, access, isNew, &pre, &cut, inScan);
   const std::string title = news.Title() + " / " + std::string(elebbs::Label(scope));
   log->Search(title, found.size());
   if (found.empty()) return false;
   std::string full = title + " (" + std::to_string(found.size()) + ")";
-  browser.ShowListing(full, byUpload(std::move(found), t, sinceAt), t);
+  std::vector<int64_t> at;
+  found = byUpload(std::move(found), t, at);
+  std::vector<uint16_t> areas;
+  areas.reserve(found.size());
+  for (const elebbs::FileEntry& e : found) areas.push_back(e.AreaNum());
+  // The scan stops inside the last area it reached.
+  std::optional<uint16_t> cutArea;
+  if (cut) cutArea = areas.back();
+  sinceShown = elebbs::ShownListing(std::move(areas), std::move(at), cutArea);
+  browser.ShowListing(full, std::move(found), t);
   sinceTitle = full;
-  sinceShown.assign(sinceAt.size(), false);
   if (cut) {
-    (void)draw();
-    flash("Showing the first 65,535 matches");
+    d.PaintNow();
+    d.Flash("Showing the first 65,535 matches");
   }
   return true;
 }
 
-void App::noteSeen() {
+void Visit::Seen() {
   if (sinceTitle.empty() || browser.listing != sinceTitle) return;
-  const elebbs::FileList& list = browser.List();
-  const size_t n = std::min(list.size(), sinceAt.size());
+  const size_t n = browser.List().size();
   const size_t page = static_cast<size_t>(browser.pageSize);
   const size_t first = static_cast<size_t>(browser.CurPage()) * page;
-  const size_t end = std::min(n, first + page);
-  if (!browser.stored.empty()) {
-    // In another order a page is no run of an area's files: each area's
-    // mark moves past the files shown from its oldest on, and stops before
-    // the first it has not shown.
-    std::vector<size_t> at(n);  // stored position -> position on screen
-    for (size_t i = 0; i < n; ++i) {
-      at[browser.StoredIndex(i)] = i;
-      if (i >= first && i < end) sinceShown[browser.StoredIndex(i)] = true;
-    }
-    for (size_t i = 0; i < n;) {
-      const uint16_t area = list[at[i]].AreaNum();
-      size_t to = i;
-      while (to < n && list[at[to]].AreaNum() == area) ++to;
-      size_t j = i;
-      while (j < to && sinceShown[j]) ++j;
-      if (j > i) {
-        const bool unseenTie = j < to && sinceAt[j] == sinceAt[j - 1];
-        news.Seen(area, unseenTie ? sinceAt[j - 1] - 1 : sinceAt[j - 1]);
-      }
-      i = to;
-    }
-    return;
-  }
-  for (size_t i = first; i < end; ++i) sinceShown[i] = true;
-  // An area's entries on the page lie together, oldest first, so its last
-  // one there is its newest shown. Files of that same time not shown yet
-  // (a page ending inside a day of files dated by the day alone) must stay
-  // new: the mark then stops a second short of them.
-  for (size_t i = first; i < end;) {
-    const uint16_t area = list[i].AreaNum();
-    size_t j = i;
-    while (j + 1 < end && list[j + 1].AreaNum() == area) ++j;
-    const int64_t newest = sinceAt[j];
-    bool unseenTie = false;
-    for (size_t k = j + 1; k < n && list[k].AreaNum() == area && sinceAt[k] == newest; ++k) {
-      unseenTie |= !sinceShown[k];
-    }
-    for (size_t k = i; k-- > 0 && list[k].AreaNum() == area && sinceAt[k] == newest;) {
-      unseenTie |= !sinceShown[k];
-    }
-    news.Seen(area, unseenTie ? newest - 1 : newest);
-    i = j + 1;
-  }
+  std::vector<size_t> stored;
+  for (size_t i = first; i < std::min(n, first + page); ++i)
+    stored.push_back(browser.StoredIndex(i));
+  sinceShown.Shown(stored, news);
 }
 
 }  // namespace ui

@@ -7,18 +7,19 @@
 #include <cstdio>
 #include <map>
 
+#include "base/clean.h"
 #include "elebbs/access.h"
 #include "elebbs/areas.h"
 #include "elebbs/codec.h"
 #include "elebbs/format.h"
-#include "ui/app.h"
-#include "ui/clean.h"
+#include "ui/listnav.h"
+#include "ui/screen.h"
+#include "ui/screens.h"
 
 namespace ui {
 
 namespace {
 
-constexpr int kTagSeconds = 1800;
 constexpr int kFirstRow = 3;
 // Line speeds from this one up are a telnet host's nominal figure, no
 // speed the files could be timed by.
@@ -76,38 +77,32 @@ std::string summary(const Browser& b, int32_t baud, int64_t minutesLeft) {
 std::string tagLine(const elebbs::TagRecord& t, const areaInfo& a, int width) {
   const std::string name = t.Lfn.empty() ? elebbs::tagName(t) : t.Lfn;
   std::string note;
-  if ((t.Attrib & 0x20) != 0) {
+  if (elebbs::TagOffline(t)) {
     note = "offline";
   } else if (a.closed) {
     note = "no access";
   }
   char size[32];
   std::snprintf(size, sizeof size, "%*s", kSizeWidth, withCommas(t.Size).c_str());
-  return " " + elebbs::PadCP437(cleanText(name, false), width - kFixedWidth) + "  " +
-         elebbs::PadCP437(cleanText(a.name, false), kAreaWidth) + size + "  " +
+  return " " + elebbs::PadCP437(base::cleanText(name, false), width - kFixedWidth) + "  " +
+         elebbs::PadCP437(base::cleanText(a.name, false), kAreaWidth) + size + "  " +
          elebbs::PadCP437(note, kNoteWidth) + " ";
 }
 
-}  // namespace
+constexpr std::string_view kLegend = " Up/Down PgUp/PgDn  Space=Untag  C=Clear all  Q/Esc=Back";
 
-base::Status App::taggedFiles() {
-  // The areas' names and the caller's access, read once a visit of the
-  // screen: tags may name any area of the BBS.
-  std::map<uint16_t, areaInfo> areas;
-  for (const elebbs::FilesArea& a : elebbs::AllFileAreas(*browser.install)) {
-    areas[a.AreaNum] = {a.Name, !elebbs::MayDownload(a, access)};
+class tagList final : public Screen {
+ public:
+  explicit tagList(Visit& v) : v_(v) {
+    // The areas' names and the caller's access, read once a visit of the
+    // screen: tags may name any area of the BBS.
+    for (const elebbs::FilesArea& a : elebbs::AllFileAreas(*v_.browser.install)) {
+      areas_[a.AreaNum] = {a.Name, !elebbs::MayDownload(a, v_.access)};
+    }
   }
-  auto infoOf = [&areas](uint16_t num) {
-    auto it = areas.find(num);
-    if (it != areas.end() && !it->second.name.empty()) return it->second;
-    areaInfo a = it != areas.end() ? it->second : areaInfo{};
-    a.name = "Area " + std::to_string(num);
-    return a;
-  };
-  int sel = 0;
-  std::string message;  // on the bottom row until the next key
-  bool asking = false;  // "Clear all ...?" is on the bottom row
-  const Scene scene = [&](Grid& g) {
+
+  void Draw(Grid& g) const override {
+    const Browser& b = v_.browser;
     const int width = g.Cols() - 3;
     Box(g, g.Rows() - 1, " Tagged files ");
     g.Put(2, 2, kHeading,
@@ -115,7 +110,8 @@ base::Status App::taggedFiles() {
                                elebbs::PadCP437("Area", kAreaWidth) + "         Size",
                            width));
     const int page = listRows(g.Rows());
-    const int n = browser.TagCount();
+    const int n = b.TagCount();
+    const int sel = nav_.sel;
     const int top0 = n == 0 ? 0 : sel / page * page;
     for (int k = 0; k < page; ++k) {
       const int i = top0 + k;
@@ -124,95 +120,139 @@ base::Status App::taggedFiles() {
         if (n == 0 && k == 0) g.Put(row, 2, kHeading, elebbs::PadCP437(" No files tagged", width));
         continue;
       }
-      const elebbs::TagRecord& t = browser.tags[static_cast<size_t>(i)];
-      const Attr colour = i == sel ? kSelected : (t.Attrib & 0x20) != 0 ? kMissing : kFile;
+      const elebbs::TagRecord& t = b.tags[static_cast<size_t>(i)];
+      const Attr colour = i == sel ? kSelected : elebbs::TagOffline(t) ? kMissing : kFile;
       g.Put(row, 2, colour, tagLine(t, infoOf(t.AreaNum), width));
     }
-    int64_t left = -1;
-    if (endAt != sys::Time{}) {
-      // Whole minutes, rounded up: the count starts at the minutes
-      // door32.sys gave, not one below them.
-      const auto secs = std::chrono::ceil<std::chrono::seconds>(endAt - now()).count();
-      left = std::max<int64_t>(0, (secs + 59) / 60);
-    }
-    g.Put(g.Rows() - 2, 2, kSummary, elebbs::PadCP437(" " + summary(browser, baud, left), width));
-    if (!message.empty()) {
-      StatusRow(g, message, kFlashColour);
-    } else if (asking) {
-      const std::string q =
-          "Clear all " + std::to_string(n) + (n == 1 ? " tag" : " tags") + "? (Y/N) ";
-      StatusRow(g, q, kStatusColour);
-      g.ShowCursor(g.Rows(), static_cast<int>(q.size()) + 1);
+    g.Put(g.Rows() - 2, 2, kSummary, elebbs::PadCP437(" " + summary(b, v_.baud, left_), width));
+    if (!message_.empty()) {
+      StatusRow(g, message_, kFlashColour);
     } else {
-      StatusRow(g, " Up/Down PgUp/PgDn  Space=Untag  C=Clear all  Q/Esc=Back", kStatusColour);
+      StatusRow(g, kLegend, kStatusColour);
     }
-  };
-  for (;;) {
-    changed();
-    auto key = this->key(scene, std::chrono::seconds(kTagSeconds));
-    if (!key) return base::Fail(key.error());
-    message.clear();
-    const int n = browser.TagCount();
-    const int page = listRows(rows);
-    if (asking) {
-      asking = false;
-      if (key->Kind == comm::KeyChar && comm::KeyCharEquals(*key, 'Y')) {
-        Toggled t = browser.ClearTags();
-        if (!t.refusal.empty()) message = t.refusal;
-        if (t.changed) {
-          log->TagsCleared(static_cast<size_t>(n));
-          sel = 0;
-        }
-      }
-      continue;
+  }
+
+  Step Opened(Door& d) override {
+    left_ = minutesLeft(d);
+    return Stay();
+  }
+
+  Step Resumed(const Outcome& r, Door&) override {
+    // The answer to "Clear all ...?".
+    if (!r.ok) return Stay();
+    const int n = v_.browser.TagCount();
+    Toggled t = v_.browser.ClearTags();
+    if (!t.refusal.empty()) message_ = t.refusal;
+    if (t.changed) {
+      v_.log->TagsCleared(static_cast<size_t>(n));
+      nav_.First();
     }
-    switch (key->Kind) {
+    return Stay();
+  }
+
+  Step Key(const comm::Key& k, Door& d) override {
+    message_.clear();
+    left_ = minutesLeft(d);
+    Browser& b = v_.browser;
+    const int n = b.TagCount();
+    const int page = listRows(d.Rows());
+    switch (k.Kind) {
       case comm::KeyEsc:
-        return {};
+        return Pop();
       case comm::KeyUp:
-        if (n > 0) sel = sel == 0 ? n - 1 : sel - 1;
+        nav_.Move(-1, n);
         break;
       case comm::KeyDown:
-        if (n > 0) sel = sel == n - 1 ? 0 : sel + 1;
+        nav_.Move(+1, n);
         break;
       case comm::KeyLeft:
       case comm::KeyPgUp:
-        sel = std::max(0, sel - page);
+        nav_.Jump(-1, n, page);
         break;
       case comm::KeyRight:
       case comm::KeyPgDn:
-        sel = std::max(0, std::min(n - 1, sel + page));
+        nav_.Jump(+1, n, page);
         break;
       case comm::KeyHome:
-        sel = 0;
+        nav_.First();
         break;
       case comm::KeyEnd:
-        sel = std::max(0, n - 1);
-        break;
-      case comm::KeyRedraw:
-        painter.Forget();
-        askSize();
+        nav_.Last(n);
         break;
       case comm::KeySpace: {
         if (n == 0) break;
-        const elebbs::TagRecord gone = browser.tags[static_cast<size_t>(sel)];
-        Toggled t = browser.Untag(static_cast<size_t>(sel));
-        if (!t.refusal.empty()) message = t.refusal;
+        const elebbs::TagRecord gone = b.tags[static_cast<size_t>(nav_.sel)];
+        Toggled t = b.Untag(static_cast<size_t>(nav_.sel));
+        if (!t.refusal.empty()) message_ = t.refusal;
         if (t.changed) {
-          log->Tag(false, gone.Lfn.empty() ? elebbs::tagName(gone) : gone.Lfn, gone.AreaNum,
-                   infoOf(gone.AreaNum).name);
-          sel = std::min(sel, std::max(0, browser.TagCount() - 1));
+          v_.log->Tag(false, gone.Lfn.empty() ? elebbs::tagName(gone) : gone.Lfn, gone.AreaNum,
+                      infoOf(gone.AreaNum).name);
+          nav_.Clamp(b.TagCount());
         }
         break;
       }
       case comm::KeyChar:
-        if (comm::KeyCharEquals(*key, 'Q')) return {};
-        if (comm::KeyCharEquals(*key, 'C') && n > 0) asking = true;
+        if (comm::KeyCharEquals(k, 'Q')) return Pop();
+        if (comm::KeyCharEquals(k, 'C') && n > 0) {
+          return Push(NewYesNo("Clear all " + std::to_string(n) + (n == 1 ? " tag" : " tags") +
+                               "? (Y/N) "));
+        }
         break;
       default:
         break;
     }
+    return Stay();
   }
-}
+
+  // A click on a file selects it, a second one untags it; a click on the
+  // keys at the bottom acts as the key.
+  Step Mouse(const comm::Key& k, Door& d) override {
+    if (k.Button != comm::MouseButton::Left) return Screen::Mouse(k, d);
+    if (k.Row == d.Rows()) {
+      const std::string_view word = WordAt(kLegend, k.Col);
+      if (word.starts_with("Space")) return Key(comm::Key{comm::KeySpace, 0, ' '}, d);
+      if (word.starts_with("C=") || word == "all")
+        return Key(comm::Key{comm::KeyChar, 'C', 'C'}, d);
+      if (word.starts_with("Q/Esc")) return Key(comm::Key{comm::KeyEsc}, d);
+      return Stay();
+    }
+    const int page = listRows(d.Rows());
+    const int line = k.Row - kFirstRow;
+    if (line < 0 || line >= page || k.Col < 2 || k.Col > d.Cols() - 2) return Stay();
+    const int n = v_.browser.TagCount();
+    if (nav_.ClickAt(nav_.sel / page * page + line, n) == ListNav::Click::Again) {
+      return Key(comm::Key{comm::KeySpace, 0, ' '}, d);
+    }
+    message_.clear();
+    return Stay();
+  }
+
+ private:
+  // Whole minutes of the caller's time, rounded up: the count starts at the
+  // minutes door32.sys gave, not one below them; -1 for no limit.
+  static int64_t minutesLeft(Door& d) {
+    if (d.EndAt() == sys::Time{}) return -1;
+    const auto secs = std::chrono::ceil<std::chrono::seconds>(d.EndAt() - d.Now()).count();
+    return std::max<int64_t>(0, (secs + 59) / 60);
+  }
+
+  areaInfo infoOf(uint16_t num) const {
+    auto it = areas_.find(num);
+    if (it != areas_.end() && !it->second.name.empty()) return it->second;
+    areaInfo a = it != areas_.end() ? it->second : areaInfo{};
+    a.name = "Area " + std::to_string(num);
+    return a;
+  }
+
+  Visit& v_;
+  std::map<uint16_t, areaInfo> areas_;
+  ListNav nav_;
+  std::string message_;  // on the bottom row until the next key
+  int64_t left_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<Screen> NewTagList(Visit& v) { return std::make_unique<tagList>(v); }
 
 }  // namespace ui

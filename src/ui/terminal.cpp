@@ -33,11 +33,11 @@ void App::askSize() {
 
 bool App::answersAnsi() {
   askSize();
-  const sys::Time until = now() + std::chrono::seconds(1);
+  const sys::Time until = Now() + std::chrono::seconds(1);
   std::optional<comm::Key> early;
   bool answered = false;
   for (;;) {
-    const sys::Duration left = until - now();
+    const sys::Duration left = until - Now();
     if (left <= sys::Duration::zero()) break;
     auto k = readKey(left, false);
     if (!k) break;
@@ -69,7 +69,7 @@ void App::resize(int newRows, int newCols) {
   rows = newRows;
   cols = newCols;
   // The painter sends a grid of another size whole.
-  browser.pageSize = Layout{rows, cols}.PageSize();
+  for (auto& s : stack) s->Resized(rows, cols);
   changed();
 }
 
@@ -77,39 +77,6 @@ void App::mouse(bool on) {
   (void)out->Write(Painter::MouseReports(on));
   mouseOn = on;
   kbd->MouseReports(on);
-}
-
-std::optional<comm::Key> App::click(const comm::Key& k) {
-  switch (k.Button) {
-    case comm::MouseButton::WheelUp:
-      return comm::Key{comm::KeyUp};
-    case comm::MouseButton::WheelDown:
-      return comm::Key{comm::KeyDown};
-    case comm::MouseButton::Left:
-      break;
-    default:
-      return std::nullopt;
-  }
-  const Layout l{rows, cols};
-  if (k.Row == l.StatusRow()) {
-    comm::Key legend = LegendKeyAt(browser, l, k.Col);
-    if (legend.Kind == comm::KeyNone) return std::nullopt;
-    return legend;
-  }
-  const int line = k.Row - 2;
-  if (line < 0 || line >= l.PageSize() || k.Col < 2 || k.Col >= l.Separator()) {
-    return std::nullopt;
-  }
-  const int index = browser.CurPage() * browser.pageSize + line;
-  if (index >= browser.Count()) return std::nullopt;
-  // A click on the selected name tags or untags it where it is: the bar
-  // moving on, as after Space, would put the next click on another file.
-  if (index == browser.sel) {
-    toggle(false);
-  } else {
-    browser.sel = index;
-  }
-  return std::nullopt;
 }
 
 }  // namespace ui

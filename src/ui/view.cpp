@@ -1,7 +1,9 @@
 // V: the sysop's viewer command run on the selected file. NetFoss commands
 // talk to the caller themselves over the inherited socket; anything else
 // runs hidden with its output captured and paged. Without a command the
-// door looks inside the file itself (preview/) and pages what it found.
+// door looks inside the file with its own executable in a hidden mode
+// (preview/look.h): one wait and one pager for both, so Esc, a hang-up,
+// the caller's time and the bounds reach a look as they reach any viewer.
 #include "ui/view.h"
 
 #include <cstdio>
@@ -9,20 +11,134 @@
 #include "base/text.h"
 #include "comm/handoff.h"
 #include "elebbs/dates.h"
-#include "preview/preview.h"
+#include "preview/look.h"
 #include "sys/clock.h"
+#include "sys/env.h"
 #include "sys/fs.h"
 #include "sys/run.h"
 #include "sys/winpath.h"
-#include "ui/app.h"
+#include "ui/screen.h"
+#include "ui/screens.h"
 
 namespace ui {
 
 namespace {
-// How long one turn waits for the viewer's output, and how long it looks
-// for a key: together they bound how soon Esc or a hang-up is seen.
+// How long one turn waits for the viewer's output: with the loop's look
+// for a key between turns, it bounds how soon Esc or a hang-up is seen.
 constexpr auto kOutputWait = std::chrono::milliseconds(50);
-constexpr auto kKeyLook = std::chrono::milliseconds(1);
+constexpr std::string_view kWaiting = "Viewing... Esc cancels";
+// A viewer may run as long as viewtime lets it, whatever the idle limit.
+constexpr sys::Duration kNoIdleLimit = std::chrono::hours(24 * 366);
+
+// What the browser is told of a viewer that did not run: the reason, on
+// its bottom row.
+Step refused(Door& d, const base::Error& why) {
+  d.Flash(why.Text());
+  return Stay();
+}
+Step refusedAndBack(Door& d, const base::Error& why) {
+  d.Flash(why.Text());
+  return Pop();
+}
+
+// The wait for a captured viewer: the door's one thread takes turns, the
+// viewer's output, then a look at the caller's link, so that neither a
+// stuck viewer nor a caller who has gone holds the door. Its output is
+// paged when it is done.
+class viewWait final : public Screen {
+ public:
+  // look: the run is the door's own look inside the file, whose failure
+  // the caller hears of by the file's name only.
+  viewWait(Visit& v, std::unique_ptr<sys::CapturedRun> run, std::string cmd, std::string fileName,
+           sys::Time until, bool look)
+      : v_(v),
+        cmd_(std::move(cmd)),
+        fileName_(std::move(fileName)),
+        until_(until),
+        look_(look),
+        run_(std::move(run)) {}
+  ~viewWait() override {
+    if (!done_) run_->Stop();
+  }
+
+  bool Opaque() const override { return false; }
+  void Draw(Grid& g) const override { StatusRow(g, kWaiting, kStatusColour); }
+  sys::Duration IdleLimit() const override { return kNoIdleLimit; }
+  bool Working() const override { return !done_; }
+  Step Mouse(const comm::Key&, Door&) override { return Stay(); }
+
+  Step Key(const comm::Key& k, Door& d) override {
+    if (done_ || k.Kind != comm::KeyEsc) return Stay();
+    run_->Stop();
+    done_ = true;
+    base::Error cancelled = base::NewError("View cancelled");
+    v_.log->View(cmd_, &cancelled);
+    return refusedAndBack(d, cancelled);
+  }
+
+  Step Work(Door& d) override {
+    bool timedOut = false;
+    if (!run_->Pump(kOutputWait)) {
+      if (v_.viewTime <= 0 || d.Now() < until_) return Stay();
+      run_->Stop();
+      timedOut = true;
+    }
+    done_ = true;
+    sys::Captured c = run_->Finish();
+    v_.log->View(cmd_, c.failed ? &c.err : nullptr);
+    if (look_ && c.failed) {
+      // Ended by its bounds, or it could not start: the log has why, in
+      // words (and paths) for the sysop; the caller hears of the file.
+      c.err = base::NewError("the look inside " + fileName_ + " was stopped");
+    }
+    if (timedOut) {
+      if (!c.output.empty() && c.output.back() != '\n' && c.output.back() != '\r') {
+        c.output += "\r\n";
+      }
+      c.output += "(stopped after " + std::to_string(v_.viewTime) + " s)";
+    }
+    if (c.failed || !base::TrimSpace(c.output).empty()) {
+      return Push(NewPager(fileName_, c.output, c.failed ? &c.err : nullptr));
+    }
+    return Pop({.ok = true});
+  }
+
+  // The pager over it has closed.
+  Step Resumed(const Outcome&, Door&) override { return Pop({.ok = true}); }
+
+ private:
+  Visit& v_;
+  const std::string cmd_;
+  const std::string fileName_;
+  const sys::Time until_;
+  const bool look_;
+  std::unique_ptr<sys::CapturedRun> run_;
+  bool done_ = false;
+};
+
+Step lookInside(Visit& v, Door& d, const elebbs::FileEntry& e, const std::string& path) {
+  // Looking is not downloading: the area's download gate does not apply,
+  // but a file the BBS has marked offline, or that is not there, has
+  // nothing to show.
+  auto info = sys::Stat(path);
+  if (e.Hdr.Missing() || !info || info->isDir) {
+    return refused(d, base::NewError("File is offline"));
+  }
+  const std::string what = "built-in viewer on " + e.Name();
+  auto exe = sys::ExecutablePath();
+  if (!exe) {
+    v.log->View(what, &exe.error());
+    return refused(d, base::NewError("cannot look inside " + e.Name() + ": the viewer cannot start"));
+  }
+  // Shown at once: the wait for the look paints nothing else.
+  d.PaintNow(kWaiting);
+  return Push(std::make_unique<viewWait>(
+      v,
+      sys::StartProgram(*exe, preview::LookArgs(path, e.Name(), elebbs::FormatDate(e.Hdr.FileDate)),
+                        v.browser.nodePath, preview::kLookBounds),
+      what, e.Name(), d.Now() + std::chrono::seconds(v.viewTime), true));
+}
+
 }  // namespace
 
 namespace {
@@ -101,20 +217,20 @@ std::string stripTrailingArg(std::string_view commandLine, std::string_view argu
   return std::string(cl);
 }
 
-base::Status App::view() {
-  const elebbs::FileEntry* e = browser.Current();
-  if (!e) return base::Fail("no file selected");
-  std::string tmpl(base::TrimSpace(viewCmd));
+Step View(Visit& v, Door& d) {
+  const elebbs::FileEntry* e = v.browser.Current();
+  if (!e) return refused(d, base::NewError("no file selected"));
+  const std::string tmpl(base::TrimSpace(v.viewCmd));
 
   // The shown name comes from the file database's text file, which
   // uploaders fill: a name with a separator or a "..", joined to the area's
   // directory, would let a caller view a file outside the file areas.
   const std::string name = e->Name();
   if (name == "." || name == ".." || name.find_first_of("\\/") != std::string::npos) {
-    return base::Fail("cannot view " + name + ": not a file name");
+    return refused(d, base::NewError("cannot view " + name + ": not a file name"));
   }
 
-  std::string path = browser.List().FullPath(*e);
+  std::string path = v.browser.List().FullPath(*e);
   if (path.empty()) path = name;
   const std::string shortName = e->ShortName();
   if (!sys::Stat(path)) {
@@ -125,7 +241,7 @@ base::Status App::view() {
     }
   }
   path = sys::winpath::Clean(path);
-  if (tmpl.empty()) return lookInside(*e, path);
+  if (tmpl.empty()) return lookInside(v, d, *e, path);
   path = sys::Native(path);
 
   // Where the shell takes the file as an argument, no name needs refusing;
@@ -134,114 +250,42 @@ base::Status App::view() {
   std::string_view special = sys::InterpreterSpecialChars();
   for (char c : asArgument ? std::string_view() : std::string_view(path)) {
     if (static_cast<unsigned char>(c) < 32 || special.find(c) != std::string_view::npos) {
-      return base::Fail("cannot view " + sys::winpath::Base(path) +
-                        ": its name holds a character the viewer command cannot take");
+      return refused(d,
+                     base::NewError("cannot view " + sys::winpath::Base(path) +
+                                    ": its name holds a character the viewer command cannot take"));
     }
   }
 
-  std::string cmd =
-      asArgument ? expandViewArgument(tmpl, node, handle) : expandView(tmpl, path, node, handle);
-  if (isNetFoss(tmpl) && handle != 0 && !hasHandleToken(tmpl)) {
-    std::string nodeArg = "/N" + std::to_string(node);
-    cmd = insertAfterFirst(cmd, nodeArg + " /H" + std::to_string(static_cast<uint64_t>(handle)));
+  std::string cmd = asArgument ? expandViewArgument(tmpl, v.node, v.handle)
+                               : expandView(tmpl, path, v.node, v.handle);
+  if (isNetFoss(tmpl) && v.handle != 0 && !hasHandleToken(tmpl)) {
+    std::string nodeArg = "/N" + std::to_string(v.node);
+    cmd = insertAfterFirst(cmd, nodeArg + " /H" + std::to_string(static_cast<uint64_t>(v.handle)));
     cmd = stripTrailingArg(cmd, nodeArg);
-    cmd = stripTrailingArg(cmd, "/n" + std::to_string(node));
+    cmd = stripTrailingArg(cmd, "/n" + std::to_string(v.node));
   }
   if (isNetFoss(tmpl)) {
-    // NetFoss talks to the caller itself: the mouse is off while it does,
-    // and whatever it left on the screen is unknown.
-    const bool mouseWas = mouseOn;
-    if (mouseWas) mouse(false);
-    base::Status s = comm::RunInheritedConsole(cmd, browser.nodePath, handle);
-    painter.Forget();
-    if (mouseWas) mouse(true);
-    log->View(cmd, s ? nullptr : &s.error());
-    return s;
+    // NetFoss talks to the caller itself.
+    d.HandedOver(true);
+    base::Status s = comm::RunInheritedConsole(cmd, v.browser.nodePath, v.handle);
+    d.HandedOver(false);
+    v.log->View(cmd, s ? nullptr : &s.error());
+    if (!s) return refused(d, s.error());
+    return Stay();
   }
 
-  return runCaptured(cmd, e->Name(), asArgument ? path : "");
-}
-
-base::Status App::lookInside(const elebbs::FileEntry& e, const std::string& path) {
-  // Looking is not downloading: the area's download gate does not apply,
-  // but a file the BBS has marked offline, or that is not there, has
-  // nothing to show.
-  auto info = sys::Stat(path);
-  if (e.Hdr.Missing() || !info || info->isDir) return base::Fail("File is offline");
-  // Shown at once: nothing is read, or painted, until the look is done.
-  (void)paint([this](Grid& g) {
-    browserScene(g);
-    StatusRow(g, "Viewing...", kStatusColour);
-  });
-  preview::FileSource src(path, info->size);
-  preview::Limits limits;
-  limits.clock = clock;
-  std::string text = preview::Describe(
-      {.name = e.Name(), .date = elebbs::FormatDate(e.Hdr.FileDate)}, src, limits);
-  log->View("built-in viewer on " + e.Name(), nullptr);
-  pager(e.Name(), text, nullptr);
-  return {};
-}
-
-base::Status App::runCaptured(const std::string& cmd, const std::string& fileName,
-                              const std::string& file) {
   // The sysop's log names the file where the line refers to it as "$1".
   std::string logged = cmd;
-  for (size_t at = 0; !file.empty() && (at = logged.find("$1", at)) != std::string::npos;
-       at += file.size()) {
-    logged.replace(at, 2, file);
+  for (size_t at = 0; asArgument && (at = logged.find("$1", at)) != std::string::npos;
+       at += path.size()) {
+    logged.replace(at, 2, path);
   }
   // Shown at once: the wait for the viewer paints nothing else.
-  (void)paint([this](Grid& g) {
-    browserScene(g);
-    StatusRow(g, "Viewing... Esc cancels", kStatusColour);
-  });
-  auto run = file.empty() ? sys::StartCaptured(cmd, browser.nodePath)
-                          : sys::StartCapturedOn(cmd, file, browser.nodePath);
-  const sys::Time until = sys::Now() + std::chrono::seconds(viewTime);
-  bool timedOut = false;
-  // The door's one thread takes turns: the viewer's output, then a look at
-  // the caller's link, so that neither a stuck viewer nor a caller who has
-  // gone holds the door.
-  while (!run->Pump(kOutputWait)) {
-    auto k = kbd->Next(kKeyLook);
-    // The terminal's size may come now; the pager is drawn at it.
-    if (k && k->Kind == comm::KeySize) sized(*k);
-    if (!k && !base::Is(k.error(), base::ErrDeadline())) {
-      run->Stop();
-      log->NoInput(k.error());
-      return base::Fail(base::Wrap("view: " + k.error().Text(), errNoInput()));
-    }
-    // The caller's time holds while a viewer runs, whatever viewtime says.
-    if (endAt != sys::Time{} && now() >= endAt) {
-      run->Stop();
-      log->Ending(elebbs::EndReason::TimeLimit);
-      return base::Fail(base::Wrap("view: time limit", errNoInput()));
-    }
-    if (k && k->Kind == comm::KeyEsc) {
-      run->Stop();
-      base::Error cancelled = base::NewError("View cancelled");
-      log->View(logged, &cancelled);
-      return base::Fail(cancelled);
-    }
-    if (viewTime > 0 && sys::Now() >= until) {
-      run->Stop();
-      timedOut = true;
-      break;
-    }
-  }
-  sys::Captured c = run->Finish();
-  log->View(logged, c.failed ? &c.err : nullptr);
-  if (timedOut) {
-    if (!c.output.empty() && c.output.back() != '\n' && c.output.back() != '\r') {
-      c.output += "\r\n";
-    }
-    c.output += "(stopped after " + std::to_string(viewTime) + " s)";
-  }
-  if (c.failed || !base::TrimSpace(c.output).empty()) {
-    pager(fileName, c.output, c.failed ? &c.err : nullptr);
-  }
-  return {};
+  d.PaintNow(kWaiting);
+  auto run = asArgument ? sys::StartCapturedOn(cmd, path, v.browser.nodePath)
+                        : sys::StartCaptured(cmd, v.browser.nodePath);
+  return Push(std::make_unique<viewWait>(v, std::move(run), logged, e->Name(),
+                                         d.Now() + std::chrono::seconds(v.viewTime), false));
 }
 
 }  // namespace ui

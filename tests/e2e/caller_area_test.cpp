@@ -72,4 +72,33 @@ TEST(CallerArea, NameWithLettersBeyondASCII) {
                        " area-src=USERS.BBS group-src=USERS.BBS group=2\n");
 }
 
+// No EXITINFO.BBS, and door32.sys gives user record 0: the caller is found
+// by name in a USERS.BBS of 40,000 records, at the last one. Record 10
+// carries the caller's name in its location field, 36 bytes in, with an
+// area-like word where a record starting there would keep its area: only a
+// search at every byte would take it for the caller's record.
+TEST(CallerArea, ByNameInALargeUsersBBS) {
+  TempDir t;
+  std::string bbs = t.Mkdir("bbs");
+  std::string node = t.Mkdir("bbs/node1");
+  constexpr int kUsers = 40000;
+  std::vector<testsupport::UserFields> users;
+  for (int i = 0; i < kUsers - 1; ++i) {
+    users.push_back({.name = "User " + std::to_string(i), .fileArea = 1, .fileGroup = 1});
+  }
+  users.push_back({.name = "Jane Doe", .fileArea = 7, .fileGroup = 2});
+  std::string blob = testsupport::UsersBBS(users);
+  const size_t decoy = 10 * testsupport::kUsersRecordSize + 36;
+  testsupport::PutPascalBytes(blob, decoy, 25, "Jane Doe");
+  blob[decoy + 955] = 5;
+  blob[decoy + 956] = 0;
+  t.Write("bbs/msgbase/USERS.BBS", blob);
+  t.Write("bbs/node1/door32.sys",
+          "0\r\n0\r\n38400\r\nEleBBS\r\n0\r\nJane Doe\r\nJD\r\n10\r\n60\r\n1\r\n1\r\n");
+  auto r = RunProgram(BROVEX_EXE, {"-local", "-sys=" + bbs}, node, kCleanEnv);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "file area 7: FILES.RA not found in " + bbs + "\nsys=" + bbs + " node=" +
+                       native(node) + " area-src=USERS.BBS group-src=USERS.BBS group=2\n");
+}
+
 }  // namespace

@@ -94,7 +94,8 @@ TEST(Check, ReportsAWorkingSetup) {
            std::string("  caller link    the inherited socket 7"),
            "  path           " + sys,
            "  found as       the parent of the node directory (" + s.node + ")",
-           "  file base      " + sys + "/filebase/  (none configured: found beside the system directory)",
+           "  file base      " + sys +
+               "/filebase/  (none configured: found beside the system directory)",
            "  FILES.RA       " + sys + "/files.ra",
            std::string("  area           3, from EXITINFO.BBS"),
            std::string("  opens          area 3 \"DOS tools\", 2 files"),
@@ -149,6 +150,33 @@ TEST(Check, ListsEverySettingAndWhatItCannotUse) {
   }
   EXPECT_EQ(r.out.find("V runs"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\n  V shows        the built-in viewer: "), std::string::npos) << r.out;
+}
+
+// A control byte in a value would be cut off or acted on by whatever takes
+// it: the setting is refused whole, and keeps its default.
+TEST(Check, RefusesAValueHoldingAControlByte) {
+  Node s;
+  ASSERT_TRUE(fixture::WriteBytes(
+      s.bin + "/brovex.ini",
+      std::string("view\x1b[2J.sh @\nlog = door.log\0.txt\nviewtime = 3\x01\nmouse = off\n", 60)));
+  s.Write();
+  auto r = s.Check();
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  for (const std::string& line : {
+           std::string("  viewer         none: V shows the built-in viewer (archive contents, "
+                       "text, picture sizes)"),
+           std::string("  viewtime       60 s (default)"),
+           std::string("  log            none (default)"),
+           std::string("  mouse          off  (line 4)"),
+           std::string("  warning: brovex.ini line 1: the viewer command holds a control byte "
+                       "(0x1B): ignored, the built-in viewer is used"),
+           std::string("  warning: brovex.ini line 2: log holds a control byte (NUL): ignored, "
+                       "the default is used"),
+           std::string("  warning: brovex.ini line 3: viewtime holds a control byte (0x01): "
+                       "ignored, the default is used"),
+       }) {
+    EXPECT_TRUE(HasLine(r.out, line)) << "missing line:\n" << line << "\nin:\n" << r.out;
+  }
 }
 
 TEST(Check, NamesWhatKeepsTheDoorFromStarting) {
@@ -282,7 +310,6 @@ TEST(Check, ListedInTheUsage) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.err.find("  -check\n"), std::string::npos) << r.err;
 }
-
 
 // What S counts from: the last call and where it was read, the areas in
 // the host's new-files scan, and the caller's marks.

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 using testsupport::DoorScreen;
 using testsupport::VtScreen;
 
-constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+using testsupport::kMouseOn;
 constexpr std::string_view kMouseOff = "\x1b[?1000l\x1b[?1006l";
 
 // An area of 50 files, three pages of 21.
@@ -39,21 +39,11 @@ bool countersAre(DoorScreen& d, const std::string& want) {
 }
 
 // Starts the door on a terminal that answers, and waits for the mouse.
-::testing::AssertionResult startWithMouse(DoorScreen& d) {
-  d.answers = true;
-  if (auto r = d.Start(); !r) return r;
-  if (!d.WaitFor([&](const VtScreen&) {
-        return d.door->Received().find(kMouseOn) != std::string::npos;
-      })) {
-    return ::testing::AssertionFailure() << "mouse reports never turned on";
-  }
-  return ::testing::AssertionSuccess();
-}
 
 TEST(Mouse, ClicksSelectAndTagTheWheelMoves) {
   DoorScreen d;
   install(d);
-  ASSERT_TRUE(startWithMouse(d));
+  ASSERT_TRUE(testsupport::StartWithMouse(d));
   // Row 5 is the fourth file; a click on its name selects it.
   d.Click(5, 10);
   ASSERT_TRUE(countersAre(d, "4/50 P1/3 T:0")) << d.Counters();
@@ -79,7 +69,7 @@ TEST(Mouse, ClicksSelectAndTagTheWheelMoves) {
 TEST(Mouse, TheLegendsWordsAreTheirKeys) {
   DoorScreen d;
   install(d);
-  ASSERT_TRUE(startWithMouse(d));
+  ASSERT_TRUE(testsupport::StartWithMouse(d));
   // The column of text on the status line.
   auto at = [&](const std::string& text) {
     size_t i = d.screen.Row(24).find(text);
@@ -114,7 +104,7 @@ TEST(Mouse, TheLegendsWordsAreTheirKeys) {
 TEST(Mouse, X10Reports) {
   DoorScreen d;
   install(d);
-  ASSERT_TRUE(startWithMouse(d));
+  ASSERT_TRUE(testsupport::StartWithMouse(d));
   auto x10 = [](int button, int row, int col) {
     return std::string("\x1b[M") + static_cast<char>(32 + button) + static_cast<char>(32 + col) +
            static_cast<char>(32 + row);
@@ -132,7 +122,7 @@ TEST(Mouse, X10Reports) {
 TEST(Mouse, TheWheelTurnsThePagersPages) {
   DoorScreen d;
   ASSERT_TRUE(testsupport::PagedReadme(d, 70));
-  ASSERT_TRUE(startWithMouse(d));
+  ASSERT_TRUE(testsupport::StartWithMouse(d));
   d.Send("v");
   ASSERT_TRUE(d.WaitText(" Pg 1/4 ")) << d.screen.Dump();
   d.Click(10, 10, 5);
@@ -146,7 +136,7 @@ TEST(Mouse, OffWhileNetFossHasTheCaller) {
   DoorScreen d;
   install(d, "viewer = sh netfoss.sh *H @\n");
   ASSERT_TRUE(fixture::WriteBytes(d.node + "/netfoss.sh", "printf 'NETFOSS RAN' >&$1\n"));
-  ASSERT_TRUE(startWithMouse(d));
+  ASSERT_TRUE(testsupport::StartWithMouse(d));
   d.Send("v");
   ASSERT_TRUE(d.WaitFor([&](const VtScreen&) {
     const std::string& got = d.door->Received();

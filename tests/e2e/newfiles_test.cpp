@@ -142,10 +142,10 @@ TEST(NewFiles, NoKnownLastCallIsTheLastSevenDays) {
 // 30 new files in one area; the caller reads the first page and leaves.
 // base: the oldest upload; a test of two visits gives both the same, or a
 // second passing between them would move every upload past the marks.
-void longArea(DoorScreen& d, uint32_t base = DaysAgo(2)) {
+void longArea(DoorScreen& d, uint32_t base = DaysAgo(2), int files = 30) {
   d.bbs.AddArea({.num = 3, .name = "Archivers", .attrib = 0x01});
   // Stored newest first: the listing puts them oldest first.
-  for (int i = 29; i >= 0; --i) {
+  for (int i = files - 1; i >= 0; --i) {
     char name[16];
     std::snprintf(name, sizeof name, "FILE%02d.ZIP", i);
     addFile(d, 3, name, base + static_cast<uint32_t>(i) * 60);
@@ -379,7 +379,9 @@ TEST(NewFiles, AnotherOrderMovesTheMarksOnlyPastWhatWasShownFromTheOldest) {
       longArea(d, base);
       ASSERT_TRUE(d.Start());
       d.Send("ooSA");  // newest first
-      ASSERT_TRUE(d.WaitText("newest first"));
+      // The area's own list shows FILE29 first too: the listing's first
+      // page must be on screen before a key can hold it back.
+      ASSERT_TRUE(d.WaitText("New since")) << d.screen.Dump();
       ASSERT_TRUE(d.WaitText("FILE29.ZIP")) << d.screen.Dump();
       d.Send(c.keys);
       if (*c.keys) {
@@ -399,6 +401,240 @@ TEST(NewFiles, AnotherOrderMovesTheMarksOnlyPastWhatWasShownFromTheOldest) {
     d.Send("SA");
     ASSERT_TRUE(d.WaitText(c.next)) << d.screen.Dump();
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string marksFile(DoorScreen& d) { return d.tmp.Join("bbs/brovex.mrk/1/node1.mrk"); }
+
+// The next visit starts from the marks the last one left.
+void keepMarks(DoorScreen& next, const std::string& marks) {
+  if (!marks.empty()) {
+    ASSERT_TRUE(fixture::WriteBytes(marksFile(next), marks));
+  }
+}
+
+constexpr const char* kNothingNew = "No new files since your last call";
+
+// The S listing on screen with these counters ("1/9 P1/1 T:0"), or the
+// message that nothing is new.
+bool nextS(DoorScreen& d, std::string_view want) {
+  if (want == kNothingNew) return d.WaitText(want);
+  return d.WaitFor([&](const VtScreen& s) {
+    std::string status = s.Row(s.Rows());
+    while (!status.empty() && status.back() == ' ') status.pop_back();
+    return s.Row(1).find("New since") != std::string::npos &&
+           status.ends_with(" " + std::string(want));
+  });
+}
+
+uint32_t secondsFromNow(int64_t s) { return static_cast<uint32_t>(std::time(nullptr) + s); }
+
+// Only pages that reached the caller's screen move the marks, in the
+// listing's stored order: End skips page one, and a page the caller paged
+// to but never got (help asked for before it was sent) is not seen.
+TEST(NewFiles, OnlyPagesThatReachedTheCallerMoveTheMarks) {
+  struct Step {
+    const char* keys;
+    const char* then;  // the counters once the keys are acted on, or a text on screen
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    const char* next;  // the next visit's S: its counters, or its message
+  } cases[] = {
+      {"End skips page two", {{"\x1b[F", "50/50 P3/3 T:0"}}, "1/29 P1/2 T:0"},
+      {"page two after page one", {{"\x1b[6~", "22/50 P2/3 T:0"}}, "1/8 P1/1 T:0"},
+      {"End, then back a page: every page",
+       {{"\x1b[F", "50/50 P3/3 T:0"}, {"\x1b[5~", "P2/3 T:0"}},
+       kNothingNew},
+      {"help over page two before it was sent", {{"\x1b[6~?", "This help"}}, "1/29 P1/2 T:0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t base = DaysAgo(2);
+    std::string marks;
+    {
+      DoorScreen d;
+      longArea(d, base, 50);
+      ASSERT_TRUE(d.Start());
+      d.Send("SA");
+      ASSERT_TRUE(d.WaitText("New since")) << d.screen.Dump();
+      for (const Step& s : c.steps) {
+        d.Send(s.keys);
+        ASSERT_TRUE(std::string_view(s.then).starts_with("This") ? d.WaitText(s.then)
+                                                                 : nextS(d, s.then))
+            << s.keys << "\n"
+            << d.screen.Dump();
+      }
+      d.Settle();
+      d.door->HangUp(false);
+      EXPECT_EQ(d.door->Wait(std::chrono::seconds(10)), 0);
+      marks = readFile(marksFile(d));
+    }
+    DoorScreen d;
+    longArea(d, base, 50);
+    keepMarks(d, marks);
+    ASSERT_TRUE(d.Start());
+    d.Send("SA");
+    ASSERT_TRUE(nextS(d, c.next)) << d.screen.Dump();
+  }
+}
+
+// On a line that is still carrying earlier frames, page two waits; the
+// help screen the caller asks for meanwhile goes out in its place, and page
+// two, never sent, stays new.
+TEST(NewFiles, HelpOverAPageHeldBackByABusyLine) {
+  const uint32_t base = DaysAgo(2);
+  std::string marks;
+  {
+    DoorScreen d;
+    longArea(d, base);
+    d.opt.callerRcvBuf = 2048;
+    d.opt.doorSndBuf = 4096;
+    ASSERT_TRUE(d.Start());
+    d.Send("SA");
+    ASSERT_TRUE(d.WaitText("New since")) << d.screen.Dump();
+    // Whole screens asked for and not read: the line is busy.
+    for (int i = 0; i < 3; ++i) {
+      d.Send("\x0c");
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    d.Send("\x1b[6~");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    d.Send("?");
+    ASSERT_TRUE(d.WaitText("This help", std::chrono::seconds(20))) << d.screen.Dump();
+    d.Settle();
+    d.door->HangUp(false);
+    EXPECT_EQ(d.door->Wait(std::chrono::seconds(10)), 0);
+    marks = readFile(marksFile(d));
+  }
+  DoorScreen d;
+  longArea(d, base);
+  keepMarks(d, marks);
+  ASSERT_TRUE(d.Start());
+  d.Send("SA");
+  ASSERT_TRUE(nextS(d, "1/9 P1/1 T:0")) << d.screen.Dump();
+  EXPECT_EQ(d.screen.Text(2, 4, 13), "FILE21.ZIP");
+}
+
+// An upload dated tomorrow is shown, but the mark stops at the visit: a
+// file uploaded after the visit, dated today, is new next time (and the
+// one dated ahead is shown again, rather than anything lost).
+TEST(NewFiles, AnUploadDatedAheadMovesTheMarkNoFurtherThanTheVisit) {
+  auto install = [](DoorScreen& d) {
+    d.bbs.AddArea({.num = 3, .name = "Archivers", .attrib = 0x01});
+    addFile(d, 3, "OLDER.ZIP", DaysAgo(1));
+    addFile(d, 3, "AHEAD.ZIP", secondsFromNow(20 * 3600));
+    callerIn(d, 3, lastCallDaysAgo(2));
+  };
+  std::string marks;
+  {
+    DoorScreen d;
+    install(d);
+    ASSERT_TRUE(d.Start());
+    d.Send("SA");
+    ASSERT_TRUE(d.WaitText("/ Area (2)")) << d.screen.Dump();
+    EXPECT_TRUE(listed(d.screen, "AHEAD.ZIP"));
+    d.Send("QQ");
+    EXPECT_EQ(d.door->Wait(std::chrono::seconds(10)), 0);
+    marks = readFile(marksFile(d));
+  }
+  DoorScreen d;
+  install(d);
+  addFile(d, 3, "TODAY.ZIP", secondsFromNow(2));
+  keepMarks(d, marks);
+  ASSERT_TRUE(d.Start());
+  d.Send("SA");
+  ASSERT_TRUE(d.WaitText("/ Area (2)")) << d.screen.Dump();
+  EXPECT_TRUE(listed(d.screen, "TODAY.ZIP"));
+  EXPECT_TRUE(listed(d.screen, "AHEAD.ZIP"));
+  EXPECT_FALSE(listed(d.screen, "OLDER.ZIP"));
+}
+
+// Marks from the future on disk (the largest number a mark can hold, a
+// day in 2100) count as the time of the visit, and the visit writes them
+// back so: the areas are not hidden for good.
+TEST(NewFiles, MarksFromTheFutureCountAsTheVisit) {
+  auto install = [](DoorScreen& d) {
+    d.bbs.AddArea({.num = 3, .name = "Archivers", .attrib = 0x01});
+    d.bbs.AddArea({.num = 4, .name = "Editors", .attrib = 0x01});
+    addFile(d, 3, "NEW3.ZIP", DaysAgo(1));
+    addFile(d, 4, "NEW4.ZIP", DaysAgo(1));
+    callerIn(d, 3, lastCallDaysAgo(2));
+  };
+  std::string marks;
+  {
+    DoorScreen d;
+    install(d);
+    keepMarks(d, "brovex marks 1\r\n3 9223372036854775807\r\n4 4102444800\r\n");
+    ASSERT_TRUE(d.Start());
+    d.Send("SL");
+    ASSERT_TRUE(d.WaitText("No new files since your last call")) << d.screen.Dump();
+    d.Send("Q");
+    EXPECT_EQ(d.door->Wait(std::chrono::seconds(10)), 0);
+    marks = readFile(marksFile(d));
+  }
+  const elebbs::Marks m = elebbs::ParseMarks(marks);
+  ASSERT_EQ(m.size(), 2u) << marks;
+  for (const auto& [area, at] : m) EXPECT_LE(at, std::time(nullptr)) << area;
+
+  DoorScreen d;
+  install(d);
+  addFile(d, 4, "LATER4.ZIP", secondsFromNow(2));
+  keepMarks(d, marks);
+  ASSERT_TRUE(d.Start());
+  d.Send("SL");
+  ASSERT_TRUE(d.WaitText("/ All (1)")) << d.screen.Dump();
+  EXPECT_TRUE(listed(d.screen, "LATER4.ZIP"));
+}
+
+// A listing cut at its bound: the area it was cut in keeps its mark, though
+// its listed files were all on screen, since the files left out of the
+// listing are not known to be older.
+TEST(NewFiles, AListingCutAtItsBoundLosesNoFile) {
+  constexpr int kFirst = 65530;  // area 3's new files; area 4's first 5 fit
+  constexpr int kSecond = 500;
+  const uint32_t base = DaysAgo(2);
+  // The next visit looks at area 4 alone: area 3 is left empty then.
+  auto install = [&](DoorScreen& d, int first) {
+    d.bbs.AddArea({.num = 3, .name = "Archivers", .attrib = 0x01});
+    d.bbs.AddArea({.num = 4, .name = "Editors", .attrib = 0x01});
+    for (int i = 0; i < first; ++i) {
+      d.bbs.AddFile(
+          3, {.name = "A" + std::to_string(i) + ".ZIP", .uploadDate = base, .onDisk = false});
+    }
+    // Newest first, as stored: the five listed are the newest.
+    for (int i = kSecond - 1; i >= 0; --i) {
+      d.bbs.AddFile(4, {.name = "B" + std::to_string(i) + ".ZIP",
+                        .uploadDate = base + static_cast<uint32_t>(i) * 60});
+    }
+    callerIn(d, 4, lastCallDaysAgo(3));
+  };
+  std::string marks;
+  {
+    DoorScreen d;
+    install(d, kFirst);
+    ASSERT_TRUE(d.Start());
+    d.Send("SL");
+    ASSERT_TRUE(d.WaitText("Showing the first 65,535 matches", std::chrono::seconds(60)))
+        << d.screen.Dump();
+    d.Send("\x1b[F");
+    ASSERT_TRUE(nextS(d, "65535/65535 P3121/3121 T:0")) << d.screen.Dump();
+    EXPECT_TRUE(listed(d.screen, "B499.ZIP"));
+    d.Settle();
+    d.Send("QQ");
+    EXPECT_EQ(d.door->Wait(std::chrono::seconds(10)), 0);
+    marks = readFile(marksFile(d));
+  }
+  DoorScreen d;
+  install(d, 0);
+  keepMarks(d, marks);
+  ASSERT_TRUE(d.Start());
+  d.Send("SA");
+  ASSERT_TRUE(nextS(d, "1/500 P1/24 T:0")) << d.screen.Dump();
 }
 
 }  // namespace

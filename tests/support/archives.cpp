@@ -3,6 +3,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cstdio>
+
 namespace testsupport {
 
 namespace {
@@ -21,7 +23,84 @@ void le32(std::string& s, uint32_t v) {
   le16(s, v >> 16);
 }
 
+enum class Filter { Gzip, Bzip2 };
+
+// bytes as one compressed stream.
+std::string compressed(Filter f, const std::string& bytes) {
+  struct archive* a = archive_write_new();
+  int rc = archive_write_set_format_raw(a);
+  if (rc == ARCHIVE_OK) {
+    rc = f == Filter::Gzip ? archive_write_add_filter_gzip(a) : archive_write_add_filter_bzip2(a);
+  }
+  if (rc == ARCHIVE_OK) rc = archive_write_set_bytes_in_last_block(a, 1);
+  std::string out;
+  if (rc != ARCHIVE_OK || archive_write_open(a, &out, nullptr, appendTo, nullptr) != ARCHIVE_OK) {
+    archive_write_free(a);
+    return "";
+  }
+  struct archive_entry* e = archive_entry_new();
+  archive_entry_set_pathname(e, "data");
+  archive_entry_set_filetype(e, AE_IFREG);
+  archive_entry_set_size(e, static_cast<la_int64_t>(bytes.size()));
+  archive_write_header(a, e);
+  archive_write_data(a, bytes.data(), bytes.size());
+  archive_entry_free(e);
+  archive_write_close(a);
+  archive_write_free(a);
+  return out;
+}
+
+// A ustar header block: type '0' a file, 'x' pax records for the next
+// member.
+std::string tarHeader(const std::string& name, char type, uint64_t size) {
+  std::string h(512, '\0');
+  h.replace(0, name.size(), name);
+  h.replace(100, 7, "0000644");
+  h.replace(108, 7, "0000000");
+  h.replace(116, 7, "0000000");
+  char num[16];
+  std::snprintf(num, sizeof num, "%011llo", static_cast<unsigned long long>(size));
+  h.replace(124, 11, num);
+  h.replace(136, 11, "05414441600");  // 1993-07-01
+  h[156] = type;
+  h.replace(257, 6, std::string("ustar\0", 6));
+  h.replace(263, 2, "00");
+  h.replace(148, 8, "        ");
+  unsigned sum = 0;
+  for (char c : h) sum += static_cast<unsigned char>(c);
+  std::snprintf(num, sizeof num, "%06o", sum);
+  h.replace(148, 7, std::string(num, 6) + '\0');
+  return h;
+}
+
 }  // namespace
+
+std::string Bzip2Bomb(int streams) {
+  constexpr size_t kChunk = 8 << 20;
+  const std::string zeros(kChunk, '\0');
+  std::string bomb = compressed(
+      Filter::Bzip2,
+      tarHeader("ZEROS.BIN", '0', uint64_t{kChunk} * static_cast<uint64_t>(streams + 1)) + zeros);
+  const std::string more = compressed(Filter::Bzip2, zeros);
+  if (bomb.empty() || more.empty()) return "";
+  for (int i = 0; i < streams; ++i) bomb += more;
+  return bomb;
+}
+
+std::string PaxNamesTgz(int members, size_t nameBytes) {
+  std::string record = " path=" + std::string(nameBytes, 'N') + "\n";
+  // The record's length counts its own digits.
+  size_t len = record.size() + 1;
+  while (std::to_string(len).size() + record.size() != len) ++len;
+  record = std::to_string(len) + record;
+  std::string member = tarHeader("PaxHeader", 'x', record.size()) + record;
+  member.resize((member.size() + 511) / 512 * 512, '\0');
+  member += tarHeader("short", '0', 0);
+  const std::string one = compressed(Filter::Gzip, member);
+  std::string tgz;
+  for (int i = 0; i < members; ++i) tgz += one;
+  return tgz + compressed(Filter::Gzip, std::string(1024, '\0'));
+}
 
 std::string MakeArchive(ArchiveKind kind, const std::vector<Member>& members) {
   struct archive* a = archive_write_new();

@@ -33,4 +33,16 @@ struct ZipMember {
 };
 std::string HandZip(const std::vector<ZipMember>& members);
 
+// Uploads made to hold a reader. Each is made quickly from one compressed
+// stream repeated: bzip2 and gzip streams may follow one another, and a
+// reader takes them as one.
+//
+// A tar of one member of zeros, bzip2-compressed: the first stream holds
+// the header and 8 MB of zeros, each of `streams` more another 8 MB in 48
+// bytes. Listing the member means inflating all of it (8 MB a stream).
+std::string Bzip2Bomb(int streams);
+// A gzip-compressed tar of `members` empty members, each named by a pax
+// record of nameBytes bytes of "N".
+std::string PaxNamesTgz(int members, size_t nameBytes);
+
 }  // namespace testsupport

@@ -65,4 +65,20 @@ class DoorScreen {
   bool iac_ = false;  // a 255 fed whose telnet pair may follow
 };
 
+// What the door sends to turn mouse reports on (button events, SGR form).
+inline constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+
+// Starts the door with the terminal answering, and waits until it has
+// turned mouse reports on, so clicks sent afterwards reach it.
+inline ::testing::AssertionResult StartWithMouse(DoorScreen& d) {
+  d.answers = true;
+  if (auto r = d.Start(); !r) return r;
+  if (!d.WaitFor([&](const VtScreen&) {
+        return d.door->Received().find(kMouseOn) != std::string::npos;
+      })) {
+    return ::testing::AssertionFailure() << "mouse reports never turned on";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace testsupport

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -143,6 +144,7 @@ base::Result<std::unique_ptr<Process>> Process::spawn(const Command& c,
     return base::Fail(forkErr);
   }
   p->pid_ = pid;
+  p->pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   p->outFd_ = outp[0];
   p->errFd_ = errp[0];
   return p;
@@ -152,6 +154,7 @@ Process::~Process() {
   Kill();
   if (outFd_ >= 0) ::close(outFd_);
   if (errFd_ >= 0) ::close(errFd_);
+  if (pidFd_ >= 0) ::close(pidFd_);
 }
 
 void Process::ended(int status) {
@@ -181,9 +184,9 @@ void Process::Kill() {
 }
 
 bool Process::Drain(int timeoutMs, int also) {
-  pollfd fds[3];
-  int* owner[3] = {nullptr, nullptr, nullptr};
-  std::string* into[3] = {nullptr, nullptr, nullptr};
+  pollfd fds[4];
+  int* owner[4] = {nullptr, nullptr, nullptr, nullptr};
+  std::string* into[4] = {nullptr, nullptr, nullptr, nullptr};
   nfds_t n = 0;
   int alsoAt = -1;
   if (outFd_ >= 0) {
@@ -200,9 +203,15 @@ bool Process::Drain(int timeoutMs, int also) {
     alsoAt = static_cast<int>(n);
     fds[n++] = {also, POLLIN, 0};
   }
+  int endAt = -1;
+  if (pidFd_ >= 0 && !ended_) {
+    endAt = static_cast<int>(n);
+    fds[n++] = {pidFd_, POLLIN, 0};
+  }
   if (::poll(n == 0 ? nullptr : fds, n, timeoutMs) <= 0) return false;
   for (nfds_t i = 0; i < n; ++i) {
-    if (static_cast<int>(i) == alsoAt || fds[i].revents == 0) continue;
+    if (static_cast<int>(i) == alsoAt || static_cast<int>(i) == endAt || fds[i].revents == 0)
+      continue;
     char buf[65536];
     ssize_t r = ::read(fds[i].fd, buf, sizeof buf);
     if (r > 0) {

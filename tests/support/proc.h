@@ -99,6 +99,9 @@ class Process {
   int signal_ = 0;
   bool killed_ = false;
   int outFd_ = -1, errFd_ = -1;
+  // Readable once the child has ended, so a wait for its end is woken by
+  // the end itself and not by the next step of a timer.
+  int pidFd_ = -1;
   std::string out_, err_;
 };
 

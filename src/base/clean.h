@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace ui {
+namespace base {
 
 // Removes escape sequences (CSI "ESC [" ... final byte; the string
 // sequences OSC, DCS, SOS, PM and APC up to their terminator; ESC with one
@@ -29,4 +29,4 @@ bool readsAsUTF8(std::string_view output);
 // multiple of 8 columns; C1 control characters become spaces too.
 std::string cleanOutputLine(std::string_view bytes, bool utf8);
 
-}  // namespace ui
+}  // namespace base

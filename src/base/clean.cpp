@@ -1,8 +1,8 @@
-#include "ui/clean.h"
+#include "base/clean.h"
 
 #include "base/cp437.h"
 
-namespace ui {
+namespace base {
 
 namespace {
 
@@ -134,4 +134,4 @@ std::string cleanOutputLine(std::string_view bytes, bool utf8) {
   return out;
 }
 
-}  // namespace ui
+}  // namespace base
