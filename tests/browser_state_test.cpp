@@ -255,3 +255,17 @@ TEST(BrowserState, OrdersAreStableAndKeepTheBarAndTags) {
   EXPECT_EQ(b.StoredIndex(0), 0u);
   EXPECT_EQ(b.StoredIndex(1), 2u);
 }
+
+// The name order ignores letter case as the keyword search does, accented
+// letters included: "Été" and "été" are alike, so the rest of the name
+// decides.
+TEST(BrowserState, TheNameOrderFoldsCaseAsTheSearchDoes) {
+  elebbs::LoadedArea ctx;
+  ctx.Area.AreaNum = 1;
+  testsupport::Add(ctx.Entries, entry("C.ZIP", 1, 1, "\xC3\x89t\xC3\xA9 b.zip"));  // Été b
+  testsupport::Add(ctx.Entries, entry("B.ZIP", 1, 2, "zeta.zip"));
+  testsupport::Add(ctx.Entries, entry("A.ZIP", 1, 3, "\xC3\xA9t\xC3\xA9 a.zip"));  // été a
+  ui::Browser b{.area = &ctx};
+  b.Arrange(ui::Order::Name, sys::Clock::from_time_t(1767225600));
+  EXPECT_EQ(names(b), "zeta.zip \xC3\xA9t\xC3\xA9 a.zip \xC3\x89t\xC3\xA9 b.zip");
+}

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <optional>
 
+#include "base/text.h"
 #include "elebbs/dates.h"
 #include "ui/listnav.h"
 
@@ -159,8 +160,6 @@ std::vector<uint32_t> sortedBy(std::vector<keyed<Key>> keys, Less less) {
   return order;
 }
 
-char foldByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // A folded name's first 16 bytes as two numbers that compare as the bytes
 // do, and where the whole name lies in one buffer of them all: most names
 // differ within 16 bytes and are told apart without reading the buffer.
@@ -191,17 +190,13 @@ void Browser::Arrange(Order o, sys::Time now) {
       names.reserve(n * 32);
       std::vector<keyed<nameKey>> keys(n);
       for (size_t at = 0; at < n; ++at) {
-        const std::string_view name = list[here[at]].NameView();
         nameKey& k = keys[at].key;
         k.off = static_cast<uint32_t>(names.size());
-        k.len = static_cast<uint32_t>(name.size());
-        for (size_t i = 0; i < name.size(); ++i) {
-          const char c = foldByte(name[i]);
-          names += c;
-          if (i < 16) {
-            uint64_t& half = i < 8 ? k.hi : k.lo;
-            half |= uint64_t{static_cast<unsigned char>(c)} << (8 * (7 - i % 8));
-          }
+        base::AppendFold(names, list[here[at]].NameView());
+        k.len = static_cast<uint32_t>(names.size() - k.off);
+        for (size_t i = 0; i < k.len && i < 16; ++i) {
+          uint64_t& half = i < 8 ? k.hi : k.lo;
+          half |= uint64_t{static_cast<unsigned char>(names[k.off + i])} << (8 * (7 - i % 8));
         }
         keys[at].at = static_cast<uint32_t>(at);
       }

@@ -13,6 +13,7 @@
 #include "elebbs/codec.h"
 #include "elebbs/dates.h"
 #include "elebbs/format.h"
+#include "elebbs/keyword.h"
 
 namespace ui {
 
@@ -124,36 +125,32 @@ void leftFile(const Browser& b, const Layout& l, Grid& g, int row, int index, bo
   g.Put(row, 2, colour, text);
 }
 
-// Folds ASCII letters, the only ones the keyword test folds too.
-char foldByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Recolours every occurrence of needle (CP437, folded) in the count cells
-// of row from col on; whether there was one.
-bool highlight(Grid& g, int row, int col, int count, std::string_view needle) {
-  if (needle.empty()) return false;
+// Colours the keyword's matches in the count cells of row from col on:
+// the cells are read back as the text they show and the matcher's own
+// spans of it are coloured, so what is coloured is what the search matched,
+// under the same case fold. Whether there was a match.
+bool highlight(Grid& g, int row, int col, int count, const elebbs::KeywordMatcher& m) {
   std::string shown;
-  for (int i = 0; i < count; ++i) shown += foldByte(g.At(row, col + i).ch);
-  bool found = false;
-  for (size_t at = shown.find(needle); at != std::string::npos; at = shown.find(needle, at + 1)) {
-    for (size_t k = 0; k < needle.size(); ++k) {
-      g.At(row, col + static_cast<int>(at + k)).attr = kMatchColour;
-    }
-    found = true;
+  std::vector<int> cellOf;  // by byte of shown, the cell it came from
+  for (int i = 0; i < count; ++i) {
+    const char c = g.At(row, col + i).ch;
+    base::appendCP437(shown, std::string_view(&c, 1));
+    cellOf.resize(shown.size(), i);
   }
-  return found;
-}
-
-std::string folded(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = foldByte(c);
-  return out;
+  const std::vector<elebbs::Span> spans = m.Spans(shown);
+  for (const elebbs::Span& s : spans) {
+    for (size_t at = s.At; at < s.At + s.Len; ++at) {
+      g.At(row, col + cellOf[at]).attr = kMatchColour;
+    }
+  }
+  return !spans.empty();
 }
 
 // Where the keyword matched the selected entry when the screen shows it
 // nowhere; "" when it shows.
-std::string hiddenMatch(const elebbs::FileEntry& e, std::string_view word) {
-  if (folded(e.DisplayName()).find(word) != std::string::npos) return "matched in the long name";
-  if (folded(e.ShortName()).find(word) != std::string::npos) return "matched in the short name";
+std::string hiddenMatch(const elebbs::FileEntry& e, const elebbs::KeywordMatcher& m) {
+  if (!m.Spans(e.DisplayName()).empty()) return "matched in the long name";
+  if (!m.Spans(e.ShortName()).empty()) return "matched in the short name";
   return "matched further down the description";
 }
 
@@ -284,9 +281,8 @@ void Frame(const Browser& b, Grid& g) {
   // A keyword listing shows what matched, in names and the description;
   // when none of it is on screen for the selected file, the pane says
   // where it is.
-  const std::string typed = folded(base::TrimSpace(b.keyword));
-  const std::string word = folded(base::stringToCP437(typed));
-  if (!word.empty()) {
+  const elebbs::KeywordMatcher word(b.keyword);
+  if (!word.Empty()) {
     bool seen = false;
     for (int i = 0; i < page; ++i) {
       const bool hit = highlight(g, i + 2, 4, l.ListWidth() - 2, word);
@@ -296,7 +292,7 @@ void Frame(const Browser& b, Grid& g) {
       seen |= highlight(g, i + 2, l.DescCol(), kDescWidth, word);
     }
     if (e && !seen) {
-      rightText(l, g, l.DescLines() + 1, hiddenMatch(*e, typed), kMatchColour);
+      rightText(l, g, l.DescLines() + 1, hiddenMatch(*e, word), kMatchColour);
     }
   }
 

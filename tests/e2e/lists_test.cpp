@@ -289,6 +289,40 @@ TEST(Lists, AKeywordListingShowsWhyEachFileMatched) {
   }
 }
 
+// Accented letters in another case: the screen colours and names what the
+// search matched, under the search's own case fold.
+TEST(Lists, AKeywordInOtherCaseIsShownWhereItMatched) {
+  DoorScreen d;
+  d.bbs.AddArea({.num = 3, .name = "Seasons"});
+  d.bbs.AddFile(3, {.name = "SUMMER.ZIP", .description = "\u00c9T\u00c9 ici"});
+  d.bbs.AddFile(
+      3, {.name = "PHOTOS.ZIP", .description = "Pictures", .longName = "\u00c9t\u00e9 photos.zip"});
+  d.bbs.AddFile(3, {.name = "CUT.ZIP",
+                    .description = "Long",
+                    .longName = "a very long file name that ends in \u00e9t\u00e9.zip"});
+  d.CallerIn(3);
+  ASSERT_TRUE(d.Start());
+  d.Send("K\x82t\x82\rA");  // "été", typed in CP437
+  ASSERT_TRUE(d.WaitText("Key \u00e9t\u00e9 / Area (3)")) << d.screen.Dump();
+  d.Settle();
+  auto matched = [&](int row, int col) {
+    const auto& c = d.screen.At(row, col);
+    return c.fg == 7 && c.bg == 5 && c.bold;
+  };
+  // Line 1 of the description, below the area's name.
+  EXPECT_EQ(d.screen.Text(3, 33, 35), "\u00c9T\u00c9") << d.screen.Dump();
+  EXPECT_TRUE(matched(3, 33) && matched(3, 34) && matched(3, 35));
+  EXPECT_FALSE(matched(3, 36));
+  EXPECT_FALSE(d.screen.Contains("matched "));
+  // The long name in the column.
+  EXPECT_TRUE(matched(3, 4) && matched(3, 6));
+  EXPECT_FALSE(matched(3, 7));
+  // A long name cut before the match: the pane names it.
+  d.Send(std::string(kDown) + std::string(kDown));
+  d.Settle();
+  EXPECT_EQ(d.screen.Text(16, 33, 56), "matched in the long name") << d.screen.Dump();
+}
+
 // A profile of no ANSI: a terminal that does not answer the size request
 // within a second is told so in plain text and the door ends with 0 without
 // drawing; one that answers gets the browser whatever the profile says.
