@@ -12,6 +12,7 @@
 // their stated size: the demo costs almost no disk.
 #include <time.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -162,24 +163,40 @@ std::string welcomeArt() {
   a += "\x1b[1;36;44m\xC8" + std::string(78, '\xCD') + "\xBC";
   at(3, 28);
   a += "\x1b[1;33;44mW E L C O M E   T O";
-  at(5, 24);
-  a += "\x1b[1;37;44m\xDB\xDB\xDF\xDB \xDB\xDF\xDB \xDB\xDF\xDB \xDB \xDB \xDB\xDF\xDF \xDF\xDC\xDF"
-       "   \xDB\xDF\xDC \xDB\xDF\xDC \xDB\xDF\xDF";
-  at(6, 24);
-  a += "\x1b[0;37;44m\xDB\xDC\xDB\xDC \xDB\xDF\xDC \xDB\xDC\xDB \xDF\xDC\xDF \xDB\xDF\xDF "
-       "\xDC\xDF\xDC"
-       "   \xDB\xDC\xDF \xDB\xDC\xDF \xDC\xDC\xDB";
+  // "BROVEX BBS" in a font of 3 x 5 pixels, two pixels a cell.
+  static const std::pair<char, std::array<const char*, 5>> kFont[] = {
+      {'B', {"##.", "#.#", "##.", "#.#", "##."}}, {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
+      {'O', {"###", "#.#", "#.#", "#.#", "###"}}, {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}},
+      {'E', {"###", "#..", "##.", "#..", "###"}}, {'X', {"#.#", "#.#", ".#.", "#.#", "#.#"}},
+      {'S', {"###", "#..", "###", "..#", "###"}}, {' ', {"...", "...", "...", "...", "..."}},
+  };
+  const std::string word = "BROVEX BBS";
+  for (int row = 0; row < 3; ++row) {
+    at(5 + row, 17);
+    a += row == 0 ? "\x1b[1;37;44m" : "\x1b[0;37;44m";
+    for (char ch : word) {
+      for (const auto& [letter, rows] : kFont) {
+        if (letter != ch) continue;
+        for (int x = 0; x < 3; ++x) {
+          const bool top = rows[static_cast<size_t>(2 * row)][x] == '#';
+          const bool bottom = 2 * row + 1 < 5 && rows[static_cast<size_t>(2 * row + 1)][x] == '#';
+          a += top && bottom ? '\xDB' : top ? '\xDF' : bottom ? '\xDC' : ' ';
+        }
+        a += "  ";
+      }
+    }
+  }
   for (int c = 0; c < 16; ++c) {
-    at(8, 9 + c * 4);
+    at(9, 9 + c * 4);
     a += "\x1b[0;" + std::string(c >= 8 ? "1;" : "") + std::to_string(30 + c % 8) + ";44m";
     a += "\xB0\xB1\xB2\xDB";
   }
-  at(10, 9);
+  at(11, 9);
   for (int c = 0; c < 8; ++c) a += "\x1b[0;5;" + std::to_string(40 + c) + "m        ";
-  at(12, 17);
+  at(13, 17);
   a += "\x1b[0;1;32;44mFiles \x1b[0;36;44m\xFA \x1b[1;32mArt \x1b[0;36;44m\xFA \x1b[1;32mDoors"
        " \x1b[0;36;44m\xFA \x1b[1;32mMessages \x1b[0;36;44m\xFA \x1b[1;32mFidoNet 2:280/1996";
-  at(13, 27);
+  at(14, 27);
   a += "\x1b[0;1;30;44m\x03 \x04 \x05 \x06  sysop: Jane  \x06 \x05 \x04 \x03";
   a += "\x1b[0m\r\n";
   return a + testsupport::Sauce("Welcome", "Jane", "Demo BBS", 80, 1);
