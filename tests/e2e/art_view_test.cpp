@@ -227,4 +227,23 @@ TEST(ArtView, RefusedNameFallsBackToTheBuiltInViewer) {
   EXPECT_TRUE(d.screen.Contains("plain words")) << d.screen.Dump();
 }
 
+// An error wider than the bottom row opens in the pager, whole, broken
+// into lines, rather than being cut.
+TEST(ArtView, ALongErrorIsNeverCut) {
+  DoorScreen d;
+  const std::string name = "docs/" + std::string(90, 'x') + ".txt";
+  d.bbs.AddArea({.num = 1, .name = "Art", .security = 60000});
+  d.bbs.AddFile(
+      1,
+      {.name = "DOCS.TXT", .size = 5, .description = "a file", .longName = name, .onDisk = false});
+  d.CallerIn(1);
+  (void)fixture::WriteBytes(d.node + "/brovex.ini", "");
+  ASSERT_TRUE(d.Start());
+  d.Send("v");
+  ASSERT_TRUE(d.WaitText(" Pg 1/1 ")) << d.screen.Dump();
+  EXPECT_EQ(d.screen.Text(2, 1, 11), "cannot view");
+  EXPECT_EQ(d.screen.Text(3, 1, 79), "docs/" + std::string(74, 'x'));
+  EXPECT_EQ(d.screen.Text(4, 1, 37), std::string(16, 'x') + ".txt: not a file name");
+}
+
 }  // namespace
