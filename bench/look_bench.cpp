@@ -1,15 +1,23 @@
 // What the built-in viewer costs before it can draw: a 1 MB ANSI art file
 // read whole into cells (the first page needs all of it, as a later cursor
-// move may draw on it), and pictures decoded shrunk to an 80 x 24 screen.
-// Prints medians of the runs in milliseconds and the cells kept.
+// move may draw on it), the same file from V to its first frame (the look
+// started as the door starts it, its cell file checked, the frame
+// painted), and pictures decoded shrunk to an 80 x 24 screen. Prints
+// medians of the runs in milliseconds and the cells kept.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "benchkit.h"
-#include "preview/halfblock.h"
+#include "preview/cellfile.h"
 #include "preview/drawn.h"
+#include "preview/halfblock.h"
+#include "preview/look.h"
+#include "support/fixture.h"
 #include "support/random.h"
+#include "support/tempdir.h"
+#include "ui/painter.h"
+#include "ui/screens.h"
 
 namespace {
 
@@ -89,6 +97,36 @@ int main() {
   });
   std::printf("art 1 MB to cells: %.2f ms median, %zu rows of 80 (%zu KB of cells)\n", ms, rows,
               rows * 80 * sizeof(preview::Cell) / 1024);
+
+  testsupport::TempDir tmp;
+  const std::string path = tmp.Join("BIG.ANS");
+  if (!fixture::WriteBytes(path, a)) return 1;
+  size_t frameBytes = 0, cellBytes = 0;
+  bool ok = true;
+  double first = medianMs(10, [&] {
+    sys::Captured c = sys::StartProgram(BROVEX_EXE, preview::LookArgs(path, "BIG.ANS", "", 24, 80),
+                                        tmp.path(), preview::kLookBounds)
+                          ->Finish();
+    cellBytes = c.output.size();
+    auto f = preview::DecodeCells(c.output);
+    if (!f) {
+      ok = false;
+      return;
+    }
+    auto screen = ui::NewArtView("BIG.ANS", std::move(*f));
+    ui::Grid g(24, 80);
+    screen->Draw(g);
+    ui::Painter p;
+    frameBytes = p.Frame(g).size();
+  });
+  if (!ok) {
+    std::printf("art 1 MB: the look gave no cells\n");
+    return 1;
+  }
+  std::printf(
+      "art 1 MB, V to first frame (look process, %zu KB cell file checked, %zu-byte frame): "
+      "%.2f ms median\n",
+      cellBytes / 1024, frameBytes, first);
   for (uint32_t side : {640u, 2000u, 6000u}) {
     const std::string b = bmp(side, side * 3 / 4);
     double bm = medianMs(5, [&] { (void)preview::LookAsCells("P.BMP", b, 80, 22); });

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Refreshes the README's pictures of the door: real frames of build/brovex
-# on the demo installation (the browser, a search listing, the help screen
-# and the pager), captured through a terminal emulator by build/screenshots
-# as ANSI files and rendered with a CP437 font by ansilove. Writes
+# on the demo installation (the browser, a search listing, the help screen,
+# the pager, and ANSI art and a picture drawn by the built-in viewer),
+# captured through a terminal emulator by build/screenshots
+# as ANSI files and rendered with a CP437 font by ansilove (-i: a bright
+# background is drawn as iCE art has it). Writes
 # docs/screens/NAME.ans and docs/screens/NAME.png.
 #
 #   sh scripts/screenshots.sh
@@ -31,7 +33,7 @@ mkdir -p docs/screens
 for f in "$work"/ans/*.ans; do
   name=$(basename "$f" .ans)
   cp "$f" "docs/screens/$name.ans"
-  ansilove -q -o "docs/screens/$name.png" "$f" >/dev/null
+  ansilove -q -i -o "docs/screens/$name.png" "$f" >/dev/null
   echo "docs/screens/$name.png"
 done
 rm -rf "$work"

@@ -5,45 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "preview/drawn.h"
+#include "support/drawings.h"
 #include "support/random.h"
 
 namespace preview {
 namespace {
 
-// A SAUCE record for character art, with an optional comment block, as
-// art tools append it after a Ctrl-Z.
 std::string sauce(std::string_view title, std::string_view author, std::string_view group,
                   int width, uint8_t flags, int comments = 0) {
-  std::string out(1, '\x1a');
-  if (comments > 0) {
-    out += "COMNT";
-    for (int i = 0; i < comments; ++i) {
-      std::string line = "comment " + std::to_string(i);
-      line.resize(kSauceCommentLine, ' ');
-      out += line;
-    }
-  }
-  std::string rec = "SAUCE00";
-  auto text = [&](std::string_view s, size_t len) {
-    std::string f(s);
-    f.resize(len, ' ');
-    rec += f;
-  };
-  text(title, 35);
-  text(author, 20);
-  text(group, 20);
-  rec += "19960401";
-  rec += std::string(4, '\0');  // file size: not read
-  rec += '\x01';                // character data
-  rec += '\x01';                // ANSI
-  rec += static_cast<char>(width & 0xFF);
-  rec += static_cast<char>(width >> 8);
-  rec += std::string(6, '\0');  // TInfo2-4
-  rec += static_cast<char>(comments);
-  rec += static_cast<char>(flags);
-  rec += std::string(22, '\0');
-  EXPECT_EQ(rec.size(), kSauceSize);
-  return out + rec;
+  std::string s = testsupport::Sauce(title, author, group, width, flags, comments);
+  EXPECT_EQ(s.size(), 1 + (comments > 0 ? 5 + comments * kSauceCommentLine : 0) + kSauceSize);
+  return s;
 }
 
 // Row r of the art as its characters, trailing blanks dropped.

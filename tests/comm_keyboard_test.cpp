@@ -58,6 +58,7 @@ const std::vector<Case>& cases() {
       {"arrows", "\x1b[B\x1b[C\x1b[D", {kDown, K(comm::KeyRight), K(comm::KeyLeft)}},
       {"home end letters", "\x1b[H\x1b[F\x1bOH\x1bOF", {kHome, kEnd, kHome, kEnd}},
       {"tilde 1 7", "\x1b[1~\x1b[7~", {kHome, kHome}},
+      {"putty rxvt end, other keypad keys not", "\x1bOw\x1bOx", {kEnd, kUnknown}},
       {"tilde 4 8", "\x1b[4~\x1b[8~", {kEnd, kEnd}},
       {"tilde 5 6", "\x1b[5~\x1b[6~", {kPgUp, kPgDn}},
       {"f5 f6 f12", "\x1b[15~\x1b[17~\x1b[24~", {F(5), F(6), F(12)}},
@@ -384,8 +385,12 @@ TEST(Keyboard, DecodeCSIAndCommandLetters) {
     char32_t letter;
     bool want;
   } letters[] = {
-      {C('q'), 'Q', true},       {C('Q'), 'q', true},   {C('Q'), 'Q', true},
-      {C('q'), 'w', false},      {C('['), '{', false},  {C(0xE9), 0xC9, false},
+      {C('q'), 'Q', true},
+      {C('Q'), 'q', true},
+      {C('Q'), 'Q', true},
+      {C('q'), 'w', false},
+      {C('['), '{', false},
+      {C(0xE9), 0xC9, false},
       {K(comm::KeySpace, 32), ' ', false},
   };
   for (const auto& c : letters) {

@@ -7,47 +7,21 @@
 
 #include "preview/drawn.h"
 #include "preview/pixels.h"
+#include "support/drawings.h"
 
 namespace preview {
 namespace {
 
-using Rgb = std::array<uint8_t, 3>;
+using testsupport::Bmp24;
+using testsupport::Rgb;
 
 Rgb pal(int i) { return TextPalette()[static_cast<size_t>(i)]; }
 
-void le16(std::string& s, uint32_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>(v >> 8 & 0xFF);
-}
-void le32(std::string& s, uint32_t v) {
-  le16(s, v & 0xFFFF);
-  le16(s, v >> 16);
-}
+void le16(std::string& s, uint32_t v) { testsupport::PutLE16(s, v); }
+void le32(std::string& s, uint32_t v) { testsupport::PutLE32(s, v); }
 
-// A Windows BMP, 24 bits a pixel, bottom up (height negative: top down).
 std::string bmp24(int w, int h, const std::vector<Rgb>& px, bool topDown = false) {
-  const uint32_t stride = (static_cast<uint32_t>(w) * 3 + 3) / 4 * 4;
-  std::string s = "BM";
-  le32(s, 54 + stride * static_cast<uint32_t>(h));
-  le32(s, 0);
-  le32(s, 54);  // pixels at
-  le32(s, 40);
-  le32(s, static_cast<uint32_t>(w));
-  le32(s, static_cast<uint32_t>(topDown ? -h : h));
-  le16(s, 1);
-  le16(s, 24);
-  for (int i = 0; i < 6; ++i) le32(s, 0);
-  for (int sr = 0; sr < h; ++sr) {
-    const int y = topDown ? sr : h - 1 - sr;
-    std::string line;
-    for (int x = 0; x < w; ++x) {
-      const Rgb& c = px[static_cast<size_t>(y * w + x)];
-      line += {static_cast<char>(c[2]), static_cast<char>(c[1]), static_cast<char>(c[0])};
-    }
-    line.resize(stride, '\0');
-    s += line;
-  }
-  return s;
+  return Bmp24(w, h, px, topDown);
 }
 
 // The same as 8 bits a pixel with a palette of the sixteen, stored RLE8

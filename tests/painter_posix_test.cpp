@@ -192,3 +192,79 @@ TEST(Painter, FramesOfAnySizeShowWhatAWholeFrameShows) {
 
 }  // namespace
 }  // namespace ui
+
+namespace ui {
+namespace {
+
+// Drawn art's cells: blink, bright backgrounds, bright foregrounds, any
+// CP437 byte (the control range included) and the last column, in chains
+// with the browser's plain frames. The caller's screen holds every cell as
+// it was asked for (a control-range byte as its look-alike), the
+// bottom-right cell is never written, and no byte of the control range but
+// the moves' own reaches the terminal.
+TEST(Painter, ArtCellsReachTheCallerAsAsked) {
+  testsupport::Rand rnd(20261218);
+  Painter p;
+  VtScreen caller;
+  for (int frame = 0; frame < 60; ++frame) {
+    const bool art = frame % 3 != 2;
+    Grid g;
+    if (art) {
+      g.UseLastColumn();
+      for (int r = 1; r <= 24; ++r) {
+        for (int c = 1; c <= 80; ++c) {
+          if (rnd.Int(0, 3) == 0) continue;
+          const bool ice = rnd.Int(0, 1) == 1;
+          g.At(r, c) = Cell{static_cast<char>(rnd.Int(0, 255)),
+                            Attr{.fg = static_cast<int8_t>(rnd.Int(0, 7)),
+                                 .bg = static_cast<int8_t>(ice ? rnd.Int(8, 15) : rnd.Int(0, 7)),
+                                 .bold = rnd.Int(0, 1) == 1,
+                                 .blink = !ice && rnd.Int(0, 1) == 1}};
+        }
+      }
+    } else {
+      g.Play("\x1b[3;5H\x1b[0;36mplain browser text\x1b[24;1H\x1b[0;30;47mstatus");
+    }
+    const std::string out = p.Frame(g);
+    for (char ch : out) {
+      auto b = static_cast<unsigned char>(ch);
+      ASSERT_FALSE((b < 0x20 && b != 0x1b && b != '\r' && b != '\n' && b != '\b') || b == 0x7F)
+          << "frame " << frame << " sent byte " << static_cast<int>(b);
+    }
+    caller.Feed(out);
+    for (int r = 1; r <= 24; ++r) {
+      for (int c = 1; c <= 80; ++c) {
+        testsupport::Cell got = caller.At(r, c);
+        if (r == 24 && c == 80) {
+          ASSERT_EQ(got.ch, " ") << "frame " << frame << ": the bottom-right cell was written";
+          continue;
+        }
+        const Cell& w = g.At(r, c);
+        Grid one(1, 2);
+        one.Put(1, 1, w.attr, std::string(1, WireByte(w.ch)));
+        VtScreen want(1, 2);
+        want.Feed(Painter().Frame(one));
+        testsupport::Cell x = want.At(1, 1);
+        ASSERT_TRUE(got.ch == x.ch && got.fg == x.fg && got.bg == x.bg && got.bold == x.bold &&
+                    got.blink == x.blink)
+            << "frame " << frame << " at " << r << "," << c << ": got '" << got.ch << "' " << got.fg
+            << "/" << got.bg << (got.blink ? " blink" : "") << ", want '" << x.ch << "' " << x.fg
+            << "/" << x.bg << (x.blink ? " blink" : "");
+      }
+    }
+  }
+}
+
+// The frames every other screen sends keep their bytes: nothing but art
+// asks for blink, bright backgrounds or the last column.
+TEST(Painter, ArtAttributesAreSentOnlyWhenAsked) {
+  Painter p;
+  Grid g;
+  g.At(1, 1) = Cell{'a', Attr{.fg = 7, .bg = 12, .bold = true, .blink = false}};
+  g.At(1, 2) = Cell{'b', Attr{.fg = 7, .bg = 4, .bold = true, .blink = true}};
+  g.At(1, 3) = Cell{'c', Attr{.fg = 7, .bg = 4, .bold = true, .blink = false}};
+  EXPECT_EQ(p.Frame(g), "\x1b[?25l\x1b[0m\x1b[2J\x1b[H\x1b[1;37;104ma\x1b[5;44mb\x1b[0;1;37;44mc");
+}
+
+}  // namespace
+}  // namespace ui

@@ -12,13 +12,16 @@
 // their stated size: the demo costs almost no disk.
 #include <time.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "demo_files.h"
 #include "support/dates.h"
+#include "support/drawings.h"
 #include "support/fixture.h"
 #include "support/fixture_users.h"
 #include "support/random.h"
@@ -109,26 +112,25 @@ void addSeries(fixture::Install& in, Dates& d) {
     sys::CivilTime c = local(when);
     char name[32];
     std::snprintf(name, sizeof name, "BBSL%02d%02d.ZIP", c.month, c.year % 100);
-    in.AddFile(12, {.name = name,
-                    .size = static_cast<uint32_t>(d.between(40000, 90000)),
-                    .uploader = "Mark Fidonet",
-                    .uploadDate = static_cast<uint32_t>(when),
-                    .fileDate = static_cast<uint32_t>(when),
-                    .timesDL = static_cast<uint16_t>(d.between(0, 60)),
-                    .description = "Bay Area BBS list, " + std::to_string(c.month) + "/" +
-                                   std::to_string(c.year) +
-                                   "\nNumbers, speeds, software and hours"});
+    in.AddFile(12,
+               {.name = name,
+                .size = static_cast<uint32_t>(d.between(40000, 90000)),
+                .uploader = "Mark Fidonet",
+                .uploadDate = static_cast<uint32_t>(when),
+                .fileDate = static_cast<uint32_t>(when),
+                .timesDL = static_cast<uint16_t>(d.between(0, 60)),
+                .description = "Bay Area BBS list, " + std::to_string(c.month) + "/" +
+                               std::to_string(c.year) + "\nNumbers, speeds, software and hours"});
   }
   for (int month = 0; month < 24; ++month) {
     int64_t when = d.now() - (20 + 30 * month) * kDay;
     sys::CivilTime c = local(when);
     const char* group = month % 2 == 0 ? "ACiD" : "iCE";
     char name[32];
-    std::snprintf(name, sizeof name, "%s%02d%02d.ZIP", month % 2 == 0 ? "ACID" : "ICE",
-                  c.month, c.year % 100);
+    std::snprintf(name, sizeof name, "%s%02d%02d.ZIP", month % 2 == 0 ? "ACID" : "ICE", c.month,
+                  c.year % 100);
     char longName[64];
-    std::snprintf(longName, sizeof longName, "%s artpack %04d-%02d.zip", group, c.year,
-                  c.month);
+    std::snprintf(longName, sizeof longName, "%s artpack %04d-%02d.zip", group, c.year, c.month);
     in.AddFile(11,
                {.name = name,
                 .size = static_cast<uint32_t>(d.between(600000, 2400000)),
@@ -142,6 +144,89 @@ void addSeries(fixture::Install& in, Dates& d) {
 }
 
 }  // namespace
+
+// A welcome screen of ANSI art with its SAUCE, drawn here so the demo's
+// built-in viewer has art to show: a double frame, shaded blocks in every
+// colour, and a row of iCE colours' bright backgrounds.
+std::string welcomeArt() {
+  std::string a = "\x1b[0m\x1b[2J";
+  auto at = [&a](int row, int col) {
+    a += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  };
+  at(1, 1);
+  a += "\x1b[1;36;44m\xC9" + std::string(78, '\xCD') + "\xBB";
+  for (int r = 2; r <= 14; ++r) {
+    at(r, 1);
+    a += "\x1b[1;36;44m\xBA\x1b[0;44m" + std::string(78, ' ') + "\x1b[1;36;44m\xBA";
+  }
+  at(15, 1);
+  a += "\x1b[1;36;44m\xC8" + std::string(78, '\xCD') + "\xBC";
+  at(3, 28);
+  a += "\x1b[1;33;44mW E L C O M E   T O";
+  // "BROVEX BBS" in a font of 3 x 5 pixels, two pixels a cell.
+  static const std::pair<char, std::array<const char*, 5>> kFont[] = {
+      {'B', {"##.", "#.#", "##.", "#.#", "##."}}, {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
+      {'O', {"###", "#.#", "#.#", "#.#", "###"}}, {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}},
+      {'E', {"###", "#..", "##.", "#..", "###"}}, {'X', {"#.#", "#.#", ".#.", "#.#", "#.#"}},
+      {'S', {"###", "#..", "###", "..#", "###"}}, {' ', {"...", "...", "...", "...", "..."}},
+  };
+  const std::string word = "BROVEX BBS";
+  for (int row = 0; row < 3; ++row) {
+    at(5 + row, 17);
+    a += row == 0 ? "\x1b[1;37;44m" : "\x1b[0;37;44m";
+    for (char ch : word) {
+      for (const auto& [letter, rows] : kFont) {
+        if (letter != ch) continue;
+        for (int x = 0; x < 3; ++x) {
+          const bool top = rows[static_cast<size_t>(2 * row)][x] == '#';
+          const bool bottom = 2 * row + 1 < 5 && rows[static_cast<size_t>(2 * row + 1)][x] == '#';
+          a += top && bottom ? '\xDB' : top ? '\xDF' : bottom ? '\xDC' : ' ';
+        }
+        a += "  ";
+      }
+    }
+  }
+  for (int c = 0; c < 16; ++c) {
+    at(9, 9 + c * 4);
+    a += "\x1b[0;" + std::string(c >= 8 ? "1;" : "") + std::to_string(30 + c % 8) + ";44m";
+    a += "\xB0\xB1\xB2\xDB";
+  }
+  at(11, 9);
+  for (int c = 0; c < 8; ++c) a += "\x1b[0;5;" + std::to_string(40 + c) + "m        ";
+  at(13, 17);
+  a += "\x1b[0;1;32;44mFiles \x1b[0;36;44m\xFA \x1b[1;32mArt \x1b[0;36;44m\xFA \x1b[1;32mDoors"
+       " \x1b[0;36;44m\xFA \x1b[1;32mMessages \x1b[0;36;44m\xFA \x1b[1;32mFidoNet 2:280/1996";
+  at(14, 27);
+  a += "\x1b[0;1;30;44m\x03 \x04 \x05 \x06  sysop: Jane  \x06 \x05 \x04 \x03";
+  a += "\x1b[0m\r\n";
+  return a + testsupport::Sauce("Welcome", "Jane", "Demo BBS", 80, 1);
+}
+
+// A sunset over the sea, 320 x 200 pixels: a sky from purple to orange,
+// the sun, and the sea with its reflection.
+std::string sunsetPicture() {
+  const int w = 320, h = 200;
+  std::vector<testsupport::Rgb> px;
+  px.reserve(static_cast<size_t>(w * h));
+  auto mix = [](int a, int b, double t) { return static_cast<uint8_t>(a + (b - a) * t); };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double dx = x - 160, dy = y - 120;
+      testsupport::Rgb c;
+      if (y < 130) {
+        const double t = y / 130.0;
+        c = {mix(60, 255, t), mix(20, 140, t), mix(120, 40, t)};
+        if (dx * dx + dy * dy < 38 * 38) c = {255, 230, 80};
+      } else {
+        const double t = (y - 130) / 70.0;
+        c = {mix(20, 0, t), mix(60, 20, t), mix(140, 80, t)};
+        if (std::abs(dx) < 40 - (y - 130) * 0.4 && (y / 4) % 2 == 0) c = {250, 200, 70};
+      }
+      px.push_back(c);
+    }
+  }
+  return testsupport::Bmp24(w, h, px);
+}
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -192,6 +277,22 @@ int main(int argc, char** argv) {
   in.AddFile(2, {.name = "", .description = "--- Archivers for other platforms ---"});
   in.AddFile(5, {.name = "HIDDEN.ZIP", .size = 1000, .attrib = 0x02});
   addSeries(in, dates);
+  // Art and a picture with real contents, for the built-in viewer.
+  const std::string art = welcomeArt(), sunset = sunsetPicture();
+  in.AddFile(11, {.name = "WELCOME.ANS",
+                  .size = static_cast<uint32_t>(art.size()),
+                  .uploader = "Jane Caller",
+                  .uploadDate = static_cast<uint32_t>(dates.now() - 2 * kDay),
+                  .fileDate = static_cast<uint32_t>(dates.now() - 3 * kDay),
+                  .description = "The demo BBS's welcome screen\nANSI art with iCE colours",
+                  .onDisk = false});
+  in.AddFile(11, {.name = "SUNSET.BMP",
+                  .size = static_cast<uint32_t>(sunset.size()),
+                  .uploader = "Jane Caller",
+                  .uploadDate = static_cast<uint32_t>(dates.now() - 2 * kDay),
+                  .fileDate = static_cast<uint32_t>(dates.now() - 3 * kDay),
+                  .description = "Sunset over the sea, 320x200",
+                  .onDisk = false});
 
   if (auto s = in.Write(); !s) {
     std::fprintf(stderr, "mkdemo: %s\n", s.error().Text().c_str());
@@ -207,7 +308,10 @@ int main(int argc, char** argv) {
     std::snprintf(date, sizeof date, "%02d-%02d-%02d", last.month, last.day, last.year % 100);
     caller.lastDate = date;
   }
+  const std::string artDir = bbs + "/files/art/";
   std::vector<std::pair<std::string, std::string>> writes = {
+      {artDir + "WELCOME.ANS", art},
+      {artDir + "SUNSET.BMP", sunset},
       {bbs + "/USERS.BBS",
        testsupport::UsersBBS(
            {{.name = "Sysop", .handle = "Sysop", .fileArea = 10, .fileGroup = 1},

@@ -85,7 +85,9 @@ std::string ansiFrame(const testsupport::VtScreen& s) {
       int fg = cell.fg < 0 ? 7 : cell.fg;
       int bg = cell.bg < 0 ? 0 : cell.bg;
       bool bright = cell.bold || fg >= 8;
-      std::string sgr = std::string("\x1b[0;") + (bright ? "1;" : "") +
+      // A bright background as iCE art writes it: blink, which ansilove
+      // draws as the bright background with -i.
+      std::string sgr = std::string("\x1b[0;") + (bright ? "1;" : "") + (bg >= 8 ? "5;" : "") +
                         std::to_string(30 + fg % 8) + ";" + std::to_string(40 + bg % 8) + "m";
       if (sgr != last) out += sgr;
       last = sgr;
@@ -183,8 +185,47 @@ int main(int argc, char** argv) {
   s.Keys("q");
   int code = s.Door().Wait(5s);
   if (code != 0) {
-    std::fprintf(stderr, "screenshots: door ended with %d: %s\n", code,
-                 s.Door().Stderr().c_str());
+    std::fprintf(stderr, "screenshots: door ended with %d: %s\n", code, s.Door().Stderr().c_str());
+    return 1;
+  }
+
+  // Art and a picture, drawn by the built-in viewer: a call with no viewer
+  // command, the files found by a wildcard search over all groups.
+  if (auto st = fixture::WriteBytes(node + "/brovex.ini", ""); !st) {
+    std::fprintf(stderr, "screenshots: %s\n", st.error().Text().c_str());
+    return 1;
+  }
+  auto again = doorproc::Door::Start(opt);
+  if (!again) {
+    std::fprintf(stderr, "screenshots: %s\n", again.error().Text().c_str());
+    return 1;
+  }
+  Session b(std::move(*again));
+  if (!b.WaitText("Description")) return fail("first frame of the second call");
+  b.Settle();
+  const struct {
+    const char* file;
+    const char* shot;
+    const char* shown;
+  } drawn[] = {{"welcome.ans", "art", "Welcome by Jane"}, {"sunset.bmp", "picture", "BMP picture"}};
+  for (const auto& d : drawn) {
+    b.Keys("W");
+    b.Keys(std::string(d.file) + "\r");
+    b.Keys("L");
+    b.Keys("V");
+    if (!b.WaitText(d.shown)) {
+      std::fprintf(stderr, "screenshots: no %s:\n%s\n", d.shot, b.Screen().Dump().c_str());
+      return 1;
+    }
+    b.Settle();
+    if (!save(b.Screen(), outDir, d.shot)) return 1;
+    b.Keys("q");
+    b.Send("\x1b");
+    b.Settle(400ms);
+  }
+  b.Keys("q");
+  if (int c = b.Door().Wait(5s); c != 0) {
+    std::fprintf(stderr, "screenshots: door ended with %d: %s\n", c, b.Door().Stderr().c_str());
     return 1;
   }
   return 0;

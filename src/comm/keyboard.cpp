@@ -226,6 +226,9 @@ Key decodeCSI(std::string_view sequence) {
   if (intro == 'O') {
     // VT100 and xterm F1-F4 (with a modifier digit on old xterms).
     if (last >= 'P' && last <= 'S') return fn(last - 'P' + 1);
+    // PuTTY's rxvt keys send End so (the keypad's 7 in application mode,
+    // which the door never asks for).
+    if (last == 'w' && !params) return key(KeyEnd);
     return key(KeyNone, 27);
   }
   switch (last) {

@@ -237,7 +237,7 @@ ArchiveListing ListArchive(Source& src, const Limits& limits) {
 
   std::string members, diz, dizNote, stopped;
   uint64_t files = 0, folders = 0, listed = 0, total = 0, unknownSizes = 0, encrypted = 0;
-  bool haveDiz = false;
+  bool haveDiz = false, dizDrawn = false;
   int failedInARow = 0;
   for (;;) {
     struct archive_entry* e = nullptr;
@@ -301,6 +301,11 @@ ArchiveListing ListArchive(Source& src, const Limits& limits) {
         if (n == 0) break;
         bytes.append(buf, static_cast<size_t>(n));
       }
+      if (limits.artDiz && dizNote.empty() && bytes.find("\x1b[") != std::string::npos) {
+        *limits.artDiz = std::move(bytes);
+        dizDrawn = true;
+        continue;
+      }
       // DOS line ends: the CR would be shown as a space.
       std::string lf;
       for (size_t i = 0; i < bytes.size(); ++i) {
@@ -325,7 +330,7 @@ ArchiveListing ListArchive(Source& src, const Limits& limits) {
   std::string t = kindName(a) + ", " + plural(files, "file", "files");
   if (folders > 0) t += " and " + plural(folders, "folder", "folders");
   t += "\n\n";
-  if (haveDiz) t += "FILE_ID.DIZ:\n" + diz + dizNote + "\n";
+  if (haveDiz && !dizDrawn) t += "FILE_ID.DIZ:\n" + diz + dizNote + "\n";
   t += memberLine("Size", "Date", "Name");
   t += members;
   if (count > listed) t += "... and " + Comma(count - listed) + " more\n";

@@ -26,14 +26,15 @@ inline constexpr std::string_view kLookMode = "--brovex-look-inside";
 inline constexpr sys::Bounds kLookBounds{.cpuSeconds = 10, .extraMemory = size_t{64} << 20};
 
 // The arguments that have the hidden mode look at path, shown to the
-// caller as name with date. Hex-coded, so that any bytes of a name reach
-// the child whole through any platform's command line.
+// caller as name with date, on a screen of rows x cols (a picture is
+// fitted below the title row). Hex-coded, so that any bytes of a name
+// reach the child whole through any platform's command line.
 std::vector<std::string> LookArgs(std::string_view path, std::string_view name,
-                                  std::string_view date);
+                                  std::string_view date, int rows, int cols);
 
 // The hidden mode: args as the program got them (args[0] the program,
-// args[1] kLookMode). Writes the pager's text to standard output; returns
-// the exit code.
+// args[1] kLookMode). Writes to standard output the pager's text, or art or
+// a picture as a cell file (preview/cellfile.h); returns the exit code.
 int LookMain(const std::vector<std::string>& args);
 
 }  // namespace preview

@@ -59,6 +59,9 @@ struct Limits {
   size_t maxMembers = 5000;
   // A FILE_ID.DIZ inside an archive is read up to this.
   size_t maxDiz = 64 << 10;
+  // Where set, a FILE_ID.DIZ that holds ANSI escape sequences is handed
+  // over here as its bytes, to be drawn as art, and left out of the text.
+  std::string* artDiz = nullptr;
   // How long looking inside may take, on the clock below.
   sys::Duration time = std::chrono::seconds(10);
   sys::TimeSource* clock = nullptr;  // the wall clock when not set

@@ -41,7 +41,20 @@ std::string cup(int row, int col) {
 // frame can hold, so every cell of the row is sent again.
 constexpr Cell kUnknownCell{'\0', Attr{-2, -2, false}};
 
+// Look-alikes for CP437's glyphs of 0x00-0x1F: NUL blank, then
+// ☺ ☻ ♥ ♦ ♣ ♠ • ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼ ► ◄ ↕ ‼ ¶ § ▬ ↨ ↑ ↓ → ← ∟ ↔ ▲ ▼.
+constexpr unsigned char kStandIn[32] = {' ',  'o',  'O', 'v', '+', '&', '*',  0xF9, 0xDB, 'o', 0xDB,
+                                        'o',  '+',  'd', 'd', '*', '>', '<',  0xB3, '!',  'P', 'S',
+                                        0xDC, 0xB3, '^', 'v', '>', '<', 0xC0, '-',  '^',  'v'};
+
 }  // namespace
+
+char WireByte(char ch) {
+  auto b = static_cast<unsigned char>(ch);
+  if (b == 0x7F) return '^';  // ⌂
+  if (b >= 0x20) return ch;
+  return static_cast<char>(kStandIn[b]);
+}
 
 Grid::Grid(int rows, int cols)
     : rows_(rows), cols_(cols), cells_(static_cast<size_t>(rows) * static_cast<size_t>(cols)) {}
@@ -68,6 +81,12 @@ void Grid::sgr(std::string_view params) {
       pen_.bold = true;
     } else if (n == 22) {
       pen_.bold = false;
+    } else if (n == 5) {
+      pen_.blink = true;
+    } else if (n == 25) {
+      pen_.blink = false;
+    } else if (n >= 100 && n <= 107) {
+      pen_.bg = static_cast<int8_t>(n - 100 + 8);
     } else if (n >= 30 && n <= 37) {
       pen_.fg = static_cast<int8_t>(n - 30);
     } else if (n == 39) {
@@ -82,7 +101,7 @@ void Grid::sgr(std::string_view params) {
 
 void Grid::Play(std::string_view b) {
   // Erased cells take the pen's background, as ANSI terminals erase.
-  auto blank = [this] { return Cell{' ', Attr{-1, pen_.bg, false}}; };
+  auto blank = [this] { return Cell{' ', Attr{-1, pen_.bg, false, false}}; };
   size_t i = 0;
   while (i < b.size()) {
     auto ch = static_cast<unsigned char>(b[i]);
@@ -197,16 +216,22 @@ std::string Painter::Leave(int rows) {
 
 std::string Painter::sgrSeq(Attr a) const {
   if (attrKnown_ && attr_ == a) return "";
+  // Bright backgrounds as aixterm numbers them: the one form terminals
+  // outside the BBS world know too.
+  auto bg = [](int8_t b) {
+    return b >= 8 ? "10" + std::to_string(b - 8) : "4" + std::to_string(b);
+  };
   std::string full = "\x1b[0";
   if (a.bold) full += ";1";
+  if (a.blink) full += ";5";
   if (a.fg >= 0) full += ";3" + std::to_string(a.fg);
-  if (a.bg >= 0) full += ";4" + std::to_string(a.bg);
+  if (a.bg >= 0) full += ";" + bg(a.bg);
   full += "m";
-  // Only SGR 0 turns bold or a colour back to the default on every
-  // terminal (22, 39 and 49 are later additions), so a change that needs
-  // that starts from 0; any other names only what changes.
-  bool needsReset =
-      (attr_.bold && !a.bold) || (attr_.fg >= 0 && a.fg < 0) || (attr_.bg >= 0 && a.bg < 0);
+  // Only SGR 0 turns bold, blink or a colour back to the default on every
+  // terminal (22, 25, 39 and 49 are later additions), so a change that
+  // needs that starts from 0; any other names only what changes.
+  bool needsReset = (attr_.bold && !a.bold) || (attr_.blink && !a.blink) ||
+                    (attr_.fg >= 0 && a.fg < 0) || (attr_.bg >= 0 && a.bg < 0);
   if (attrKnown_ && !needsReset) {
     std::string p;
     auto add = [&p](const std::string& s) {
@@ -214,8 +239,9 @@ std::string Painter::sgrSeq(Attr a) const {
       p += s;
     };
     if (a.bold && !attr_.bold) add("1");
+    if (a.blink && !attr_.blink) add("5");
     if (a.fg != attr_.fg) add("3" + std::to_string(a.fg));
-    if (a.bg != attr_.bg) add("4" + std::to_string(a.bg));
+    if (a.bg != attr_.bg) add(bg(a.bg));
     std::string step = "\x1b[" + p + "m";
     if (step.size() < full.size()) full = std::move(step);
   }
@@ -252,7 +278,7 @@ std::string Painter::moveSeq(const Grid& want, int row, int col) const {
     for (int c = col_; c < col; ++c) {
       const Cell& w = want.At(row, c);
       if (w.attr != attr_ || !(kept_.At(row, c) == w)) return best;
-      same += w.ch;
+      same += WireByte(w.ch);
     }
     best = std::move(same);
   }
@@ -263,8 +289,10 @@ std::vector<Painter::Run> Painter::runs(const Grid& want) const {
   std::vector<Run> out;
   for (int r = 1; r <= want.Rows(); ++r) {
     // The last column is never written: a character there makes many
-    // terminals wrap, or scroll on the last row.
-    for (int c = 1; c < want.Cols(); ++c) {
+    // terminals wrap, or scroll on the last row. Art that asks for it gets
+    // it on every other row, with the cursor taken as lost after it.
+    const int end = want.LastColumn() && r < want.Rows() ? want.Cols() : want.Cols() - 1;
+    for (int c = 1; c <= end; ++c) {
       const Cell& w = want.At(r, c);
       if (kept_.At(r, c) == w) continue;
       // A run takes in a few unchanged cells of its colour: sending them
@@ -286,8 +314,10 @@ std::vector<Painter::Run> Painter::runs(const Grid& want) const {
 
 std::string Painter::Frame(const Grid& want) {
   std::string out;
-  const bool whole = !known_ || kept_.Rows() != want.Rows() || kept_.Cols() != want.Cols();
+  const bool whole = !known_ || kept_.Rows() != want.Rows() || kept_.Cols() != want.Cols() ||
+                     (lastColumnSent_ && !want.LastColumn());
   if (whole) kept_ = Grid(want.Rows(), want.Cols());
+  lastColumnSent_ = want.LastColumn();
   std::vector<Run> todo = runs(want);
   // A cursor left showing would run along the cells as they are sent.
   if (!cursorHidden_ && (whole || !todo.empty() || !want.CursorShown())) {
@@ -330,11 +360,14 @@ std::string Painter::Frame(const Grid& want) {
     attr_ = run.attr;
     attrKnown_ = true;
     for (int c = run.first; c <= run.last; ++c) {
-      out += want.At(run.row, c).ch;
+      out += WireByte(want.At(run.row, c).ch);
       kept_.At(run.row, c) = want.At(run.row, c);
     }
     row_ = run.row;
     col_ = run.last + 1;
+    // After the last column, one terminal waits to wrap and another has
+    // wrapped: the next move is absolute.
+    if (col_ > want.Cols()) row_ = col_ = 0;
   }
   if (want.CursorShown()) {
     out += moveSeq(want, want.CursorRow(), want.CursorCol());

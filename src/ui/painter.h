@@ -14,6 +14,11 @@
 // 30-37 and 40-47, erase screen, and the cursor's show/hide. No
 // erase-characters, scroll regions or insert/delete line, and nothing is
 // written in the last column, so no terminal wraps a line or scrolls.
+// Drawn art alone asks for more: blink (SGR 5), bright backgrounds
+// (100-107, iCE colours) and the last column of every row but the last.
+// A CP437 byte of the control range is never sent as it stands: most
+// terminals would act on it (ENQ makes PuTTY answer with keys, BS and CR
+// move the cursor), so a cell holding one goes out as a look-alike.
 #pragma once
 
 #include <cstdint>
@@ -29,13 +34,19 @@ inline constexpr int kMinCols = 80;
 inline constexpr int kMaxRows = 66;
 inline constexpr int kMaxCols = 160;
 
-// A colour as SGR sets it; -1 is the terminal's default.
+// A colour as SGR sets it; -1 is the terminal's default. bg 8-15 are the
+// bright backgrounds of iCE art.
 struct Attr {
   int8_t fg = -1;
   int8_t bg = -1;
   bool bold = false;
+  bool blink = false;
   friend bool operator==(const Attr&, const Attr&) = default;
 };
+
+// The byte sent for a cell holding ch: ch itself, or for the control range
+// a CP437 byte that looks like the glyph the byte stands for.
+char WireByte(char ch);
 
 struct Cell {
   char ch = ' ';  // a CP437 byte
@@ -65,6 +76,10 @@ class Grid {
     cursorCol_ = col;
   }
   bool CursorShown() const { return cursorRow_ > 0; }
+  // The last column is painted too, on every row but the last: art drawn
+  // at the terminal's full width.
+  void UseLastColumn() { lastColumn_ = true; }
+  bool LastColumn() const { return lastColumn_; }
   int CursorRow() const { return cursorRow_; }
   int CursorCol() const { return cursorCol_; }
 
@@ -82,6 +97,7 @@ class Grid {
   int rows_, cols_;
   std::vector<Cell> cells_;
   int cursorRow_ = 0, cursorCol_ = 0;
+  bool lastColumn_ = false;
   int row_ = 1, col_ = 1;
   Attr pen_;
 };
@@ -140,6 +156,9 @@ class Painter {
   int row_ = 0, col_ = 0;  // the cursor; 0 when unknown
   bool attrKnown_ = false;
   Attr attr_;
+  // kept_ holds cells in the last column, which a frame that does not use
+  // that column could never clear cell by cell.
+  bool lastColumnSent_ = false;
 };
 
 }  // namespace ui

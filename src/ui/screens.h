@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "preview/cellfile.h"
 #include "ui/app.h"
 #include "ui/stack.h"
 #include "ui/visit.h"
@@ -60,6 +61,9 @@ class PagerText {
   std::string text_;
   std::vector<uint32_t> starts_;
 };
+// Art or a picture the look drew, under a title row: art at its own width,
+// paged by screenfuls and scrolled sideways; a picture centred (art.cpp).
+std::unique_ptr<Screen> NewArtView(const std::string& fileName, preview::CellFile drawn);
 // V: the viewer on the selected file (view.cpp).
 Step View(Visit& v, Door& d);
 

@@ -8,9 +8,11 @@
 
 #include <cstdio>
 
+#include "base/cp437.h"
 #include "base/text.h"
 #include "comm/handoff.h"
 #include "elebbs/dates.h"
+#include "preview/cellfile.h"
 #include "preview/look.h"
 #include "sys/clock.h"
 #include "sys/env.h"
@@ -30,15 +32,45 @@ constexpr std::string_view kWaiting = "Viewing... Esc cancels";
 // A viewer may run as long as viewtime lets it, whatever the idle limit.
 constexpr sys::Duration kNoIdleLimit = std::chrono::hours(24 * 366);
 
-// What the browser is told of a viewer that did not run: the reason, on
-// its bottom row.
-Step refused(Door& d, const base::Error& why) {
-  d.Flash(why.Text());
-  return Stay();
+constexpr std::string_view kRefusedName = "The viewer command cannot take this name";
+
+// Text broken at spaces into lines of at most width characters, for the
+// pager, which cuts what is longer.
+std::string wrapped(std::string_view text, size_t width) {
+  std::string out, line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(at, end - at);
+    at = end + 1;
+    const size_t lineLen = base::cp437Len(line), wordLen = base::cp437Len(word);
+    if (!line.empty() && lineLen + 1 + wordLen > width) {
+      out += line + "\n";
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    // A word longer than a line is cut into lines of its own.
+    while (base::cp437Len(line) > width) {
+      std::string cp = base::stringToCP437(line);
+      out += base::cp437ToString(std::string_view(cp).substr(0, width)) + "\n";
+      line = base::cp437ToString(std::string_view(cp).substr(width));
+    }
+  }
+  return out + line;
 }
-Step refusedAndBack(Door& d, const base::Error& why) {
-  d.Flash(why.Text());
-  return Pop();
+
+// What the browser is told of a viewer that did not run: the reason, on
+// its bottom row, or where it does not fit there, in the pager: an error
+// is never cut.
+Step refused(Door& d, const base::Error& why, std::string_view fileName = {}) {
+  const size_t width = static_cast<size_t>(d.Cols() - 1);
+  if (base::cp437Len(why.Text()) <= width) {
+    d.Flash(why.Text());
+    return Stay();
+  }
+  return Push(NewPager(std::string(fileName), wrapped(why.Text(), width), nullptr));
 }
 
 // The wait for a captured viewer: the door's one thread takes turns, the
@@ -49,13 +81,16 @@ class viewWait final : public Screen {
  public:
   // look: the run is the door's own look inside the file, whose failure
   // the caller hears of by the file's name only.
+  // note: why the built-in viewer looks in place of the sysop's command,
+  // for the pager's first line.
   viewWait(Visit& v, std::unique_ptr<sys::CapturedRun> run, std::string cmd, std::string fileName,
-           sys::Time until, bool look)
+           sys::Time until, bool look, std::string note = {})
       : v_(v),
         cmd_(std::move(cmd)),
         fileName_(std::move(fileName)),
         until_(until),
         look_(look),
+        note_(std::move(note)),
         run_(std::move(run)) {}
   ~viewWait() override {
     if (!done_) run_->Stop();
@@ -73,7 +108,8 @@ class viewWait final : public Screen {
     done_ = true;
     base::Error cancelled = base::NewError("View cancelled");
     v_.log->View(cmd_, &cancelled);
-    return refusedAndBack(d, cancelled);
+    d.Flash(cancelled.Text());
+    return Pop();
   }
 
   Step Work(Door& d) override {
@@ -97,6 +133,18 @@ class viewWait final : public Screen {
       }
       c.output += "(stopped after " + std::to_string(v_.viewTime) + " s)";
     }
+    if (look_ && !c.failed && preview::IsCellFile(c.output)) {
+      auto cells = preview::DecodeCells(c.output);
+      if (cells) {
+        if (!note_.empty()) d.Flash(kRefusedName);
+        return Push(NewArtView(fileName_, std::move(*cells)));
+      }
+      v_.log->View(cmd_, &cells.error());
+      base::Error bad =
+          base::NewError("the look inside " + fileName_ + " drew nothing the door can show");
+      return Push(NewPager(fileName_, "", &bad));
+    }
+    if (!note_.empty() && !c.failed) c.output = note_ + "\r\n" + c.output;
     if (c.failed || !base::TrimSpace(c.output).empty()) {
       return Push(NewPager(fileName_, c.output, c.failed ? &c.err : nullptr));
     }
@@ -112,11 +160,13 @@ class viewWait final : public Screen {
   const std::string fileName_;
   const sys::Time until_;
   const bool look_;
+  const std::string note_;
   std::unique_ptr<sys::CapturedRun> run_;
   bool done_ = false;
 };
 
-Step lookInside(Visit& v, Door& d, const elebbs::FileEntry& e, const std::string& path) {
+Step lookInside(Visit& v, Door& d, const elebbs::FileEntry& e, const std::string& path,
+                std::string note = {}) {
   // Looking is not downloading: the area's download gate does not apply,
   // but a file the BBS has marked offline, or that is not there, has
   // nothing to show.
@@ -128,15 +178,19 @@ Step lookInside(Visit& v, Door& d, const elebbs::FileEntry& e, const std::string
   auto exe = sys::ExecutablePath();
   if (!exe) {
     v.log->View(what, &exe.error());
-    return refused(d, base::NewError("cannot look inside " + e.Name() + ": the viewer cannot start"));
+    return refused(d,
+                   base::NewError("cannot look inside " + e.Name() + ": the viewer cannot start"),
+                   e.Name());
   }
   // Shown at once: the wait for the look paints nothing else.
   d.PaintNow(kWaiting);
   return Push(std::make_unique<viewWait>(
       v,
-      sys::StartProgram(*exe, preview::LookArgs(path, e.Name(), elebbs::FormatDate(e.Hdr.FileDate)),
-                        v.browser.nodePath, preview::kLookBounds),
-      what, e.Name(), d.Now() + std::chrono::seconds(v.viewTime), true));
+      sys::StartProgram(
+          *exe,
+          preview::LookArgs(path, e.Name(), elebbs::FormatDate(e.Hdr.FileDate), d.Rows(), d.Cols()),
+          v.browser.nodePath, preview::kLookBounds),
+      what, e.Name(), d.Now() + std::chrono::seconds(v.viewTime), true, std::move(note)));
 }
 
 }  // namespace
@@ -227,7 +281,7 @@ Step View(Visit& v, Door& d) {
   // directory, would let a caller view a file outside the file areas.
   const std::string name = e->Name();
   if (name == "." || name == ".." || name.find_first_of("\\/") != std::string::npos) {
-    return refused(d, base::NewError("cannot view " + name + ": not a file name"));
+    return refused(d, base::NewError("cannot view " + name + ": not a file name"), name);
   }
 
   std::string path = v.browser.List().FullPath(*e);
@@ -242,6 +296,7 @@ Step View(Visit& v, Door& d) {
   }
   path = sys::winpath::Clean(path);
   if (tmpl.empty()) return lookInside(v, d, *e, path);
+  const std::string lookPath = path;
   path = sys::Native(path);
 
   // Where the shell takes the file as an argument, no name needs refusing;
@@ -250,9 +305,10 @@ Step View(Visit& v, Door& d) {
   std::string_view special = sys::InterpreterSpecialChars();
   for (char c : asArgument ? std::string_view() : std::string_view(path)) {
     if (static_cast<unsigned char>(c) < 32 || special.find(c) != std::string_view::npos) {
-      return refused(d,
-                     base::NewError("cannot view " + sys::winpath::Base(path) +
-                                    ": its name holds a character the viewer command cannot take"));
+      // Nothing is run on it; the caller sees what the door can show.
+      v.log->View("viewer command refused for " + e->Name(), nullptr);
+      return lookInside(v, d, *e, lookPath,
+                        std::string(kRefusedName) + ": shown by the built-in viewer");
     }
   }
 
@@ -270,7 +326,7 @@ Step View(Visit& v, Door& d) {
     base::Status s = comm::RunInheritedConsole(cmd, v.browser.nodePath, v.handle);
     d.HandedOver(false);
     v.log->View(cmd, s ? nullptr : &s.error());
-    if (!s) return refused(d, s.error());
+    if (!s) return refused(d, s.error(), e->Name());
     return Stay();
   }
 

@@ -82,6 +82,7 @@ Cell VtScreen::At(int row, int col) const {
   out.fg = colourIndex(c.fg, true);
   out.bg = colourIndex(c.bg, false);
   out.bold = c.attrs.bold != 0;
+  out.blink = c.attrs.blink != 0;
   return out;
 }
 

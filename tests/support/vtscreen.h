@@ -19,6 +19,7 @@ struct Cell {
   int fg = -1;     // palette index 0-15, -1 for the default colour
   int bg = -1;
   bool bold = false;
+  bool blink = false;
 };
 
 class VtScreen {

@@ -1,0 +1,249 @@
+// V on ANSI art and pictures with no viewer command: the look draws them
+// and the door shows the cells, read back here through the terminal
+// emulator as a caller's terminal shows them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "support/archives.h"
+#include "support/doorscreen.h"
+#include "support/drawings.h"
+
+namespace {
+
+using namespace std::string_literals;
+using testsupport::DoorScreen;
+
+struct File {
+  std::string name;
+  std::string bytes;
+};
+
+void setup(DoorScreen& d, const std::vector<File>& files, const std::string& ini = "") {
+  d.bbs.AddArea({.num = 1, .name = "Art", .security = 60000});
+  for (const File& f : files) {
+    d.bbs.AddFile(1, {.name = f.name,
+                      .size = static_cast<uint32_t>(f.bytes.size()),
+                      .description = "a file",
+                      .onDisk = false});
+    (void)fixture::WriteBytes(d.bbs.AreaDir(1) + "/" + f.name, f.bytes);
+  }
+  d.CallerIn(1);
+  (void)fixture::WriteBytes(d.node + "/brovex.ini", ini);
+}
+
+std::string dump(const testsupport::Cell& c) {
+  return "'" + c.ch + "' fg " + std::to_string(c.fg) + " bg " + std::to_string(c.bg) +
+         (c.bold ? " bold" : "") + (c.blink ? " blink" : "");
+}
+
+// The art's escape sequences are interpreted, its iCE flag makes blink a
+// bright background, and its SAUCE names the art on the title row and is
+// never shown as text.
+TEST(ArtView, AnsiArtWithSauceAndIceColours) {
+  DoorScreen d;
+  const std::string art =
+      "\x1b[2J\x1b[1;33;44mHI\x1b[0m\x1b[5;42mX\x1b[0m\x1b[3;10H\x1b[36mC"
+      "\x1b[5;41m\x1b[1;70H\x1b[1;37mLAST\r\n\xDB\xB0\x1b[0m" +
+      testsupport::Sauce("Sunset", "Artist", "Group", 80, 1);
+  setup(d, {{"SUNSET.ANS", art}});
+  ASSERT_TRUE(d.Start());
+  d.Send("v");
+  ASSERT_TRUE(d.WaitText("Sunset by Artist / Group")) << d.screen.Dump();
+  EXPECT_EQ(d.screen.Text(1, 1, 44), " VIEW: SUNSET.ANS \u2500 Sunset by Artist / Group");
+  EXPECT_FALSE(d.screen.Contains("SAUCE")) << d.screen.Dump();
+  EXPECT_FALSE(d.screen.Contains("19960401")) << d.screen.Dump();
+  struct Want {
+    int row, col;
+    const char* ch;
+    int fg, bg;
+    bool bold, blink;
+  } want[] = {
+      {2, 1, "H", 3, 4, true, false},      {2, 2, "I", 3, 4, true, false},
+      {2, 3, "X", 7, 10, false, false},    {4, 10, "C", 6, 0, false, false},
+      {2, 70, "L", 7, 9, true, false},     {3, 1, "\u2588", 7, 9, true, false},
+      {3, 2, "\u2591", 7, 9, true, false},
+  };
+  for (const Want& w : want) {
+    testsupport::Cell c = d.screen.At(w.row, w.col);
+    EXPECT_TRUE(c.ch == w.ch && c.fg == w.fg && c.bg == w.bg && c.bold == w.bold &&
+                c.blink == w.blink)
+        << w.row << "," << w.col << ": " << dump(c);
+  }
+  d.Send("q");
+  ASSERT_TRUE(d.WaitText("Description")) << d.screen.Dump();
+}
+
+// An NFO's glyphs of the control range show, each as a look-alike, and none
+// of those bytes reaches the terminal, where it would act as a control
+// (ENQ makes PuTTY answer with keys).
+TEST(ArtView, NfoControlRangeGlyphs) {
+  DoorScreen d;
+  setup(d, {{"GROUP.NFO", "\x03\x04\x05\x06 group \x01\x07\x0e\x10\x1a"s}});
+  ASSERT_TRUE(d.Start());
+  (void)d.TakeNew();
+  d.Send("v");
+  ASSERT_TRUE(d.WaitText(" VIEW: GROUP.NFO")) << d.screen.Dump();
+  d.Settle();
+  EXPECT_EQ(d.screen.Text(2, 1, 15), "v+&* group o\u2219d>") << d.screen.Dump();
+  const std::string sent = d.TakeNew();
+  for (char c : sent) {
+    auto b = static_cast<unsigned char>(c);
+    EXPECT_FALSE(b < 0x20 && b != 0x1b && b != '\r' && b != '\n' && b != '\b')
+        << "control byte " << static_cast<int>(b) << " sent";
+  }
+}
+
+// A picture of four known colours, fitted and centred: each quadrant of the
+// screen's picture holds its colour, with kind, size and colours on the
+// title row.
+TEST(ArtView, PictureCellByCell) {
+  DoorScreen d;
+  using testsupport::Rgb;
+  const Rgb red{170, 0, 0}, green{0, 170, 0}, blue{0, 0, 170}, white{255, 255, 255};
+  setup(d, {{"FLAG.BMP", testsupport::Bmp24(2, 2, {red, green, blue, white})}});
+  ASSERT_TRUE(d.Start());
+  d.Send("v");
+  ASSERT_TRUE(d.WaitText("BMP picture, 2 x 2 pixels")) << d.screen.Dump();
+  // Where the picture landed: the cells that are not blank.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  for (int r = 2; r <= 24; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      if (d.screen.At(r, c).ch == " ") continue;
+      if (top == 0) top = r;
+      if (left == 0 || c < left) left = c;
+      bottom = r;
+      right = std::max(right, c);
+    }
+  }
+  ASSERT_GT(top, 0) << d.screen.Dump();
+  EXPECT_LE(std::abs((left - 1) - (79 - right)), 1) << "not centred: " << left << ".." << right;
+  EXPECT_LE(std::abs((top - 2) - (24 - bottom)), 1) << "not centred: " << top << ".." << bottom;
+  EXPECT_GE(bottom - top, 19) << "not fitted: " << top << ".." << bottom;
+  struct Quadrant {
+    int row, col, fg;
+    bool bold;
+  } q[] = {{top + 1, left + 1, 1, false},
+           {top + 1, right - 1, 2, false},
+           {bottom - 1, left + 1, 4, false},
+           {bottom - 1, right - 1, 7, true}};
+  for (const Quadrant& w : q) {
+    testsupport::Cell c = d.screen.At(w.row, w.col);
+    EXPECT_TRUE(c.ch == "\u2588" && c.fg == w.fg && c.bold == w.bold)
+        << w.row << "," << w.col << ": " << dump(c);
+  }
+}
+
+// A picture whose header claims a size no look draws gets the description
+// and a plain reason, never a broken screen.
+TEST(ArtView, HostileHeaderGivesACleanMessage) {
+  DoorScreen d;
+  std::string huge = testsupport::Bmp24(1, 1, {{1, 2, 3}});
+  // Width and height of 1,000,000 pixels each.
+  huge.replace(18, 4, "\x40\x42\x0f\x00"s);
+  huge.replace(22, 4, "\x40\x42\x0f\x00"s);
+  setup(d, {{"HUGE.BMP", huge}});
+  ASSERT_TRUE(d.Start());
+  d.Send("v");
+  ASSERT_TRUE(d.WaitText(" Pg 1/1 ")) << d.screen.Dump();
+  EXPECT_TRUE(d.screen.Contains("HUGE.BMP: BMP picture, 1,000,000 x 1,000,000 pixels"))
+      << d.screen.Dump();
+  EXPECT_TRUE(d.screen.Contains("The picture cannot be drawn: ")) << d.screen.Dump();
+}
+
+// Art at its own width: 80 columns fill an 80-column screen, the last
+// column included but for the screen's bottom-right cell; 160 columns
+// scroll sideways, and screenfuls page.
+TEST(ArtView, WideArtScrollsSidewaysAndPages) {
+  DoorScreen d;
+  std::string wide;
+  for (int r = 0; r < 30; ++r) {
+    std::string line(160, '.');
+    line[0] = 'a' + static_cast<char>(r % 26);
+    line[79] = 'Z';
+    line[80] = 'R';
+    line[159] = 'E';
+    wide += line;  // no line ends: the SAUCE width wraps it
+  }
+  setup(d, {{"WIDE.ANS", wide + testsupport::Sauce("Wide", "", "", 160, 0)}});
+  ASSERT_TRUE(d.Start());
+  d.Send("v");
+  ASSERT_TRUE(d.WaitText(" VIEW: WIDE.ANS")) << d.screen.Dump();
+  d.Settle();
+  EXPECT_EQ(d.screen.Text(2, 1, 1), "a");
+  EXPECT_EQ(d.screen.Text(2, 80, 80), "Z") << d.screen.Dump();
+  EXPECT_EQ(d.screen.Text(23, 80, 80), "Z") << d.screen.Dump();
+  EXPECT_EQ(d.screen.Text(24, 79, 80), ". ") << d.screen.Dump();
+
+  d.Send("\x1b[C");
+  ASSERT_TRUE(d.WaitFor([](const auto& s) { return s.Text(2, 1, 1) == "R"; })) << d.screen.Dump();
+  EXPECT_EQ(d.screen.Text(3, 80, 80), "E");
+  d.Send("\x1b[6~");
+  ASSERT_TRUE(d.WaitFor([](const auto& s) { return s.Text(9, 1, 1) == " "; })) << d.screen.Dump();
+  EXPECT_EQ(d.screen.Text(2, 1, 1), "R");
+  d.Send("\x1b[D");
+  // The second screenful starts at the art's 24th row: "x".
+  ASSERT_TRUE(d.WaitFor([](const auto& s) { return s.Text(2, 1, 1) == "x"; })) << d.screen.Dump();
+  EXPECT_EQ(d.screen.Text(8, 1, 1), "d");  // row 30 of the art
+  EXPECT_EQ(d.screen.Text(9, 1, 5), "     ");
+  d.Send("\x1b[H");
+  ASSERT_TRUE(d.WaitFor([](const auto& s) { return s.Text(2, 1, 1) == "a"; })) << d.screen.Dump();
+  d.Send("\x1b");
+  ASSERT_TRUE(d.WaitText("Description")) << d.screen.Dump();
+}
+
+// An archive whose FILE_ID.DIZ is ANSI art: the art drawn, the listing
+// below it.
+TEST(ArtView, AnsiFileIdDizInsideAnArchive) {
+  DoorScreen d;
+  std::string zip = testsupport::MakeArchive(
+      testsupport::ArchiveKind::Zip,
+      {{.name = "FILE_ID.DIZ", .data = "\x1b[1;31mRED\x1b[0;32m tool\x1b[0m\r\n"},
+       {.name = "TOOL.EXE", .data = std::string(1234, 'x')}});
+  setup(d, {{"TOOL.ZIP", zip}});
+  ASSERT_TRUE(d.Start());
+  d.Send("v");
+  ASSERT_TRUE(d.WaitText(" VIEW: TOOL.ZIP")) << d.screen.Dump();
+  d.Settle();
+  EXPECT_EQ(d.screen.Text(2, 1, 8), "RED tool") << d.screen.Dump();
+  testsupport::Cell r = d.screen.At(2, 1), t = d.screen.At(2, 5);
+  EXPECT_TRUE(r.fg == 1 && r.bold) << dump(r);
+  EXPECT_TRUE(t.fg == 2 && !t.bold) << dump(t);
+  EXPECT_TRUE(d.screen.Contains("TOOL.ZIP: ZIP archive, 2 files")) << d.screen.Dump();
+  EXPECT_TRUE(d.screen.Contains("TOOL.EXE")) << d.screen.Dump();
+  EXPECT_FALSE(d.screen.Contains("[1;31m")) << d.screen.Dump();
+}
+
+// A name the sysop's command cannot be given is looked at by the built-in
+// viewer, whose first line says why.
+TEST(ArtView, RefusedNameFallsBackToTheBuiltInViewer) {
+  DoorScreen d;
+  setup(d, {{"A&B.TXT", "plain words\r\n"}}, "viewer = nf.exe view @\n");
+  ASSERT_TRUE(d.Start());
+  d.Send("v");
+  ASSERT_TRUE(d.WaitText(" Pg 1/1 ")) << d.screen.Dump();
+  EXPECT_EQ(d.screen.Text(2, 1, 70),
+            "The viewer command cannot take this name: shown by the built-in viewer");
+  EXPECT_TRUE(d.screen.Contains("plain words")) << d.screen.Dump();
+}
+
+// An error wider than the bottom row opens in the pager, whole, broken
+// into lines, rather than being cut.
+TEST(ArtView, ALongErrorIsNeverCut) {
+  DoorScreen d;
+  const std::string name = "docs/" + std::string(90, 'x') + ".txt";
+  d.bbs.AddArea({.num = 1, .name = "Art", .security = 60000});
+  d.bbs.AddFile(
+      1,
+      {.name = "DOCS.TXT", .size = 5, .description = "a file", .longName = name, .onDisk = false});
+  d.CallerIn(1);
+  (void)fixture::WriteBytes(d.node + "/brovex.ini", "");
+  ASSERT_TRUE(d.Start());
+  d.Send("v");
+  ASSERT_TRUE(d.WaitText(" Pg 1/1 ")) << d.screen.Dump();
+  EXPECT_EQ(d.screen.Text(2, 1, 11), "cannot view");
+  EXPECT_EQ(d.screen.Text(3, 1, 79), "docs/" + std::string(74, 'x'));
+  EXPECT_EQ(d.screen.Text(4, 1, 37), std::string(16, 'x') + ".txt: not a file name");
+}
+
+}  // namespace
