@@ -28,7 +28,7 @@ constexpr const char* kHelp[] = {
     "                   After N, K, W or S: A=Area  G=Group  L=All groups",
     " A                 All file areas and new files; in a listing: back",
     " O                 Order: as stored, name, newest, largest, most downloaded",
-    " T                 Tag list; sent by the BBS's download command after you quit",
+    " T                 Tag list, for the BBS's download command after you quit",
     " Typing at N/K/W   Left / Right, Home / End move in the text; Backspace",
     "                   erases before the cursor, Delete under it; Esc cancels",
     " In the viewer     Up / Down, PgUp / PgDn, Home / End page; Q / Esc back",
@@ -40,6 +40,14 @@ constexpr const char* kHelp[] = {
 };
 constexpr int kHelpLines = static_cast<int>(std::size(kHelp));
 static_assert(kHelpLines <= 22, "the help is one screen");
+// A longer line would be cut, its end lost, on the smallest screen.
+constexpr bool fitsTheBox() {
+  for (const char* line : kHelp) {
+    if (std::char_traits<char>::length(line) > 77) return false;
+  }
+  return true;
+}
+static_assert(fitsTheBox(), "every help line fits 77 columns");
 
 constexpr Attr kText{7, -1, false};
 
