@@ -259,6 +259,8 @@ comm::Key LegendKeyAt(const Browser& b, const Layout& l, int col) {
 
 int ListColumns(const Browser& b, int cols) {
   const int most = std::max(kListWidth, std::min(cols / 2, cols - 5 - kDescWidth));
+  // At 80 columns, most callers' screen, there is nothing to choose.
+  if (most == kListWidth) return kListWidth;
   // A name shown has no more characters than bytes, so only a name longer
   // in bytes than the longest so far is counted out.
   int longest = 0;
