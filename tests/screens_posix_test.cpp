@@ -78,7 +78,9 @@ TEST(Screens, MoreRowsShowMoreFilesAndDescription) {
   EXPECT_EQ(d.visit.browser.sel, 47);
 }
 
-TEST(Screens, MoreColumnsShowLongNamesWhole) {
+// More columns give a long name up to half the screen, and the description
+// the rest.
+TEST(Screens, MoreColumnsGiveLongNamesUpToHalfTheScreen) {
   Door d(24, 132);
   const std::string name =
       "A.rather.long.name.of.seventy.five.characters.that.fits.on.wide.screens.zip";
@@ -86,10 +88,11 @@ TEST(Screens, MoreColumnsShowLongNamesWhole) {
   d.firstFrame();
   auto shown = d.shown();
   const VtScreen& s = *shown;
-  EXPECT_EQ(s.Text(2, 4, 3 + static_cast<int>(name.size())), name);
-  // The separator, the description and the right border move right.
-  EXPECT_EQ(s.At(2, 84).ch, "\u2502");
-  EXPECT_EQ(s.Text(2, 85, 93), "Described");
+  EXPECT_EQ(s.Text(2, 4, 67), name.substr(0, 63) + ">");
+  // The separator and the description move right; the right border stays
+  // at the screen's edge.
+  EXPECT_EQ(s.At(2, 68).ch, "\u2502");
+  EXPECT_EQ(s.Text(2, 69, 77), "Described");
   EXPECT_EQ(s.At(2, 130).ch, "\u2502");
   EXPECT_EQ(s.At(1, 130).ch, "\u2510");
   EXPECT_EQ(s.At(24, 131).bg, 7);

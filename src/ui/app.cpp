@@ -25,7 +25,7 @@ constexpr sys::Duration kKeyLook = std::chrono::milliseconds(1);
 constexpr size_t kMinSlack = 128;
 constexpr size_t kMaxSlack = 1024;
 constexpr sys::Duration kWarnBefore = std::chrono::minutes(1);
-constexpr auto kFlashTime = std::chrono::milliseconds(1200);
+constexpr sys::Duration kFlashTime = kMessageTime;
 }  // namespace
 
 const std::string_view kNeedsAnsi =

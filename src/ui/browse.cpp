@@ -12,24 +12,27 @@ class browserScreen final : public Screen {
  public:
   explicit browserScreen(Visit& v) : v_(v) {}
 
-  void Draw(Grid& g) const override { Frame(v_.browser, g); }
+  void Draw(Grid& g) const override {
+    if (!hidden_) Frame(v_.browser, g);
+  }
   void Resized(int rows, int cols) override { v_.browser.pageSize = Layout{rows, cols}.PageSize(); }
   void Shown(Door&) override { v_.Seen(); }
 
   Step Opened(Door& d) override {
     v_.browser.SyncTags();
-    // -new: the door opens on the new files, or on the caller's area with
-    // word that there are none.
-    if (v_.startNew && !v_.ListSince(d, elebbs::ScopeAll)) {
-      d.PaintNow();
-      d.Flash(kNoNewFiles);
-    }
+    if (v_.startNew) return logonScan(d);
+    return Stay();
+  }
+
+  Step Resumed(const Outcome&, Door&) override {
+    onLogonList();
     return Stay();
   }
 
   Step Key(const comm::Key& k, Door& d) override {
     Browser& b = v_.browser;
     const bool inListing = b.InListing();
+    onLogonList();
     switch (k.Kind) {
       case comm::KeyUp:
         b.Move(-1);
@@ -52,7 +55,7 @@ class browserScreen final : public Screen {
         b.Last();
         break;
       case comm::KeyEsc:
-        if (!inListing) return End();
+        if (!inListing || onLogonList()) return End();
         b.RestoreArea(d.Now());
         break;
       case comm::KeySpace:
@@ -87,7 +90,7 @@ class browserScreen final : public Screen {
       default:
         return Stay();
     }
-    const Layout l{d.Rows(), d.Cols()};
+    const Layout l = BrowserLayout(b, d.Rows(), d.Cols());
     if (k.Row == l.StatusRow()) {
       comm::Key legend = LegendKeyAt(b, l, k.Col);
       if (legend.Kind == comm::KeyNone) return Stay();
@@ -105,12 +108,32 @@ class browserScreen final : public Screen {
   }
 
  private:
+  // -new runs in the BBS's logon sequence: it opens on the new files of
+  // every group, and with none the caller is told so and goes on with the
+  // logon at once, never meeting the browser. The area's frame stays off
+  // the screen while the scan runs, so only a listing ever shows.
+  Step logonScan(Door& d) {
+    hidden_ = true;
+    const bool found = v_.ListSince(d, elebbs::ScopeAll);
+    hidden_ = false;
+    if (!found) return Push(NewParting(std::string(kNoNewFiles)));
+    logonTitle_ = v_.browser.listing;
+    return Stay();
+  }
+
+  // Whether the list on screen is still the one -new opened on; leaving
+  // it for good is noticed at the next key or screen closed.
+  bool onLogonList() {
+    if (v_.browser.listing != logonTitle_) logonTitle_.clear();
+    return !logonTitle_.empty();
+  }
+
   Step letter(const comm::Key& k, Door& d) {
     Browser& b = v_.browser;
     const bool inListing = b.InListing();
     auto is = [&k](char c) { return comm::KeyCharEquals(k, static_cast<char32_t>(c)); };
     if (is('Q')) {
-      if (!inListing) return End();
+      if (!inListing || onLogonList()) return End();
       b.RestoreArea(d.Now());
     } else if (is('?') || k.Raw == '?') {
       return Push(NewHelp());
@@ -136,6 +159,10 @@ class browserScreen final : public Screen {
   }
 
   Visit& v_;
+  bool hidden_ = false;
+  // The title of the listing -new opened on, while it is on screen: from
+  // it Esc and Q go back to the logon, not into the area.
+  std::string logonTitle_;
 };
 
 }  // namespace

@@ -67,6 +67,9 @@ Toggled Browser::Toggle() {
   // The host lets no one tag a missing file, and checks download access
   // only here: the door is the gate. Untagging is always allowed.
   if (!e->Tagged && e->Hdr.Missing()) return {.refusal = "File is offline"};
+  // The host's own tagging skips such a file without a word, which leaves
+  // a caller holding Space stuck on it not knowing why.
+  if (!e->Tagged && e->Hdr.NotAvail()) return {.refusal = "File is not available for download"};
   if (!e->Tagged && e->NoDownload) return {.refusal = "No download access to this area"};
   std::optional<elebbs::TagRecord> changed;
   std::vector<elebbs::TagRecord> next = elebbs::ToggleTag(tags, *e, area->Area, changed);
@@ -125,11 +128,11 @@ std::string_view OrderLabel(Order o) {
     case Order::Name:
       return "by name";
     case Order::Newest:
-      return "newest first";
+      return "newest";
     case Order::Largest:
-      return "largest first";
+      return "largest";
     case Order::MostDownloaded:
-      return "most downloaded";
+      return "most DLs";
   }
   return "";
 }

@@ -28,18 +28,26 @@ constexpr const char* kHelp[] = {
     "                   After N, K, W or S: A=Area  G=Group  L=All groups",
     " A                 All file areas and new files; in a listing: back",
     " O                 Order: as stored, name, newest, largest, most downloaded",
-    " T                 Tagged files: total, time to send; Space untags, C clears",
+    " T                 Tag list, for the BBS's download command after you quit",
     " Typing at N/K/W   Left / Right, Home / End move in the text; Backspace",
     "                   erases before the cursor, Delete under it; Esc cancels",
     " In the viewer     Up/Dn, PgUp/PgDn, Home/End page; Left/Right art; Q back",
     " Ctrl-L            Draw the whole screen again, fitted to the window",
     " Mouse             Click a name to select it, click it again to tag or",
     "                   untag it; the wheel moves; click a key at the bottom",
-    " Q / Esc           Quit, or return from a listing to this area",
+    " Q / Esc           Quit; from a listing, back to this area (at logon: quit)",
     " ? / F1            This help                      Press any key to return",
 };
 constexpr int kHelpLines = static_cast<int>(std::size(kHelp));
 static_assert(kHelpLines <= 22, "the help is one screen");
+// A longer line would be cut, its end lost, on the smallest screen.
+constexpr bool fitsTheBox() {
+  for (const char* line : kHelp) {
+    if (std::char_traits<char>::length(line) > 77) return false;
+  }
+  return true;
+}
+static_assert(fitsTheBox(), "every help line fits 77 columns");
 
 constexpr Attr kText{7, -1, false};
 

@@ -14,6 +14,7 @@
 #include "elebbs/dates.h"
 #include "elebbs/format.h"
 #include "elebbs/keyword.h"
+#include "ui/titles.h"
 
 namespace ui {
 
@@ -30,8 +31,11 @@ constexpr char kVert = '\xB3';
 constexpr char kHoriz = '\xC4';
 constexpr char kTick = '\xFB';
 
-// Longest first; the shortest keeps the keys alone.
+// Longest first; the shortest keeps the keys alone. The first two, which
+// also name S, A, O and T, only ever fit a screen wider than 80 columns.
 constexpr std::string_view kLegends[] = {
+    " N Days  K Key  W Wild  S New  V View  SPACE Tag  T Tags  A Areas  O Order  TAB  ?  Q  ",
+    " N Days K Key W Wild S New V View SPACE Tag T Tags A Areas O Order TAB ? Q ",
     " N Days  K Key  W Wild  V View  SPACE Tag  TAB  ?  Q  ",
     " N Days K Key W Wild V View SPACE Tag TAB ? Q ",
     " N K W V SPACE TAB ? Q ",
@@ -58,48 +62,47 @@ const LegendWord kLegendWords[] = {
     {"SPACE", comm::Key{comm::KeySpace, 0, ' '}},
     {"Tag", comm::Key{comm::KeySpace, 0, ' '}},
     {"TAB", comm::Key{comm::KeyTab, 0, '\t'}},
+    {"S", letter('S')},
+    {"New", letter('S')},
+    {"T", letter('T')},
+    {"Tags", letter('T')},
+    {"A", letter('A')},
+    {"Areas", letter('A')},
+    {"O", letter('O')},
+    {"Order", letter('O')},
     {"?", letter('?')},
     {"Q", letter('Q')},
 };
 
-// The list's title in width columns: what is listed, then the order when
-// it is not the stored one, which a long title gives way to.
+// The list's title in width columns.
 std::string leftTitle(const Browser& b, int width) {
-  std::string t;
-  if (b.InListing()) {
-    t = b.listing;
-  } else {
-    t = b.area->Area.Name;
-    if (!b.area->Group.Name.empty()) t = b.area->Group.Name + " / " + b.area->Area.Name;
-    if (t.empty()) t = "Area " + std::to_string(b.area->Area.AreaNum);
+  TitleParts p{.listing = b.listing, .order = OrderLabel(b.order)};
+  if (b.area) {
+    p.group = b.area->Group.Name;
+    p.area = b.area->Area.Name;
+    p.areaNum = b.area->Area.AreaNum;
   }
-  const std::string_view by = OrderLabel(b.order);
-  if (by.empty()) return " " + t + " ";
-  const std::string suffix = ", " + std::string(by) + " ";
-  const int room = width - 1 - static_cast<int>(suffix.size());
-  std::string cut = padVis(t, room);
-  while (!cut.empty() && cut.back() == ' ') cut.pop_back();
-  return " " + cut + suffix;
+  return FitTitle(p, width);
 }
 
 void hline(Grid& g, const Layout& l, int row, char left, char middle, char right,
            std::string_view lt, std::string_view rt) {
   const size_t list = static_cast<size_t>(l.ListWidth());
+  const auto desc = static_cast<size_t>(l.DescWidth());
   std::string line(static_cast<size_t>(l.Width()), ' ');
   line[0] = left;
   std::fill(line.begin() + 1, line.begin() + 1 + static_cast<std::ptrdiff_t>(list), kHoriz);
   line[list + 1] = middle;
   std::fill(line.begin() + static_cast<std::ptrdiff_t>(list + 2),
-            line.begin() + static_cast<std::ptrdiff_t>(list + 2 + kDescWidth), kHoriz);
-  line[list + 2 + kDescWidth] = right;
+            line.begin() + static_cast<std::ptrdiff_t>(list + 2 + desc), kHoriz);
+  line[list + 2 + desc] = right;
   if (!lt.empty()) {
     std::string t = base::stringToCP437(base::cleanText(lt, false)).substr(0, list);
     line.replace(1 + (list - t.size()) / 2, t.size(), t);
   }
   if (!rt.empty()) {
-    std::string t =
-        base::stringToCP437(" " + base::cleanText(rt, false) + " ").substr(0, kDescWidth);
-    line.replace(list + 2 + (kDescWidth - t.size()) / 2, t.size(), t);
+    std::string t = base::stringToCP437(" " + base::cleanText(rt, false) + " ").substr(0, desc);
+    line.replace(list + 2 + (desc - t.size()) / 2, t.size(), t);
   }
   g.Put(row, 1, kFrame, line);
 }
@@ -156,19 +159,20 @@ std::string hiddenMatch(const elebbs::FileEntry& e, const elebbs::KeywordMatcher
 
 void rightText(const Layout& l, Grid& g, int row, std::string_view text, Attr colour) {
   g.Put(row, l.RightBorder(), kFrame, std::string_view(&kVert, 1));
-  g.Put(row, l.DescCol(), colour, elebbs::PadCP437(text, kDescWidth));
+  g.Put(row, l.DescCol(), colour, elebbs::PadCP437(text, l.DescWidth()));
 }
 
 void rightRaw(const Layout& l, Grid& g, int row, std::string_view text, Attr colour) {
-  std::string bytes(text.substr(0, kDescWidth));
-  bytes.resize(kDescWidth, kHoriz);
+  const auto width = static_cast<size_t>(l.DescWidth());
+  std::string bytes(text.substr(0, width));
+  bytes.resize(width, kHoriz);
   g.Put(row, l.DescCol(), colour, bytes);
 }
 
 void rightInfoBar(const Layout& l, Grid& g, int row, std::string_view label) {
   g.Put(row, l.Separator(), kFrame, "\xC3");
   g.Put(row, l.RightBorder(), kFrame, "\xB4");
-  int pad = std::max(kDescWidth - static_cast<int>(label.size()), 0);
+  int pad = std::max(l.DescWidth() - static_cast<int>(label.size()), 0);
   std::string text =
       bytesRepeat(kHoriz, pad / 2) + std::string(label) + bytesRepeat(kHoriz, pad - pad / 2);
   rightRaw(l, g, row, text, kFrame);
@@ -250,8 +254,26 @@ comm::Key LegendKeyAt(const Browser& b, const Layout& l, int col) {
   return comm::Key{};
 }
 
+int ListColumns(const Browser& b, int cols) {
+  const int most = std::max(kListWidth, std::min(cols / 2, cols - 5 - kDescWidth));
+  // At 80 columns, most callers' screen, there is nothing to choose.
+  if (most == kListWidth) return kListWidth;
+  // A name shown has no more characters than bytes, so only a name longer
+  // in bytes than the longest so far is counted out.
+  int longest = 0;
+  for (const elebbs::FileEntry& e : b.List()) {
+    const std::string_view name = e.NameView();
+    if (static_cast<int>(name.size()) <= longest) continue;
+    int n = 0;
+    for (size_t i = 0; i < name.size(); ++n) base::DecodeUTF8(name, i);
+    longest = std::max(longest, n);
+    if (longest + 2 >= most) break;
+  }
+  return std::clamp(longest + 2, kListWidth, most);
+}
+
 void Frame(const Browser& b, Grid& g) {
-  const Layout l{g.Rows(), g.Cols()};
+  const Layout l = BrowserLayout(b, g.Rows(), g.Cols());
   hline(g, l, 1, '\xDA', '\xC2', '\xBF', leftTitle(b, l.ListWidth()), "Description");
 
   const int page = l.PageSize();
@@ -265,7 +287,7 @@ void Frame(const Browser& b, Grid& g) {
       lines.push_back("Area: " + base::cleanText(b.List().AreaName(*e), false));
       descFrom = 1;
     }
-    for (auto& line : elebbs::WrapText(base::cleanText(e->Description(), true), kDescWidth)) {
+    for (auto& line : elebbs::WrapText(base::cleanText(e->Description(), true), l.DescWidth())) {
       lines.push_back(std::move(line));
     }
   }
@@ -289,7 +311,7 @@ void Frame(const Browser& b, Grid& g) {
       seen |= hit && p * page + i == b.sel;
     }
     for (int i = descFrom; i < l.DescLines(); ++i) {
-      seen |= highlight(g, i + 2, l.DescCol(), kDescWidth, word);
+      seen |= highlight(g, i + 2, l.DescCol(), l.DescWidth(), word);
     }
     if (e && !seen) {
       rightText(l, g, l.DescLines() + 1, hiddenMatch(*e, word), kMatchColour);

@@ -1,8 +1,8 @@
 // The browser's screen: a framed two-pane picture of the state, filled into
 // a grid of the terminal's size. 80 x 24 is the smallest screen; extra rows
 // give the list and the description more lines, extra columns give the
-// file names more room. The painter sends the caller only what differs
-// from the screen last sent.
+// names what the longest of them needs and the description the rest. The
+// painter sends the caller only what differs from the screen last sent.
 #pragma once
 
 #include <string>
@@ -14,7 +14,10 @@
 
 namespace ui {
 
+// The description pane at 80 columns, and never less.
 constexpr int kDescWidth = 45;
+// The list's columns at 80: the tag mark, a space and 28 of the name.
+constexpr int kListWidth = 30;
 
 // Where the browser's parts fall on a screen of rows x cols (rows and
 // columns from 1). At 80 x 24: the list in rows 2-22 and columns 2-31, the
@@ -24,15 +27,18 @@ constexpr int kDescWidth = 45;
 struct Layout {
   int rows = kMinRows;
   int cols = kMinCols;
+  // The list's columns, as ListColumns gives them for the list on screen.
+  int list = kListWidth;
 
   // The columns written; the last one never is.
   int Width() const { return cols - 1; }
   int PageSize() const { return rows - 3; }
   // The list's columns: the tag mark, a space, the name.
-  int ListWidth() const { return cols - 50; }
+  int ListWidth() const { return list; }
   int Separator() const { return ListWidth() + 2; }
   int DescCol() const { return Separator() + 1; }
-  int RightBorder() const { return DescCol() + kDescWidth; }
+  int DescWidth() const { return cols - 5 - list; }
+  int RightBorder() const { return DescCol() + DescWidth(); }
   int DescLines() const { return rows - 9; }
   // The first of the six info rows: size, dates, tags.
   int InfoRow() const { return rows - 7; }
@@ -44,6 +50,14 @@ struct Layout {
 inline constexpr Attr kStatusColour{0, 7, false};  // the status line, prompts, the peek
 inline constexpr Attr kFlashColour{7, 1, false};   // messages
 inline constexpr Attr kMatchColour{7, 5, true};    // a keyword listing's matched text
+
+// The list's columns on a screen cols wide: as many as the list's longest
+// name needs, never fewer than at 80 columns, nor more than half the
+// screen, nor so many that the description gets fewer than at 80.
+int ListColumns(const Browser& b, int cols);
+inline Layout BrowserLayout(const Browser& b, int rows, int cols) {
+  return Layout{rows, cols, ListColumns(b, cols)};
+}
 
 // The browser's whole screen for the state, into a blank grid whose size
 // sets the layout.

@@ -32,6 +32,10 @@ std::unique_ptr<Screen> NewYesNo(std::string question);
 // N, K, W and S: the questions, the scan and the listing (searches.cpp).
 std::unique_ptr<Screen> NewSearch(Visit& v, char command);
 
+// The door's last word: message on the bottom row of an otherwise empty
+// screen for a moment, or until a key, and then the door ends (parting.cpp).
+std::unique_ptr<Screen> NewParting(std::string message);
+
 // A: every area with its new files, or a message when there is none
 // (arealist.cpp); T: the tag list (tagged.cpp).
 Step AreaList(Visit& v, Door& d);

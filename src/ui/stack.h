@@ -73,6 +73,8 @@ class Door {
 // typing.
 inline constexpr sys::Duration kIdleLimit = std::chrono::minutes(30);
 inline constexpr sys::Duration kTypingLimit = std::chrono::minutes(5);
+// How long a message stays when no key cuts it short.
+inline constexpr sys::Duration kMessageTime = std::chrono::milliseconds(1200);
 
 class Screen {
  public:

@@ -38,6 +38,7 @@ constexpr Attr kFile{3, -1, true};     // a tagged file, as the list shows it
 constexpr Attr kMissing{0, -1, true};  // offline, as the list shows it
 constexpr Attr kSelected{0, 6, false};
 constexpr Attr kSummary{3, -1, true};
+constexpr Attr kNote{7, -1, false};
 
 int listRows(int rows) { return rows - 6; }
 
@@ -90,6 +91,10 @@ std::string tagLine(const elebbs::TagRecord& t, const areaInfo& a, int width) {
 }
 
 constexpr std::string_view kLegend = " Up/Down PgUp/PgDn  Space=Untag  C=Clear all  Q/Esc=Back";
+// The door only keeps the list: a caller who looks for a download key here
+// learns where the files come from instead.
+constexpr std::string_view kHowSent =
+    " Tagged files are sent by the BBS's download command after you quit";
 
 class tagList final : public Screen {
  public:
@@ -124,6 +129,7 @@ class tagList final : public Screen {
       const Attr colour = i == sel ? kSelected : elebbs::TagOffline(t) ? kMissing : kFile;
       g.Put(row, 2, colour, tagLine(t, infoOf(t.AreaNum), width));
     }
+    g.Put(g.Rows() - 3, 2, kNote, elebbs::PadCP437(kHowSent, width));
     g.Put(g.Rows() - 2, 2, kSummary, elebbs::PadCP437(" " + summary(b, v_.baud, left_), width));
     if (!message_.empty()) {
       StatusRow(g, message_, kFlashColour);

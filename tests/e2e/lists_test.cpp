@@ -72,11 +72,11 @@ TEST(Lists, OSortsStablyAndKeepsTheBar) {
   } steps[] = {
       {" Mixed, by name ",
        {"alpha long name.zip", "Alpha Long Name.zip", "BRAVO.ZIP", "CHARLIE.ZIP", "DELTA.ZIP"}},
-      {" Mixed, newest first ",
+      {" Mixed, newest ",
        {"alpha long name.zip", "Alpha Long Name.zip", "CHARLIE.ZIP", "BRAVO.ZIP", "DELTA.ZIP"}},
-      {" Mixed, largest first ",
+      {" Mixed, largest ",
        {"CHARLIE.ZIP", "BRAVO.ZIP", "alpha long name.zip", "DELTA.ZIP", "Alpha Long Name.zip"}},
-      {" Mixed, most downloaded ",
+      {" Mixed, most DLs ",
        {"alpha long name.zip", "DELTA.ZIP", "CHARLIE.ZIP", "Alpha Long Name.zip", "BRAVO.ZIP"}},
       {" Mixed ",
        {"CHARLIE.ZIP", "alpha long name.zip", "BRAVO.ZIP", "DELTA.ZIP", "Alpha Long Name.zip"}},
@@ -100,18 +100,18 @@ TEST(Lists, AListingTakesTheOrderAndTheAreaComesBackInIt) {
   orderedArea(d);
   ASSERT_TRUE(d.Start());
   d.Send("ooo");  // largest first
-  ASSERT_TRUE(d.WaitText("largest first"));
+  ASSERT_TRUE(d.WaitText(", largest"));
   d.Send("kZIP\rA");
   ASSERT_TRUE(d.WaitText("Key ZIP"));
   d.Settle();
-  EXPECT_NE(d.screen.Row(1).find("largest first"), std::string::npos) << d.screen.Row(1);
+  EXPECT_NE(d.screen.Row(1).find(", largest"), std::string::npos) << d.screen.Row(1);
   EXPECT_EQ(listed(d.screen, 5),
             (std::vector<std::string>{"CHARLIE.ZIP", "BRAVO.ZIP", "alpha long name.zip",
                                       "DELTA.ZIP", "Alpha Long Name.zip"}));
   d.Send("o");  // most downloaded, in the listing
-  ASSERT_TRUE(d.WaitText("most downloaded"));
+  ASSERT_TRUE(d.WaitText("most DLs"));
   d.Send("q");
-  ASSERT_TRUE(d.WaitText(" Mixed, most downloaded "));
+  ASSERT_TRUE(d.WaitText(" Mixed, most DLs "));
   d.Settle();
   EXPECT_EQ(listed(d.screen, 2), (std::vector<std::string>{"alpha long name.zip", "DELTA.ZIP"}));
 }

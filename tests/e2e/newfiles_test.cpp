@@ -133,7 +133,8 @@ TEST(NewFiles, NoKnownLastCallIsTheLastSevenDays) {
   callerIn(d, 5, "13-45-2x");
   ASSERT_TRUE(d.Start());
   d.Send("SA");
-  ASSERT_TRUE(d.WaitText("New 7 days (no last call)")) << d.screen.Dump();
+  // At 80 columns the words give way to the scope and count.
+  ASSERT_TRUE(d.WaitText(" New 7 days / Area (2) ")) << d.screen.Dump();
   EXPECT_EQ(d.Counters(), "1/2 P1/1 T:0");
   EXPECT_TRUE(listed(d.screen, "WEEK5.ZIP"));
   EXPECT_FALSE(listed(d.screen, "OLD5.ZIP"));
@@ -289,28 +290,73 @@ TEST(NewFiles, OneCallerOnTwoNodesAtOnce) {
   EXPECT_EQ((*again)->Wait(std::chrono::seconds(10)), 0);
 }
 
+// -new is the BBS's logon scan: from its listing Esc and Q go back to the
+// logon, C and A open the caller's area.
 TEST(NewFiles, StartedWithNewOpensOnTheListing) {
+  struct Case {
+    std::string_view key;
+    bool ends;
+  } cases[] = {{kEsc, true}, {"Q", true}, {"q", true}, {"C", false}, {"a", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    DoorScreen d;
+    fourAreas(d);
+    d.opt.args = {"-new"};
+    ASSERT_TRUE(d.Start());
+    ASSERT_TRUE(d.WaitText("/ All (3)")) << d.screen.Dump();
+    EXPECT_TRUE(listed(d.screen, "NEW6.ZIP"));
+    d.Send(c.key);
+    if (c.ends) {
+      EXPECT_EQ(d.door->Wait(std::chrono::seconds(10)), 0);
+      continue;
+    }
+    ASSERT_TRUE(d.WaitText("Utilities / Uploads")) << d.screen.Dump();
+    EXPECT_TRUE(listed(d.screen, "OLD5.ZIP"));
+    // In the area, Esc is the way out as ever.
+    d.Send(kEsc);
+    EXPECT_EQ(d.door->Wait(std::chrono::seconds(10)), 0);
+  }
+}
+
+// A listing the caller makes after -new's is an ordinary one: Esc leads
+// back into the area.
+TEST(NewFiles, ALaterListingLeadsBackToTheArea) {
   DoorScreen d;
   fourAreas(d);
   d.opt.args = {"-new"};
   ASSERT_TRUE(d.Start());
   ASSERT_TRUE(d.WaitText("/ All (3)")) << d.screen.Dump();
-  EXPECT_TRUE(listed(d.screen, "NEW6.ZIP"));
-  // Back is the caller's own area.
+  d.Send("wNEW*\rL");
+  ASSERT_TRUE(d.WaitText("Wild NEW* / All (4)")) << d.screen.Dump();
   d.Send(kEsc);
   ASSERT_TRUE(d.WaitText("Utilities / Uploads")) << d.screen.Dump();
-  EXPECT_TRUE(listed(d.screen, "OLD5.ZIP"));
+  EXPECT_TRUE(d.door->Running());
 }
 
+// With nothing new the caller is told so and the logon goes on: no
+// browser, no key to press, exit code 0. The door's clock runs fast, so
+// the moment the message stays passes at once.
 TEST(NewFiles, StartedWithNewAndNothingNew) {
-  DoorScreen d;
-  d.bbs.AddArea({.num = 3, .name = "Archivers", .attrib = 0x01});
-  addFile(d, 3, "OLD3.ZIP", DaysAgo(20));
-  callerIn(d, 3, lastCallDaysAgo(3));
-  d.opt.args = {"-new"};
-  ASSERT_TRUE(d.Start());
-  ASSERT_TRUE(d.WaitText("No new files since your last call")) << d.screen.Dump();
-  EXPECT_TRUE(listed(d.screen, "OLD3.ZIP"));
+  ASSERT_TRUE(testsupport::FastClockAvailable()) << "scripts/install-deps.sh installs faketime";
+  for (doorproc::Link link : {doorproc::Link::Socket, doorproc::Link::Stdio}) {
+    SCOPED_TRACE(static_cast<int>(link));
+    DoorScreen d;
+    d.bbs.AddArea({.num = 3, .name = "Archivers", .attrib = 0x01});
+    addFile(d, 3, "OLD3.ZIP", DaysAgo(20));
+    callerIn(d, 3, lastCallDaysAgo(3));
+    d.opt.args = {"-new"};
+    d.opt.link = link;
+    d.opt.env = testsupport::FastClockEnv(100);
+    ASSERT_TRUE(d.bbs.Write());
+    auto door = doorproc::Door::Start(d.opt);
+    ASSERT_TRUE(door) << door.error().Text();
+    EXPECT_EQ((*door)->Wait(std::chrono::seconds(10)), 0) << (*door)->Stderr();
+    (void)(*door)->WaitFor("\x01never", std::chrono::milliseconds(100));
+    const std::string& sent = (*door)->Received();
+    EXPECT_NE(sent.find("No new files since your last call"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("Description"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("OLD3.ZIP"), std::string::npos) << sent;
+  }
 }
 
 TEST(AreaList, ListsGroupsAndCountsAndOpensAnArea) {
@@ -380,8 +426,9 @@ TEST(NewFiles, AnotherOrderMovesTheMarksOnlyPastWhatWasShownFromTheOldest) {
       ASSERT_TRUE(d.Start());
       d.Send("ooSA");  // newest first
       // The area's own list shows FILE29 first too: the listing's first
-      // page must be on screen before a key can hold it back.
-      ASSERT_TRUE(d.WaitText("New since")) << d.screen.Dump();
+      // page must be on screen before a key can hold it back. At 80
+      // columns the title keeps the scope, count and order, not the date.
+      ASSERT_TRUE(d.WaitText(" New / Area (30), newest ")) << d.screen.Dump();
       ASSERT_TRUE(d.WaitText("FILE29.ZIP")) << d.screen.Dump();
       d.Send(c.keys);
       if (*c.keys) {

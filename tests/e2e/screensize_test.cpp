@@ -68,7 +68,7 @@ TEST(ScreenSize, TheTerminalsSizeIsUsed) {
   } cases[] = {
       {25, 80, "1/60 P1/3 T:0", 32},
       {50, 80, "1/60 P1/2 T:0", 32},
-      {50, 132, "1/60 P1/2 T:0", 84},
+      {50, 132, "1/60 P1/2 T:0", 68},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
@@ -87,9 +87,10 @@ TEST(ScreenSize, TheTerminalsSizeIsUsed) {
     // The description has rows - 9 lines.
     EXPECT_EQ(s.Text(c.rows - 8, c.separator + 1, c.separator + 20),
               "Description line " + std::to_string(c.rows - 9) + (c.rows - 9 < 100 ? " " : ""));
-    // Long names show whole where the columns allow.
-    std::string shown = s.Text(2, 4, 3 + static_cast<int>(std::string(kLongName).size()));
-    EXPECT_EQ(shown == kLongName, c.cols >= 132) << shown;
+    // A name longer than the column ends in ">"; at 132 the column is half
+    // the screen, which the longest name would pass.
+    EXPECT_EQ(s.Text(2, 4, c.separator - 1),
+              std::string(kLongName).substr(0, static_cast<size_t>(c.separator - 5)) + ">");
     // The bottom-right cell is never written.
     EXPECT_EQ(s.At(c.rows, c.cols).bg, -1);
     EXPECT_EQ(s.At(c.rows, c.cols - 1).bg, 7);

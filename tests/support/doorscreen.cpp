@@ -103,10 +103,21 @@ void DoorScreen::Settle(std::chrono::milliseconds quiet) {
 
 std::string DoorScreen::Counters() const {
   std::string row = screen.Row(screen.Rows());
-  size_t q = row.find("  Q  ");
-  if (q == std::string::npos) return "";
-  std::string c = row.substr(q + 5);
-  while (!c.empty() && c.back() == ' ') c.pop_back();
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  // The legend before them takes several forms with the screen's width:
+  // the counters are its last three words, "22/45 P2/3 T:0".
+  size_t at = row.size();
+  for (int words = 0; words < 3; ++words) {
+    at = row.rfind(' ', at == 0 ? 0 : at - 1);
+    if (at == std::string::npos) return "";
+  }
+  std::string c = row.substr(at + 1);
+  const size_t p = c.find(" P");
+  const size_t t = c.find(" T:");
+  if (c.find('/') == std::string::npos || p == std::string::npos || t == std::string::npos ||
+      p > t) {
+    return "";
+  }
   return c;
 }
 
