@@ -74,13 +74,21 @@ int main() {
   }
   report("byte sent to read returned", lat);
 
-  // A lone ESC through the decoder: the key comes 150 ms after the byte.
-  comm::Keyboard kb(&st);
+  // A lone ESC through the decoder, read as the key loop reads: the key
+  // comes 150 ms after the byte.
+  comm::Keyboard kb;
   std::vector<double> esc;
   for (int i = 0; i < 15; ++i) {
     sys::Time sent = sys::Now();
     (void)::send(p->caller, "\x1b", 1, 0);
-    (void)kb.Next(0s);
+    for (;;) {
+      if (kb.Take(sys::Now())) break;
+      const sys::Time ask = kb.AskAgainAt();
+      (void)st.SetReadDeadline(ask);
+      auto n = st.Read(buf, sizeof buf);
+      (void)st.SetReadDeadline(sys::Time{});
+      if (n && *n > 0) kb.Feed(std::string_view(buf, *n), sys::Now());
+    }
     esc.push_back(Micros(sys::Now() - sent - comm::kEscWait).count());
   }
   report("lone ESC key, past its 150 ms wait", esc);

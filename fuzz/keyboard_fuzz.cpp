@@ -1,110 +1,45 @@
 // The keyboard decoder over whatever a caller's terminal (or a stranger on
 // the port) sends, arriving in arbitrary pieces after arbitrary pauses. The
-// input is the wait mode (first byte), then pieces: a pause byte (units of
-// 5 ms), a length byte and that many bytes. The decoder must end when the
-// stream does, without a hang, and give only well-formed keys.
+// input is a mode byte, then pieces: a pause byte (units of 5 ms), a length
+// byte and that many bytes. The decoder must give only well-formed keys,
+// never more than bytes, and hold nothing at the end but a telnet command.
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <string>
 
 #include "comm/keyboard.h"
 #include "support/fuzzing.h"
 
-namespace {
-
-// Plays the pieces against the real clock's deadlines without sleeping: a
-// read whose deadline comes before the next piece's pause is over fails at
-// once and counts the wait against that pause.
-class PiecesStream : public comm::Stream {
- public:
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t mode = data[0];
   struct Piece {
     std::string bytes;
     sys::Duration pause;
   };
   std::deque<Piece> pieces;
-  bool zeroAtEnd = false;  // a last read of 0 bytes instead of the end error
-
-  base::Status Close() override { return {}; }
-  base::Status SetReadDeadline(sys::Time d) override {
-    deadline_ = d;
-    return {};
-  }
-  base::Status SetWriteDeadline(sys::Time) override { return {}; }
-  base::Status Write(std::string_view, size_t* written) override {
-    if (written) *written = 0;
-    return {};
-  }
-  base::Result<size_t> Read(char* buf, size_t len) override {
-    if (pieces.empty()) {
-      if (zeroAtEnd) return size_t{0};
-      return base::Fail(base::ErrEOF());
-    }
-    Piece& p = pieces.front();
-    if (deadline_ != sys::Time{}) {
-      sys::Duration left = deadline_ - sys::Now();
-      if (left < p.pause) {
-        p.pause -= std::max(left, sys::Duration{std::chrono::milliseconds(1)});
-        return base::Fail(base::Wrap("read", base::ErrDeadline()));
-      }
-    }
-    p.pause = {};
-    size_t n = std::min(len, p.bytes.size());
-    p.bytes.copy(buf, n);
-    p.bytes.erase(0, n);
-    if (p.bytes.empty()) pieces.pop_front();
-    return n;
-  }
-
- private:
-  sys::Time deadline_{};
-};
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  const uint8_t mode = data[0];
-  // Mode 0: waits without limit; else a limit of 10 ms steps.
-  const sys::Duration wait = std::chrono::milliseconds(10 * (mode & 0x7f));
-  std::deque<PiecesStream::Piece> pieces;
   size_t bytes = 0;
-  sys::Duration pauses{};
   for (size_t i = 1; i + 1 < size;) {
-    PiecesStream::Piece p;
+    Piece p;
     p.pause = std::chrono::milliseconds(5 * data[i]);
     size_t len = std::min<size_t>(data[i + 1], size - i - 2);
     p.bytes.assign(reinterpret_cast<const char*>(data + i + 2), len);
     i += 2 + len;
     bytes += len;
-    pauses += p.pause;
     if (len > 0) pieces.push_back(std::move(p));
   }
 
   // The same input on a telnet link (the socket) and off it; off it, as
   // after the door asked the terminal's size and turned mouse reports on.
   for (comm::Telnet telnet : {comm::Telnet::Yes, comm::Telnet::No}) {
-    PiecesStream s;
-    s.zeroAtEnd = (mode & 0x80) != 0;
-    s.pieces = pieces;
-    comm::Keyboard kbd(&s, telnet);
+    comm::Keyboard kbd(telnet);
     if (telnet == comm::Telnet::No) {
       kbd.SizeAsked();
       kbd.MouseReports(true);
     }
-    // Every call takes a byte, or a wait of at least a millisecond off a
-    // pause, or ends: far more calls than that is a hang.
-    const size_t bound =
-        bytes + static_cast<size_t>(pauses / std::chrono::milliseconds(1)) + pieces.size() + 16;
     size_t keys = 0;
-    for (size_t calls = 0;; ++calls) {
-      FUZZ_CHECK(calls <= bound);
-      auto next = kbd.Next(wait);
-      if (!next) {
-        FUZZ_CHECK(!next.error().Text().empty());
-        if (base::Is(next.error(), base::ErrEOF())) break;
-        FUZZ_CHECK(base::Is(next.error(), base::ErrDeadline()));
-        continue;
-      }
-      const comm::Key& k = *next;
+    auto check = [&](const comm::Key& k) {
       FUZZ_CHECK(k.Kind <= comm::KeyMouse);
       if (k.Kind == comm::KeyMouse) {
         FUZZ_CHECK(k.Row >= 1 && k.Col >= 1 && k.Button != comm::MouseButton::None);
@@ -116,7 +51,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // Off telnet every byte 255 is a key of its own.
       if (telnet == comm::Telnet::No && k.Raw == 0xff) FUZZ_CHECK(k.Kind == comm::KeyChar);
       ++keys;
+    };
+    // Keys are taken as the key loop takes them: at once, and again when
+    // the decoder names a time before the next piece comes. Every key
+    // takes a byte, so more keys than bytes is a fault, and so is a time
+    // asked for that is already past.
+    sys::Time t = sys::Time{} + std::chrono::hours(1000);
+    auto takeUntil = [&](sys::Time next) {
+      for (;;) {
+        FUZZ_CHECK(keys <= bytes);
+        if (auto k = kbd.Take(t)) {
+          check(*k);
+          continue;
+        }
+        const sys::Time ask = kbd.AskAgainAt();
+        if (ask == sys::Time{} || ask > next) return;
+        FUZZ_CHECK(ask > t);
+        t = ask;
+      }
+    };
+    // Mode's low bit set: the link hands every piece over at once, late,
+    // as a link that cannot wait does.
+    const bool late = (mode & 1) != 0;
+    for (const Piece& p : pieces) {
+      if (!late) takeUntil(t + p.pause);
+      t += p.pause;
+      kbd.Feed(p.bytes, t);
     }
+    takeUntil(sys::Time::max());
+    // All that can be held at the end is part of a telnet command, which
+    // waits for its bytes without a time.
+    FUZZ_CHECK(!kbd.Pending() || (telnet == comm::Telnet::Yes && kbd.AskAgainAt() == sys::Time{}));
     FUZZ_CHECK(keys <= bytes);
   }
   return 0;

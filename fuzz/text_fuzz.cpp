@@ -9,7 +9,7 @@
 #include "base/cp437.h"
 #include "elebbs/codec.h"
 #include "elebbs/dates.h"
-#include "elebbs/format.h"
+#include "base/display.h"
 #include "elebbs/search.h"
 #include "support/fuzzing.h"
 #include "sys/glob.h"
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto parts = fuzzing::Split(in, 2);
   const std::string_view a = parts[0], b = parts[1];
 
-  for (const std::string& line : elebbs::WrapText(a, width)) {
+  for (const std::string& line : base::WrapText(a, width)) {
     FUZZ_CHECK(line.find('\n') == std::string::npos);
     if (width > 0) FUZZ_CHECK(cp437Width(line) <= static_cast<size_t>(width));
   }
@@ -47,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   elebbs::ParseGlob(a).Match(b);
 
   const size_t cell = static_cast<size_t>(std::max(width, 0));
-  FUZZ_CHECK(elebbs::PadCP437(a, width).size() == cell);
-  FUZZ_CHECK(elebbs::PadName(a, width).size() == cell);
-  FUZZ_CHECK(elebbs::truncateCP437(a, width, '>').size() == cell);
-  FUZZ_CHECK(ui::padVis(a, width).size() >= cell);
+  FUZZ_CHECK(base::PadCP437(a, width).size() == cell);
+  FUZZ_CHECK(base::PadName(a, width).size() == cell);
+  FUZZ_CHECK(base::truncateCP437(a, width, '>').size() == cell);
+  FUZZ_CHECK(base::PadTo(a, width).size() >= cell);
 
   // Every CP437 byte has its own character, so bytes survive the round trip.
   FUZZ_CHECK(base::stringToCP437(base::cp437ToString(a)) == a);

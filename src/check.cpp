@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/clean.h"
-#include "base/cp437.h"
+#include "base/display.h"
 #include "comm/link.h"
 #include "elebbs/access.h"
 #include "elebbs/areas.h"
@@ -38,17 +38,8 @@ std::string native(std::string_view p) { return sys::Native(p); }
 // must not reach the sysop's terminal as such.
 std::string shown(std::string_view s) { return base::cleanText(s, false); }
 
-int width(std::string_view utf8) {
-  int n = 0;
-  for (size_t i = 0; i < utf8.size();) {
-    (void)base::DecodeUTF8(utf8, i);
-    ++n;
-  }
-  return n;
-}
-
 std::string pad(std::string s, int w) {
-  for (int n = width(s); n < w; ++n) s += ' ';
+  for (int n = static_cast<int>(base::Width(s)); n < w; ++n) s += ' ';
   return s;
 }
 

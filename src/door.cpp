@@ -77,8 +77,8 @@ int doorError(const door32::Drop& drop, door32::Link link, const std::string& me
   }
   (void)o->stream->Write("\r\n" + message + "\r\nPress a key to return...\r\n");
   // Any event ends the wait: a key, an error, or the caller hanging up.
-  comm::Keyboard kbd = comm::NewKeyboard(o->stream.get(), o->telnet);
-  (void)kbd.Next(sys::Duration::zero());
+  char any = 0;
+  (void)o->stream->Read(&any, 1);
   o->close();
   return 1;
 }
@@ -154,7 +154,7 @@ int run(Startup& st, const elebbs::Settings& settings, bool startNew) {
   log.Start(drop.RealName.empty() ? drop.HandleName : drop.RealName, area->Area.AreaNum,
             area->Area.Name,
             elebbs::LinkText(link == door32::Link::Console, onSocket ? drop.Handle : UINTPTR_MAX));
-  comm::Keyboard kbd = comm::NewKeyboard(opened->stream.get(), opened->telnet);
+  comm::Keyboard kbd(opened->telnet);
   ui::Visit visit({
       .install = &st.install,
       .area = area.get(),

@@ -69,25 +69,6 @@ TEST(CString, Read) {
   EXPECT_EQ(readCString("no terminator \x9B"), "no terminator \u00A2");
 }
 
-TEST(Pad, Widths) {
-  struct Case {
-    const char* text;
-    int width;
-    const char* cp;
-    const char* name;
-  } cases[] = {
-      {"abcdef", 4, "abc.", "abc>"}, {"abcdef", 6, "abcdef", "abcdef"},
-      {"ab", 4, "ab  ", "ab  "},     {"abc", 0, "", ""},
-      {"abc", -3, "", ""},           {"\u00C7\u00FC", 1, ".", ">"},
-      {"\u20AC", 2, "? ", "? "},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(PadCP437(c.text, c.width), c.cp) << c.text << "/" << c.width;
-    EXPECT_EQ(PadName(c.text, c.width), c.name) << c.text << "/" << c.width;
-  }
-  EXPECT_EQ(PadCP437("\u00C7\u00FC", 3), "\x80\x81 ");
-}
-
 TEST(Ints, LittleEndian) {
   std::string r = bytes({0x34, 0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0});
   EXPECT_EQ(u16(r, 0), 0x1234);

@@ -1,17 +1,15 @@
-// The keyboard decoder over a scripted stream: byte transcripts in, key
-// events out, whole and split across reads, with the decoder's waits read
-// back from the stream rather than timed.
+// The keyboard decoder as transcripts: bytes and the times they came in, key
+// events out, whole and split anywhere, with the waits inside a key read back
+// from when the decoder asks to be asked again rather than timed.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <ostream>
 
 #include "comm/keyboard.h"
-#include "support/scriptstream.h"
 
 using namespace std::chrono_literals;
 using comm::Key;
-using testsupport::ScriptStream;
 
 namespace comm {
 void PrintTo(const Key& k, std::ostream* os) {
@@ -26,13 +24,41 @@ Key C(uint8_t ch) { return Key{comm::KeyChar, ch, ch}; }
 Key F(int n) { return Key{comm::KeyFn, static_cast<char32_t>(n), 0}; }
 Key Alt(uint8_t ch) { return Key{comm::KeyChar, ch, ch, true}; }
 
-// The key read, or a kind no decoder makes (with the error as a failure)
-// when the read failed.
-Key key(comm::Keyboard& kb, sys::Duration wait) {
-  auto k = kb.Next(wait);
-  if (k) return *k;
-  ADD_FAILURE() << "read failed: " << k.error().Text();
-  return K(static_cast<comm::KeyKind>(255));
+// The time the transcripts start at; any will do.
+const sys::Time kStart = sys::Time{} + 1000h;
+
+// Bytes come after a pause.
+struct Piece {
+  std::string bytes;
+  sys::Duration pause{};
+};
+
+// Every key the pieces make, taken as the key loop takes them: keys as soon
+// as the decoder gives them, and where it holds bytes for a longer key, again
+// at the time it names if that comes before the next piece. After the last
+// piece no byte comes again. The decoder must then hold nothing.
+std::vector<Key> decodeAll(comm::Keyboard& kb, const std::vector<Piece>& pieces) {
+  std::vector<Key> keys;
+  sys::Time t = kStart;
+  auto takeUntil = [&](sys::Time next) {
+    for (;;) {
+      if (auto k = kb.Take(t)) {
+        keys.push_back(*k);
+        continue;
+      }
+      const sys::Time ask = kb.AskAgainAt();
+      if (ask == sys::Time{} || ask > next) return;
+      t = ask;
+    }
+  };
+  for (const Piece& p : pieces) {
+    takeUntil(t + p.pause);
+    t += p.pause;
+    kb.Feed(p.bytes, t);
+  }
+  takeUntil(sys::Time::max());
+  EXPECT_FALSE(kb.Pending()) << "bytes left over";
+  return keys;
 }
 
 const Key kUp = K(comm::KeyUp), kDown = K(comm::KeyDown), kHome = K(comm::KeyHome),
@@ -145,37 +171,22 @@ const std::vector<Case>& cases() {
   return c;
 }
 
-// Decodes every key of c, then expects the end of the stream.
-void expectKeys(ScriptStream& s, const Case& c) {
-  comm::Keyboard kb(&s, c.telnet);
-  for (size_t i = 0; i < c.want.size(); ++i) {
-    auto k = kb.Next(0s);
-    ASSERT_TRUE(k) << c.name << ": key " << i << " " << k.error().Text();
-    EXPECT_EQ(*k, c.want[i]) << c.name << ": key " << i;
-  }
-  auto k = kb.Next(0s);
-  ASSERT_FALSE(k) << c.name << ": bytes left over";
-  EXPECT_TRUE(base::Is(k.error(), base::ErrEOF())) << c.name;
+void expectKeys(const Case& c, const std::vector<Piece>& pieces) {
+  comm::Keyboard kb(c.telnet);
+  EXPECT_EQ(decodeAll(kb, pieces), c.want) << c.name;
 }
 
 TEST(Keyboard, DecodesOneChunk) {
-  for (const auto& c : cases()) {
-    ScriptStream s;
-    s.Then(c.in);
-    expectKeys(s, c);
-    // The whole chunk (under 64 bytes) came in the first read.
-    EXPECT_EQ(s.Reads().front().got, c.in.size()) << c.name;
-  }
+  for (const auto& c : cases()) expectKeys(c, {{c.in}});
 }
 
 TEST(Keyboard, DecodesBytesArrivingOneAtATime) {
   // Each byte comes 5 ms after the one before: inside every wait the
   // decoder allows, so the keys are the same as in one chunk.
   for (const auto& c : cases()) {
-    ScriptStream s;
-    for (char b : c.in) s.Then(std::string(1, b), 5ms);
-    expectKeys(s, c);
-    for (const auto& r : s.Reads()) EXPECT_FALSE(r.timedOut) << c.name;
+    std::vector<Piece> pieces;
+    for (char b : c.in) pieces.push_back({std::string(1, b), 5ms});
+    expectKeys(c, pieces);
   }
 }
 
@@ -183,27 +194,15 @@ TEST(Keyboard, DecodesInputSplitAnywhereInTwoReads) {
   // A sequence cut between two reads (a packet boundary) at every place.
   for (const auto& c : cases()) {
     for (size_t cut = 1; cut < c.in.size(); ++cut) {
-      ScriptStream s;
-      s.Then(c.in.substr(0, cut)).Then(c.in.substr(cut), 5ms);
       SCOPED_TRACE("cut after byte " + std::to_string(cut));
-      expectKeys(s, c);
-      EXPECT_EQ(s.Reads().front().got, cut) << c.name;
+      expectKeys(c, {{c.in.substr(0, cut)}, {c.in.substr(cut), 5ms}});
     }
   }
 }
 
-TEST(Keyboard, ReadsAtMost64BytesAtOnce) {
-  ScriptStream s;
-  s.Then(std::string(100, 'z'));
-  comm::Keyboard kb(&s);
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(key(kb, 0s), C('z'));
-  ASSERT_EQ(s.Reads().size(), 2u);
-  EXPECT_EQ(s.Reads()[0].got, 64u);
-  EXPECT_EQ(s.Reads()[1].got, 36u);
-}
-
-// The waits inside a key: each wait is read back as the limit the stream
-// was given, and a byte that comes later than that is decoded on its own.
+// The waits inside a key: the decoder holds the bytes and names the time
+// until which the next byte would still belong to them; a byte that comes
+// later is decoded on its own.
 TEST(Keyboard, WaitsInsideAKey) {
   struct WaitCase {
     const char* name;
@@ -216,79 +215,48 @@ TEST(Keyboard, WaitsInsideAKey) {
       {"introducer then silence", "\x1b[", "A", kUnknown, C('A'), comm::kSeqWait},
       {"parameter then silence", "\x1b[5", "~", kUnknown, C('~'), comm::kSeqWait},
       {"cr then late lf", "\r", "\n", kEnter, K(comm::KeyEnter, 10), comm::kCRLFWait},
+      {"x10 report cut short", "\x1b[M ", "!!", F(1), K(comm::KeySpace, 32), comm::kSeqWait},
   };
   for (const auto& c : waitCases) {
-    ScriptStream s;
-    s.Then(c.first).Then(c.later, 1s);
-    comm::Keyboard kb(&s);
-    EXPECT_EQ(key(kb, 0s), c.key1) << c.name;
-    ASSERT_GE(s.Reads().size(), 2u) << c.name;
-    const auto& wait = s.Reads().back();
-    EXPECT_TRUE(wait.timedOut) << c.name;
-    EXPECT_LE(wait.limit, c.limit) << c.name;
-    EXPECT_GT(wait.limit, c.limit - 10ms) << c.name;
-    EXPECT_EQ(s.ReadDeadline(), sys::Time{}) << c.name << ": deadline left set";
-    EXPECT_EQ(key(kb, 0s), c.key2) << c.name;
+    comm::Keyboard kb;
+    kb.MouseReports(true);
+    kb.Feed(c.first, kStart);
+    EXPECT_FALSE(kb.Take(kStart)) << c.name;
+    EXPECT_EQ(kb.AskAgainAt(), kStart + c.limit) << c.name;
+    EXPECT_FALSE(kb.Take(kStart + c.limit - 1ms)) << c.name;
+    EXPECT_EQ(kb.Take(kStart + c.limit), c.key1) << c.name;
+    EXPECT_EQ(kb.AskAgainAt(), sys::Time{}) << c.name;
+    // A link that could not wait hands the late byte over with the ones
+    // before: the time it came still parts them.
+    comm::Keyboard late;
+    late.MouseReports(true);
+    late.Feed(c.first, kStart);
+    late.Feed(c.later, kStart + 1s);
+    EXPECT_EQ(late.Take(kStart + 1s), c.key1) << c.name;
+    EXPECT_EQ(late.Take(kStart + 1s), c.key2) << c.name;
+    kb.Feed(c.later, kStart + 1s);
+    EXPECT_EQ(kb.Take(kStart + 1s), c.key2) << c.name;
   }
 }
 
-TEST(Keyboard, PutBackByteNeedsNoRead) {
-  ScriptStream s;
-  s.Then("\x1b\x7f").Then("r", 1s);
-  comm::Keyboard kb(&s);
-  EXPECT_EQ(key(kb, 0s), kEsc);
-  size_t reads = s.Reads().size();
-  EXPECT_EQ(key(kb, 30min), K(comm::KeyBackspace, 127));
-  EXPECT_EQ(s.Reads().size(), reads);
+TEST(Keyboard, KeysAfterAnEscNeedNoWait) {
+  comm::Keyboard kb;
+  kb.Feed("\x1b\x7f", kStart);
+  EXPECT_EQ(kb.Take(kStart), kEsc);
+  EXPECT_EQ(kb.Take(kStart), K(comm::KeyBackspace, 127));
+  EXPECT_FALSE(kb.Pending());
 }
 
-TEST(Keyboard, CallersWaitAndItsEnd) {
-  ScriptStream s;
-  s.Then("a", 10min).Then("b", 31min);
-  comm::Keyboard kb(&s);
-  // The idle limit reaches the stream; the byte within it is a key.
-  EXPECT_EQ(key(kb, 30min), C('a'));
-  EXPECT_GT(s.Reads().back().limit, 29min);
-  // One that comes later is a deadline error, and the key is still there
-  // for the next call.
-  auto late = kb.Next(30min);
-  ASSERT_FALSE(late);
-  EXPECT_TRUE(base::Is(late.error(), base::ErrDeadline())) << late.error().Text();
-  EXPECT_EQ(key(kb, 0s), C('b'));
-  EXPECT_EQ(s.Reads().back().limit, sys::Duration::zero());
-  auto end = kb.Next(0s);
-  ASSERT_FALSE(end);
-  EXPECT_TRUE(base::Is(end.error(), base::ErrEOF()));
-}
-
-TEST(Keyboard, ErrorsInsideTelnetCommands) {
-  base::Error gone = base::NewError("connection reset");
-  for (std::string in : {"\xff", "\xff\xfa\x1f\x00"}) {
-    ScriptStream s;
-    s.Then(in).EndWith(gone);
-    comm::Keyboard kb(&s);
-    auto k = kb.Next(0s);
-    ASSERT_FALSE(k);
-    EXPECT_TRUE(base::Is(k.error(), gone));
+// A telnet command comes whole from the terminal: part of one waits for
+// the rest however long it takes, and makes no key.
+TEST(Keyboard, TelnetCommandsWaitForTheirBytes) {
+  for (std::string in : {"\xff", "\xff\xfa\x1f\x00", "\xff\xfb"}) {
+    comm::Keyboard kb;
+    kb.Feed(in, kStart);
+    EXPECT_FALSE(kb.Take(kStart + 1h)) << in.size();
+    EXPECT_EQ(kb.AskAgainAt(), sys::Time{});
+    EXPECT_TRUE(kb.Pending());
   }
-  // An error after WILL only ends the command.
-  ScriptStream s;
-  s.Then("\xff\xfb").EndWith(gone);
-  comm::Keyboard kb(&s);
-  EXPECT_EQ(key(kb, 0s), K(comm::KeyNone, 0));
-}
-
-TEST(Keyboard, SourceIgnoringDeadlinesWaitsForTheNextByte) {
-  // (Such a source cannot tell a lone ESC and a later letter from Alt with
-  // the letter; every real link honours deadlines.)
-  ScriptStream s(/*honourDeadlines=*/false);
-  s.Then("\x1b").Then("\t", 2s).Then("\r").Then("y", 2s);
-  comm::Keyboard kb(&s);
-  EXPECT_EQ(key(kb, 0s), kEsc);
-  EXPECT_EQ(key(kb, 0s), K(comm::KeyTab, 9));
-  EXPECT_EQ(key(kb, 0s), kEnter);
-  EXPECT_EQ(key(kb, 0s), C('y'));
-  for (const auto& r : s.Reads()) EXPECT_FALSE(r.timedOut);
 }
 
 // The terminal's answers: its size, once the door has asked, and mouse
@@ -341,39 +309,27 @@ TEST(Keyboard, TerminalAnswers) {
        {F(1), K(comm::KeySpace, 32), C('!'), C('!')}},
       {"ESC [ M and a control key is F1 and that key", false, true, "\x1b[M\r", {F(1), kEnter}},
   };
-  auto expect = [](ScriptStream& s, const AnswerCase& c) {
-    comm::Keyboard kb(&s);
+  auto expect = [](const AnswerCase& c, const std::vector<Piece>& pieces) {
+    comm::Keyboard kb;
     if (c.asked) kb.SizeAsked();
     kb.MouseReports(c.mouseOn);
-    for (size_t i = 0; i < c.want.size(); ++i) {
-      auto k = kb.Next(0s);
-      ASSERT_TRUE(k) << c.name << ": key " << i << " " << k.error().Text();
-      EXPECT_EQ(*k, c.want[i]) << c.name << ": key " << i;
-    }
-    EXPECT_FALSE(kb.Next(0s)) << c.name << ": bytes left over";
+    EXPECT_EQ(decodeAll(kb, pieces), c.want) << c.name;
   };
   for (const auto& c : cases) {
-    ScriptStream whole;
-    whole.Then(c.in);
-    expect(whole, c);
-    ScriptStream bytes;
-    for (char b : c.in) bytes.Then(std::string(1, b), 5ms);
-    expect(bytes, c);
+    expect(c, {{c.in}});
+    std::vector<Piece> bytes;
+    for (char b : c.in) bytes.push_back({std::string(1, b), 5ms});
+    expect(c, bytes);
     for (size_t cut = 1; cut < c.in.size(); ++cut) {
       SCOPED_TRACE("cut after byte " + std::to_string(cut));
-      ScriptStream s;
-      s.Then(c.in.substr(0, cut)).Then(c.in.substr(cut), 5ms);
-      expect(s, c);
+      expect(c, {{c.in.substr(0, cut)}, {c.in.substr(cut), 5ms}});
     }
   }
   // SCO's F1 with mouse reports on: no report follows, and the key typed
   // later is a key of its own.
-  ScriptStream s;
-  s.Then("\x1b[M").Then("x", 1s);
-  comm::Keyboard kb(&s);
+  comm::Keyboard kb;
   kb.MouseReports(true);
-  EXPECT_EQ(key(kb, 0s), F(1));
-  EXPECT_EQ(key(kb, 0s), C('x'));
+  EXPECT_EQ(decodeAll(kb, {{"\x1b[M"}, {"x", 1s}}), (std::vector<Key>{F(1), C('x')}));
 }
 
 TEST(Keyboard, DecodeCSIAndCommandLetters) {

@@ -193,7 +193,7 @@ TEST(DoorLog, BrowserEndReasons) {
     ctx.Entries = testsupport::MakeList({{.ShortName = "A.ZIP"}, {.ShortName = "A.ZIP"}});
     testsupport::ScriptStream out;
     c.script(out);
-    comm::Keyboard kbd{&out};
+    comm::Keyboard kbd;
     DoorLog log(tmp.Join("brovex.log"), "", 1);
     ui::Visit visit({.area = &ctx, .log = &log});
     ui::App app({.out = &out, .kbd = &kbd, .log = &log});

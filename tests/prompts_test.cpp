@@ -28,7 +28,7 @@ struct Prompted {
   testsupport::VtScreen screen;
 
   explicit Prompted(comm::Telnet telnet = comm::Telnet::Yes)
-      : kbd(&out, telnet), app({.out = &out, .kbd = &kbd, .clock = &out.ScriptClock()}) {}
+      : kbd(telnet), app({.out = &out, .kbd = &kbd, .clock = &out.ScriptClock()}) {}
   std::optional<Outcome> ask() {
     return testsupport::RunScreen(app, NewQuestion(std::string(kQuestion)));
   }
@@ -183,7 +183,7 @@ struct Looped {
   testsupport::TempDir node;  // where a tag is saved
   elebbs::LoadedArea ctx;
   testsupport::ScriptStream out;
-  comm::Keyboard kbd{&out};
+  comm::Keyboard kbd;
   Visit visit;
   App app;
 

@@ -19,7 +19,7 @@ namespace {
 struct Drawn {
   elebbs::LoadedArea ctx;
   testsupport::ScriptStream out;
-  comm::Keyboard kbd{&out};
+  comm::Keyboard kbd;
   Visit visit;
   App app;
   Painter painter;
@@ -298,7 +298,7 @@ TEST(Loop, AFailedWriteMakesTheNextFrameWhole) {
   for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"})
     testsupport::Add(ctx.Entries, {.ShortName = name});
   CutStream out;
-  comm::Keyboard kbd{&out};
+  comm::Keyboard kbd;
   Visit visit({.area = &ctx});
   App app({.out = &out, .kbd = &kbd});
   out.Then("\x1b[B", std::chrono::milliseconds(100)).Then("q", std::chrono::milliseconds(100));

@@ -28,7 +28,7 @@ using testsupport::VtScreen;
 struct Door {
   elebbs::LoadedArea ctx;
   testsupport::ScriptStream out;
-  comm::Keyboard kbd{&out};
+  comm::Keyboard kbd;
   const int height, width;
   Visit visit;
   App app;

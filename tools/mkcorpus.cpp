@@ -178,8 +178,8 @@ void taglist() {
                                   .password = "a password too long for it"}));
 }
 
-// Keyboard input: the wait mode, then pieces of pause (5 ms units), length
-// and bytes.
+// Keyboard input: the mode (bit 0: pieces handed over late), then pieces of
+// pause (5 ms units), length and bytes.
 std::string pieces(uint8_t mode, const std::vector<std::pair<uint8_t, std::string>>& ps) {
   std::string out(1, static_cast<char>(mode));
   for (const auto& [pause, bytes] : ps) {

@@ -46,142 +46,152 @@ Key mouse(int code, int col, int row, bool release) {
 
 }  // namespace
 
-base::Result<uint8_t> Keyboard::readByte(sys::Duration wait) {
-  if (!buf_.empty()) {
-    auto b = static_cast<uint8_t>(buf_.front());
-    buf_.erase(0, 1);
-    return b;
+void Keyboard::Feed(std::string_view bytes, sys::Time at) {
+  if (bytes.empty()) return;
+  // Bytes held for a longer key whose next byte did not come in time are
+  // keys of their own, before these: a link that hands bytes over late
+  // (one that cannot wait for a time) must not join them to what follows.
+  for (;;) {
+    Decoded d = decode(false);
+    if (d.key || d.wait <= sys::Duration::zero() || at - lastAt_ < d.wait) break;
+    d = decode(true);
+    ready_.push_back(*d.key);
+    taken(d);
   }
-  if (wait > sys::Duration::zero()) (void)r_->SetReadDeadline(sys::Now() + wait);
-  char chunk[kReadChunk];
-  auto n = r_->Read(chunk, sizeof chunk);
-  // A limit left in place would cut short the next caller's wait.
-  (void)r_->SetReadDeadline(sys::Time{});
-  if (!n) return base::Fail(n.error());
-  if (*n == 0) return base::Fail(base::ErrEOF());
-  buf_.assign(chunk + 1, *n - 1);
-  return static_cast<uint8_t>(chunk[0]);
+  buf_.append(bytes);
+  lastAt_ = at;
+  askAt_ = {};
 }
 
-void Keyboard::peekEat(uint8_t want, sys::Duration wait) {
-  auto b = readByte(wait);
-  if (b && *b != want) buf_.insert(buf_.begin(), static_cast<char>(*b));
+std::optional<Key> Keyboard::Take(sys::Time now) {
+  if (!ready_.empty()) {
+    const Key k = ready_.front();
+    ready_.pop_front();
+    return k;
+  }
+  Decoded d = decode(false);
+  if (!d.key && d.wait > sys::Duration::zero() && now - lastAt_ >= d.wait) d = decode(true);
+  if (!d.key) {
+    askAt_ = d.wait > sys::Duration::zero() ? lastAt_ + d.wait : sys::Time{};
+    return std::nullopt;
+  }
+  taken(d);
+  return d.key;
 }
 
-base::Result<Key> Keyboard::Next(sys::Duration wait) {
-  auto rb = readByte(wait);
-  if (!rb) return base::Fail(rb.error());
-  uint8_t b = *rb;
+void Keyboard::taken(const Decoded& d) {
+  buf_.erase(0, d.used);
+  askAt_ = {};
+  if (d.key->Kind == KeySize) sizeAsked_ = false;
+}
+
+Keyboard::Decoded Keyboard::decode(bool late) const {
+  if (buf_.empty()) return {};
+  const auto b = static_cast<uint8_t>(buf_[0]);
   // Elsewhere 255 is a byte like any other (a KeyChar below).
-  if (b == kIAC && telnet_) return eatIAC(wait);
+  if (b == kIAC && telnet_) return telnetCommand();
   switch (b) {
     case 3:
-      return key(KeyEsc, 3);
+      return {key(KeyEsc, 3), 1};
     case 8:
     case 127:
-      return key(KeyBackspace, b);
+      return {key(KeyBackspace, b), 1};
     case 9:
-      return key(KeyTab, 9);
+      return {key(KeyTab, 9), 1};
     case 12:
-      return key(KeyRedraw, 12);
+      return {key(KeyRedraw, 12), 1};
     case 13:
-      peekEat(10, kCRLFWait);
-      return key(KeyEnter, 13);
+      if (buf_.size() < 2) return late ? Decoded{key(KeyEnter, 13), 1} : Decoded{{}, 0, kCRLFWait};
+      return {key(KeyEnter, 13), buf_[1] == '\n' ? 2u : 1u};
     case 10:
-      return key(KeyEnter, 10);
+      return {key(KeyEnter, 10), 1};
     case 27:
-      return escape();
+      return escape(late);
     case 32:
-      return key(KeySpace, 32);
+      return {key(KeySpace, 32), 1};
     default:
       break;
   }
-  if ((b >= 33 && b <= 126) || b >= 128) return Key{KeyChar, b, b};
-  return key(KeyNone, b);
+  if ((b >= 33 && b <= 126) || b >= 128) return {Key{KeyChar, b, b}, 1};
+  return {key(KeyNone, b), 1};
 }
 
-Key Keyboard::escape() {
-  auto b = readByte(kEscWait);
-  if (!b) return key(KeyEsc, 27);
-  if (*b != '[' && *b != 'O') {
+Keyboard::Decoded Keyboard::escape(bool late) const {
+  if (buf_.size() < 2) return late ? Decoded{key(KeyEsc, 27), 1} : Decoded{{}, 0, kEscWait};
+  const auto b = static_cast<uint8_t>(buf_[1]);
+  if (b != '[' && b != 'O') {
     // Alt with a key: terminals send ESC and the key's byte together. The
     // key is acted on as if pressed alone (Alt+Q quits as Q does).
-    if (*b == ' ') return Key{KeySpace, 0, ' ', true};
-    if (*b > ' ' && *b < 127) return Key{KeyChar, *b, *b, true};
+    if (b == ' ') return {Key{KeySpace, 0, ' ', true}, 2};
+    if (b > ' ' && b < 127) return {Key{KeyChar, b, b, true}, 2};
     // ESC then a control key: both are keys, the second decoded next.
-    buf_.insert(buf_.begin(), static_cast<char>(*b));
-    return key(KeyEsc, 27);
+    return {key(KeyEsc, 27), 1};
   }
-  std::string seq(1, static_cast<char>(*b));
+  std::string seq(1, static_cast<char>(b));
+  size_t at = 2;
   size_t most = kMaxSeqBytes;
   for (size_t i = 0; i < most; ++i) {
-    auto c = readByte(kSeqWait);
-    if (!c) break;
-    if (*c < ' ' || *c > '~') {
-      // No sequence holds a control byte or one above 126: the sequence
-      // was cut short, and the byte (a key, or the next ESC) is kept.
-      buf_.insert(buf_.begin(), static_cast<char>(*c));
+    if (at == buf_.size()) {
+      if (!late) return {{}, 0, kSeqWait};
       break;
     }
-    seq += static_cast<char>(*c);
+    const auto c = static_cast<uint8_t>(buf_[at]);
+    // No sequence holds a control byte or one above 126: the sequence was
+    // cut short, and the byte (a key, or the next ESC) is decoded next.
+    if (c < ' ' || c > '~') break;
+    seq += static_cast<char>(c);
+    ++at;
     // The Linux console's F1-F5 have a second '[': ESC [ [ A.
     if (seq == "[[") continue;
     if (seq == "[<") most = kMaxReportBytes;
     // A final byte ('@' to '~') ends the sequence; digits and ';' go on.
-    if (*c >= '@' && *c <= '~') break;
+    if (c >= '@' && c <= '~') break;
   }
-  if (auto report = decodeReport(seq, sizeAsked_)) {
-    if (report->Kind == KeySize) sizeAsked_ = false;
-    return *report;
-  }
-  if (seq == "[M" && mouse_) return x10Mouse();
-  return decodeCSI(seq);
+  if (auto report = decodeReport(seq, sizeAsked_)) return {*report, at};
+  if (seq == "[M" && mouse_) return x10Mouse(at, late);
+  return {decodeCSI(seq), at};
 }
 
 // ESC [ M and three bytes: the button code, the column and the row, each
 // plus 32. A terminal sends the report in one piece; SCO's F1 is ESC [ M
 // alone, so without the three bytes at once it is F1, and what did come
-// is kept.
-Key Keyboard::x10Mouse() {
+// is decoded next.
+Keyboard::Decoded Keyboard::x10Mouse(size_t at, bool late) const {
   std::array<uint8_t, 3> v{};
   for (size_t i = 0; i < v.size(); ++i) {
-    auto c = readByte(kSeqWait);
-    if (!c || *c < 32) {
-      std::string back(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(i));
-      if (c) back += static_cast<char>(*c);
-      buf_.insert(0, back);
-      return fn(1);
+    if (at + i == buf_.size()) {
+      if (!late) return {{}, 0, kSeqWait};
+      return {fn(1), at};
     }
-    v[i] = *c;
+    v[i] = static_cast<uint8_t>(buf_[at + i]);
+    if (v[i] < 32) return {fn(1), at};
   }
-  return mouse(v[0] - 32, v[1] - 32, v[2] - 32, false);
+  return {mouse(v[0] - 32, v[1] - 32, v[2] - 32, false), at + v.size()};
 }
 
-base::Result<Key> Keyboard::eatIAC(sys::Duration wait) {
-  auto cmd = readByte(wait);
-  if (!cmd) return base::Fail(cmd.error());
-  if (*cmd == kIAC) return Key{KeyChar, kIAC, kIAC};
-  if (*cmd == kSB) {
-    for (;;) {
-      auto b = readByte(wait);
-      if (!b) return base::Fail(b.error());
-      if (*b == kSE) break;
-      if (*b == kIAC) {
-        auto next = readByte(wait);
-        if (next && *next == kSE) break;
+// A telnet command waits for its bytes however long they take: a terminal
+// sends it whole, and nothing in it is the caller's key.
+Keyboard::Decoded Keyboard::telnetCommand() const {
+  if (buf_.size() < 2) return {};
+  const auto cmd = static_cast<uint8_t>(buf_[1]);
+  if (cmd == kIAC) return {Key{KeyChar, kIAC, kIAC}, 2};
+  if (cmd == kSB) {
+    for (size_t at = 2; at < buf_.size();) {
+      const auto b = static_cast<uint8_t>(buf_[at++]);
+      if (b == kSE) return {key(KeyNone), at};
+      if (b == kIAC) {
+        if (at == buf_.size()) return {};
+        if (static_cast<uint8_t>(buf_[at++]) == kSE) return {key(KeyNone), at};
       }
     }
-    return key(KeyNone);
+    return {};
   }
-  if (*cmd >= kWILL && *cmd <= kDONT) {
-    (void)readByte(wait);  // the option; the door negotiates nothing
-    return key(KeyNone);
+  if (cmd >= kWILL && cmd <= kDONT) {
+    // The option; the door negotiates nothing.
+    if (buf_.size() < 3) return {};
+    return {key(KeyNone), 3};
   }
-  return key(KeyNone, *cmd);
-}
-
-bool containsNum(std::string_view sequence, char digit) {
-  return sequence.find(digit) != std::string_view::npos;
+  return {key(KeyNone, cmd), 2};
 }
 
 Key decodeCSI(std::string_view sequence) {

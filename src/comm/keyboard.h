@@ -2,21 +2,22 @@
 // characters, control codes, the escape sequences BBS, VT220/xterm, SCO and
 // Linux-console terminals send for the cursor, paging, editing and function
 // keys, Alt with a key, the terminal's answers (its size, mouse reports),
-// and on a telnet link telnet commands) into one key event at a time. It
-// reads the stream in chunks of up to 64 bytes and keeps what it has not
-// decoded yet; short waits tell a lone ESC from the start of a sequence or
-// an Alt key and swallow the LF that many terminals send after CR.
+// and on a telnet link telnet commands) into one key event at a time. It is
+// fed bytes and the time they came and hands back keys; it never reads or
+// waits, so the key loop alone does. Bytes that may be the start of a longer
+// key (an ESC, part of a sequence, a CR that many terminals follow with LF)
+// are kept, and the decoder says until when more bytes would still belong
+// to that key: by then a lone ESC is the Esc key.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "base/error.h"
-#include "comm/stream.h"
 #include "sys/clock.h"
 
 namespace comm {
@@ -76,31 +77,31 @@ struct Key {
 // that has taken them out already, so there a byte 255 is a typed byte.
 enum class Telnet : uint8_t { No, Yes };
 
-// How long the decoder waits inside one key.
+// How long the bytes of one key may lie apart.
 // A printable byte within kEscWait of an ESC makes an Alt key with it (a
 // terminal sends the two together; a caller does not type Esc and a letter
 // that fast); nothing within it makes the ESC the Esc key.
-inline constexpr std::chrono::milliseconds kEscWait{150};   // the byte after ESC
-inline constexpr std::chrono::milliseconds kSeqWait{80};    // each further sequence byte
-inline constexpr std::chrono::milliseconds kCRLFWait{20};   // an LF after CR
-inline constexpr size_t kReadChunk = 64;
-inline constexpr size_t kMaxSeqBytes = 8;  // after the introducer
+inline constexpr std::chrono::milliseconds kEscWait{150};  // the byte after ESC
+inline constexpr std::chrono::milliseconds kSeqWait{80};   // each further sequence byte
+inline constexpr std::chrono::milliseconds kCRLFWait{20};  // an LF after CR
+inline constexpr size_t kMaxSeqBytes = 8;                  // after the introducer
 // An SGR mouse report, ESC [ < 65;160;66 M, runs longer than any key.
 inline constexpr size_t kMaxReportBytes = 16;
 
 class Keyboard {
  public:
-  explicit Keyboard(Stream* source, Telnet telnet = Telnet::Yes)
-      : r_(source), telnet_(telnet == Telnet::Yes) {}
+  explicit Keyboard(Telnet telnet = Telnet::Yes) : telnet_(telnet == Telnet::Yes) {}
 
-  // One key event. wait bounds the wait for its first byte; zero or less
-  // waits without limit. A failed read is the stream's own error
-  // (Is(ErrDeadline()) when wait ran out, Is(ErrEOF()) when the caller is
-  // gone).
-  base::Result<Key> Next(sys::Duration wait);
-  // Whether a key can be had without waiting for the caller: bytes read and
-  // not decoded yet, or bytes the stream says have arrived.
-  bool HasInput() { return !buf_.empty() || r_->Unread() > 0; }
+  // Bytes from the caller's terminal, come at at.
+  void Feed(std::string_view bytes, sys::Time at);
+  // The next key the bytes fed so far make at now, if they make one yet.
+  // A key whose next byte may still come is held until AskAgainAt.
+  std::optional<Key> Take(sys::Time now);
+  // When Take gives a key from the bytes held even if no byte comes (a
+  // lone ESC, a sequence cut short); zero while it needs a byte first.
+  sys::Time AskAgainAt() const { return askAt_; }
+  // Bytes fed and not yet taken as keys.
+  bool Pending() const { return !ready_.empty() || !buf_.empty(); }
 
   // The door has asked the terminal for its size: until the answer is
   // decoded, ESC [ 1 ; c R is that answer rather than F3 with a modifier
@@ -112,22 +113,28 @@ class Keyboard {
   void MouseReports(bool on) { mouse_ = on; }
 
  private:
-  base::Result<uint8_t> readByte(sys::Duration wait);
-  void peekEat(uint8_t want, sys::Duration wait);
-  Key escape();
-  Key x10Mouse();
-  base::Result<Key> eatIAC(sys::Duration wait);
+  // What the bytes at the front make: a key and the bytes it takes, or
+  // none yet and how long the byte it lacks may take (zero: no limit).
+  struct Decoded {
+    std::optional<Key> key;
+    size_t used = 0;
+    sys::Duration wait{};
+  };
+  // late: the lacking byte's time is up, so what came is the key.
+  Decoded decode(bool late) const;
+  Decoded escape(bool late) const;
+  Decoded x10Mouse(size_t at, bool late) const;
+  Decoded telnetCommand() const;
+  void taken(const Decoded& d);
 
-  Stream* r_;
   bool telnet_;
   bool sizeAsked_ = false;
   bool mouse_ = false;
-  std::string buf_;  // read and not yet decoded, oldest first
+  std::string buf_;        // fed and not yet decoded, oldest first
+  std::deque<Key> ready_;  // decoded and not yet taken
+  sys::Time lastAt_{};     // when the last bytes came
+  sys::Time askAt_{};
 };
-
-inline Keyboard NewKeyboard(Stream* source, Telnet telnet = Telnet::Yes) {
-  return Keyboard(source, telnet);
-}
 
 // The key for a collected escape sequence (introducer and what followed):
 // "[A", "OP", "[15~", "[[A".
@@ -137,7 +144,6 @@ Key decodeCSI(std::string_view sequence);
 // an SGR mouse report "[<0;12;5M" (KeyMouse, or KeyNone for a release or
 // a move). None for a key's sequence.
 std::optional<Key> decodeReport(std::string_view sequence, bool sizeAsked);
-bool containsNum(std::string_view sequence, char digit);
 // A KeyChar whose character is letter, ignoring ASCII case.
 bool KeyCharEquals(const Key& key, char32_t letter);
 

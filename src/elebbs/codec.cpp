@@ -71,26 +71,4 @@ StoredText scanStored(std::string_view buffer) {
   return st;
 }
 
-std::string truncateCP437(std::string_view bytes, int width, char mark) {
-  if (width < 1) return {};
-  auto w = static_cast<size_t>(width);
-  if (bytes.size() > w) {
-    std::string out(bytes.substr(0, w));
-    out.back() = mark;
-    return out;
-  }
-  std::string out(bytes);
-  out.resize(w, ' ');
-  return out;
-}
-
-std::string PadCP437(std::string_view text, int width) {
-  return truncateCP437(base::stringToCP437(text), width, '.');
-}
-
-std::string PadName(std::string_view text, int width) {
-  return truncateCP437(base::stringToCP437(text), width, '>');
-}
-
-
 }  // namespace elebbs

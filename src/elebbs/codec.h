@@ -44,14 +44,6 @@ struct StoredText {
 };
 StoredText scanStored(std::string_view buffer);
 
-// Exactly width bytes: cut with the last byte replaced by mark, or padded
-// with spaces. Empty for a width below 1.
-std::string truncateCP437(std::string_view bytes, int width, char mark);
-// UTF-8 text as CP437 of exactly width columns; a cut ends in ".".
-std::string PadCP437(std::string_view text, int width);
-// As PadCP437 for file names: a cut ends in ">".
-std::string PadName(std::string_view text, int width);
-
 inline uint16_t u16(std::string_view rec, size_t off) {
   return static_cast<uint16_t>(static_cast<unsigned char>(rec[off]) |
                                static_cast<unsigned char>(rec[off + 1]) << 8);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/display.h"
 #include "base/text.h"
 #include "elebbs/dates.h"
 #include "preview/names.h"
@@ -186,7 +187,7 @@ std::string memberLine(std::string_view size, std::string_view date, std::string
 }
 
 std::string plural(uint64_t n, std::string_view one, std::string_view many) {
-  return Comma(n) + " " + std::string(n == 1 ? one : many);
+  return base::Thousands(n) + " " + std::string(n == 1 ? one : many);
 }
 
 std::string errorText(struct archive* a) {
@@ -285,7 +286,7 @@ ArchiveListing ListArchive(Source& src, const Limits& limits) {
       std::string shownName = name;
       if (dir && !shownName.ends_with('/')) shownName += '/';
       if (archive_entry_is_encrypted(e)) shownName += "  (encrypted)";
-      members += memberLine(dir ? "" : sized ? Comma(size) : "?", dateOf(e), shownName);
+      members += memberLine(dir ? "" : sized ? base::Thousands(size) : "?", dateOf(e), shownName);
     }
     if (!haveDiz && !dir && isDiz(name)) {
       haveDiz = true;
@@ -333,8 +334,8 @@ ArchiveListing ListArchive(Source& src, const Limits& limits) {
   if (haveDiz && !dizDrawn) t += "FILE_ID.DIZ:\n" + diz + dizNote + "\n";
   t += memberLine("Size", "Date", "Name");
   t += members;
-  if (count > listed) t += "... and " + Comma(count - listed) + " more\n";
-  std::string sum = Comma(total) + (unknownSizes > 0 ? "+" : "");
+  if (count > listed) t += "... and " + base::Thousands(count - listed) + " more\n";
+  std::string sum = base::Thousands(total) + (unknownSizes > 0 ? "+" : "");
   t += memberLine(sum, "", "total of " + plural(files, "file", "files"));
   if (encrypted > 0) t += plural(encrypted, "member is", "members are") + " encrypted\n";
   if (!stopped.empty()) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/display.h"
 #include "preview/preview.h"
 
 namespace preview {
@@ -20,11 +21,11 @@ uint32_t be32(std::string_view s, size_t at) { return be16(s, at) << 16 | be16(s
 std::string colours(uint64_t n) {
   if (n == uint64_t{1} << 24) return "16.7 million colours";
   if (n > uint64_t{1} << 24) return "more than 16.7 million colours";
-  return Comma(n) + (n == 1 ? " colour" : " colours");
+  return base::Thousands(n) + (n == 1 ? " colour" : " colours");
 }
 
 std::string picture(std::string_view kind, uint64_t w, uint64_t h, std::string_view colourText) {
-  std::string s = std::string(kind) + " picture, " + Comma(w) + " x " + Comma(h) + " pixels";
+  std::string s = std::string(kind) + " picture, " + base::Thousands(w) + " x " + base::Thousands(h) + " pixels";
   if (!colourText.empty()) s += ", " + std::string(colourText);
   return s + "\n";
 }
@@ -56,10 +57,10 @@ std::string png(std::string_view s) {
   std::string c;
   switch (type) {
     case 0:  // grey
-      c = Comma(uint64_t{1} << depth) + " greys";
+      c = base::Thousands(uint64_t{1} << depth) + " greys";
       break;
     case 4:  // grey and alpha
-      c = Comma(uint64_t{1} << depth) + " greys with transparency";
+      c = base::Thousands(uint64_t{1} << depth) + " greys with transparency";
       break;
     case 2:  // red, green, blue
       c = colours(uint64_t{1} << std::min<uint32_t>(3 * depth, 25));
@@ -101,7 +102,7 @@ std::string jpeg(std::string_view s) {
                comps = u8(s, i + 9);
       std::string c;
       if (comps == 1) {
-        c = Comma(uint64_t{1} << std::min<uint32_t>(precision, 16)) + " greys";
+        c = base::Thousands(uint64_t{1} << std::min<uint32_t>(precision, 16)) + " greys";
       } else if (comps == 3) {
         c = colours(uint64_t{1} << std::min<uint32_t>(3 * precision, 25));
       } else {
@@ -111,7 +112,7 @@ std::string jpeg(std::string_view s) {
     }
     i += 2 + len;
   }
-  return damaged("JPEG", "no frame header in its first " + Comma(s.size()) + " bytes");
+  return damaged("JPEG", "no frame header in its first " + base::Thousands(s.size()) + " bytes");
 }
 
 // BMP: "BM", the file header (14 bytes), then the bitmap header whose size

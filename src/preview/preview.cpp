@@ -5,6 +5,7 @@
 
 #include "base/clean.h"
 #include "base/cp437.h"
+#include "base/display.h"
 #include "base/text.h"
 #include "preview/archive.h"
 #include "sys/fs.h"
@@ -72,7 +73,7 @@ std::string reason(const base::Error& e) {
   return root.Text();
 }
 
-std::string sizeLine(uint64_t size) { return Comma(size) + (size == 1 ? " byte" : " bytes"); }
+std::string sizeLine(uint64_t size) { return base::Thousands(size) + (size == 1 ? " byte" : " bytes"); }
 
 std::string factsLine(const FileFacts& file, Source& src) {
   std::string s = "File size: " + sizeLine(src.Size());
@@ -132,16 +133,6 @@ base::Result<size_t> FileSource::ReadAt(uint64_t offset, char* buf, size_t n) {
   if (!r) return std::unexpected(r.error());
   std::memcpy(buf, r->data(), r->size());
   return r->size();
-}
-
-std::string Comma(uint64_t n) {
-  std::string digits = std::to_string(n);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
 }
 
 std::string Shown(std::string_view bytes, bool keepLF) {

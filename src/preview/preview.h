@@ -93,7 +93,5 @@ std::string DescribePicture(std::string_view head);
 // Bytes as shown: UTF-8 when valid, else CP437; cleaned of control bytes
 // and escape sequences (line feeds kept when keepLF).
 std::string Shown(std::string_view bytes, bool keepLF);
-// 1234567 as "1,234,567".
-std::string Comma(uint64_t n);
 
 }  // namespace preview

@@ -26,6 +26,9 @@ constexpr size_t kMinSlack = 128;
 constexpr size_t kMaxSlack = 1024;
 constexpr sys::Duration kWarnBefore = std::chrono::minutes(1);
 constexpr sys::Duration kFlashTime = kMessageTime;
+// The most read from the link at once: a burst of keys (a paste, a held
+// arrow) is decoded from one read.
+constexpr size_t kReadChunk = 64;
 }  // namespace
 
 const std::string_view kNeedsAnsi =
@@ -115,7 +118,7 @@ base::Result<comm::Key> App::readKey(sys::Duration wait, bool idleWait) {
     }
     if (wait <= sys::Duration::zero() || left < wait) wait = left;
   }
-  auto k = kbd->Next(wait);
+  auto k = nextKey(wait);
   if (!k) {
     const base::Error& why = k.error().Empty() ? base::ErrEOF() : k.error();
     if (base::Is(why, base::ErrDeadline()) && timeUp()) {
@@ -127,6 +130,43 @@ base::Result<comm::Key> App::readKey(sys::Duration wait, bool idleWait) {
   }
   boundWrites();
   return k;
+}
+
+base::Result<comm::Key> App::nextKey(sys::Duration wait) {
+  const sys::Time until = wait > sys::Duration::zero() ? Now() + wait : sys::Time{};
+  for (;;) {
+    if (auto k = kbd->Take(Now())) return *k;
+    // The nearer of the caller's wait and the decoder's, which is for the
+    // rest of a key: when that one runs out, what came is the key.
+    const sys::Time ask = kbd->AskAgainAt();
+    const bool forKey = ask != sys::Time{} && (until == sys::Time{} || ask < until);
+    const sys::Time by = forKey ? ask : until;
+    if (by != sys::Time{}) {
+      const sys::Duration left = by - Now();
+      if (left <= sys::Duration::zero()) {
+        if (!forKey) return base::Fail(base::Wrap("read", base::ErrDeadline()));
+        if (auto k = kbd->Take(ask)) return *k;
+        continue;
+      }
+      (void)out->SetReadDeadline(sys::Now() + left);
+    }
+    char chunk[kReadChunk];
+    auto n = out->Read(chunk, sizeof chunk);
+    // A limit left in place would cut short the next wait.
+    (void)out->SetReadDeadline(sys::Time{});
+    if (!n || *n == 0) {
+      const base::Error why = n ? base::ErrEOF() : n.error();
+      // What came of a key is that key once no more of it can come: the
+      // read ran out at the decoder's time (whatever the clock reads), or
+      // the link failed, which the next read tells again.
+      const bool ranOut = base::Is(why, base::ErrDeadline());
+      if (ask != sys::Time{} && (forKey || !ranOut)) {
+        if (auto k = kbd->Take(ask)) return *k;
+      }
+      return base::Fail(why);
+    }
+    kbd->Feed(std::string_view(chunk, *n), Now());
+  }
 }
 
 base::Status App::paint(std::string_view text) {
@@ -170,7 +210,7 @@ void App::changed() {
 }
 
 bool App::due() {
-  if (!stale || pendingKey || kbd->HasInput()) return false;
+  if (!stale || pendingKey || kbd->Pending() || out->Unread() > 0) return false;
   size_t slack = std::clamp(lastFrameBytes, kMinSlack, kMaxSlack);
   return out->Unsent() <= slack || Now() - heldSince >= kMaxHold;
 }

@@ -36,6 +36,8 @@ enum class SizeFrom {
 // What the key loop is handed: the caller's link and keys, and what
 // start-up found about the caller's terminal and time.
 struct AppSetup {
+  // The caller's link, which only the loop reads and writes, and the
+  // decoder that turns what it reads into keys.
   comm::Stream* out = nullptr;
   comm::Keyboard* kbd = nullptr;
   elebbs::DoorLog* log = elebbs::NoLog();  // the sysop's log of the visit
@@ -134,6 +136,10 @@ class App final : public Door {
   // read's error when none can be had. idleWait: the wait is the caller's
   // idle limit, so running out of it is noted in the log.
   base::Result<comm::Key> readKey(sys::Duration wait, bool idleWait);
+  // The next key: the link read until the decoder has one, for at most
+  // wait (none: without limit), and for the rest of a key as long as the
+  // decoder asks.
+  base::Result<comm::Key> nextKey(sys::Duration wait);
   // Bounds every write from now on by the nearer of the caller's time and
   // the idle limit: a caller whose terminal stops reading cannot hold the
   // door (and the node) past either.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/clean.h"
-#include "elebbs/codec.h"
+#include "base/display.h"
 #include "ui/listnav.h"
 #include "ui/screen.h"
 #include "ui/screens.h"
@@ -64,7 +64,7 @@ std::string areaLine(const elebbs::AreaTally& t, const elebbs::NewFiles& news, i
   std::snprintf(num, sizeof num, "%5u", static_cast<unsigned>(t.area.AreaNum));
   std::string name = base::cleanText(t.area.Name, false);
   if (name.empty()) name = "Area " + std::to_string(t.area.AreaNum);
-  return std::string("  ") + num + "  " + elebbs::PadCP437(name, width - kFixedWidth) + " " +
+  return std::string("  ") + num + "  " + base::PadCP437(name, width - kFixedWidth) + " " +
          counts + " ";
 }
 
@@ -77,8 +77,8 @@ void listScreen(Grid& g, const std::vector<elebbs::AreaTally>& tallies,
   Box(g, g.Rows() - 1, " File areas ");
   g.Put(
       2, 2, kHeading,
-      elebbs::PadCP437(
-          "   Area  " + elebbs::PadCP437("Name", width - kFixedWidth) + "   Files    New ", width));
+      base::PadCP437(
+          "   Area  " + base::PadCP437("Name", width - kFixedWidth) + "   Files    New ", width));
   const int page = listRows(g.Rows());
   const size_t top0 = selRow / static_cast<size_t>(page) * static_cast<size_t>(page);
   for (int k = 0; k < page; ++k) {
@@ -87,7 +87,7 @@ void listScreen(Grid& g, const std::vector<elebbs::AreaTally>& tallies,
     if (r >= rows.size()) {
       g.Fill(row, 2, width, Attr{});
     } else if (rows[r].tally < 0) {
-      g.Put(row, 2, kGroup, elebbs::PadCP437(" " + base::cleanText(rows[r].heading, false), width));
+      g.Put(row, 2, kGroup, base::PadCP437(" " + base::cleanText(rows[r].heading, false), width));
     } else {
       const auto& t = tallies[static_cast<size_t>(rows[r].tally)];
       g.Put(row, 2, r == selRow ? kSelected : kArea, areaLine(t, news, width));

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "elebbs/codec.h"
+#include "base/display.h"
 #include "ui/screen.h"
 #include "ui/screens.h"
 
@@ -40,7 +40,7 @@ class artView final : public Screen {
         f_(std::move(f)) {}
 
   void Draw(Grid& g) const override {
-    g.Put(1, 1, kTitle, elebbs::PadCP437(title_, g.Cols() - 1));
+    g.Put(1, 1, kTitle, base::PadCP437(title_, g.Cols() - 1));
     const preview::Cells& c = f_.cells;
     const int rows = g.Rows() - 1;
     if (f_.picture && c.width <= g.Cols() - 1 && c.height <= rows) {

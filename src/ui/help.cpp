@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/clean.h"
-#include "elebbs/codec.h"
+#include "base/display.h"
 #include "ui/screen.h"
 #include "ui/screens.h"
 
@@ -57,7 +57,7 @@ void helpScreen(Grid& g) {
   const int inner = g.Cols() - 3;
   for (int row = 2; row < g.Rows(); ++row) {
     const int k = row - 2;
-    g.Put(row, 2, kText, elebbs::PadCP437(k < kHelpLines ? kHelp[k] : "", inner));
+    g.Put(row, 2, kText, base::PadCP437(k < kHelpLines ? kHelp[k] : "", inner));
   }
 }
 
@@ -84,7 +84,7 @@ class peek final : public dismissed {
     if (!e) return;
     const Layout l{g.Rows(), g.Cols()};
     const int row = b_.sel % b_.pageSize + 2;
-    g.Put(row, 2, kStatusColour, elebbs::PadName(base::cleanText(e->Name(), false), l.PeekWidth()));
+    g.Put(row, 2, kStatusColour, base::PadName(base::cleanText(e->Name(), false), l.PeekWidth()));
   }
 
  private:

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/clean.h"
-#include "elebbs/codec.h"
+#include "base/display.h"
 #include "ui/screen.h"
 #include "ui/screens.h"
 
@@ -55,17 +55,17 @@ class pager final : public Screen {
     const int width = g.Cols() - 1;
     const size_t per = perPage(g.Rows());
     const size_t pg = top_ / per;
-    g.Put(1, 1, kTitle, elebbs::PadCP437(title_, width));
+    g.Put(1, 1, kTitle, base::PadCP437(title_, width));
     for (int r = 2; r < g.Rows(); ++r) {
       size_t i = pg * per + static_cast<size_t>(r - 2);
       // A viewer shows whatever the file holds: an uploaded ANSI screen or
       // a binary would otherwise clear, move and retitle the caller's
       // terminal. Only the rows on the screen are cleaned.
       g.Put(r, 1, kLine,
-            elebbs::PadCP437(i < lines_.Lines() ? base::cleanOutputLine(lines_.Line(i), utf8_) : "",
+            base::PadCP437(i < lines_.Lines() ? base::cleanOutputLine(lines_.Line(i), utf8_) : "",
                              width));
     }
-    g.Put(g.Rows(), 1, kFooter, elebbs::PadCP437(footer(pg, pages(per)), width));
+    g.Put(g.Rows(), 1, kFooter, base::PadCP437(footer(pg, pages(per)), width));
   }
 
   Step Key(const comm::Key& k, Door& d) override {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/cp437.h"
+#include "base/display.h"
 #include "base/text.h"
 #include "ui/screen.h"
 #include "ui/screens.h"
@@ -22,12 +23,6 @@ constexpr size_t kMaxInput = 48;
 void promptRow(Grid& g, std::string_view text, size_t column) {
   StatusRow(g, text, kStatusColour);
   g.ShowCursor(g.Rows(), static_cast<int>(column));
-}
-
-size_t charCount(std::string_view utf8) {
-  size_t n = 0;
-  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-  return n;
 }
 
 // The text typed at a prompt, one character (its UTF-8) an element, and
@@ -57,7 +52,7 @@ struct Line {
 
 class question final : public Screen {
  public:
-  explicit question(std::string q) : q_(std::move(q)), start_(charCount(q_) + 1) {}
+  explicit question(std::string q) : q_(std::move(q)), start_(base::Width(q_) + 1) {}
   bool Opaque() const override { return false; }
   sys::Duration IdleLimit() const override { return kTypingLimit; }
   void Draw(Grid& g) const override { promptRow(g, q_ + line_.Text(), start_ + line_.at); }

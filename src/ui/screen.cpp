@@ -9,10 +9,9 @@
 
 #include "base/clean.h"
 #include "base/cp437.h"
+#include "base/display.h"
 #include "base/text.h"
-#include "elebbs/codec.h"
 #include "elebbs/dates.h"
-#include "elebbs/format.h"
 #include "elebbs/keyword.h"
 #include "ui/titles.h"
 
@@ -121,7 +120,7 @@ void leftFile(const Browser& b, const Layout& l, Grid& g, int row, int index, bo
     bool tagged = e.Tagged;
     const std::string name = e.Name();
     text = std::string(1, tagged ? kTick : ' ') + " " +
-           elebbs::PadName(base::cleanText(name, false), l.ListWidth() - 2);
+           base::PadName(base::cleanText(name, false), l.ListWidth() - 2);
     colour = e.Hdr.Missing() ? kMissing : tagged ? kYellow : kUntagged;
     if (selected) colour = kBar;
   }
@@ -159,7 +158,7 @@ std::string hiddenMatch(const elebbs::FileEntry& e, const elebbs::KeywordMatcher
 
 void rightText(const Layout& l, Grid& g, int row, std::string_view text, Attr colour) {
   g.Put(row, l.RightBorder(), kFrame, std::string_view(&kVert, 1));
-  g.Put(row, l.DescCol(), colour, elebbs::PadCP437(text, l.DescWidth()));
+  g.Put(row, l.DescCol(), colour, base::PadCP437(text, l.DescWidth()));
 }
 
 void rightRaw(const Layout& l, Grid& g, int row, std::string_view text, Attr colour) {
@@ -194,23 +193,11 @@ std::string statusText(const Browser& b, int width) {
 
 std::string bytesRepeat(char b, int count) { return std::string(std::max(count, 0), b); }
 
-std::string padVis(std::string_view text, int width) {
-  size_t i = 0;
-  int count = 0;
-  while (i < text.size() && count < width) {
-    base::DecodeUTF8(text, i);
-    ++count;
-  }
-  std::string out(text.substr(0, i));
-  if (count < width) out.append(static_cast<size_t>(width - count), ' ');
-  return out;
-}
-
 // The status row and messages are built as UTF-8 text; the caller's
 // terminal shows CP437, so they are encoded at the last step, one byte per
-// character, which keeps padVis' column count true on screen.
+// character, which keeps base::PadTo's column count true on screen.
 std::string statusBytes(std::string_view text, int width) {
-  return base::stringToCP437(padVis(base::cleanText(text, false), width));
+  return base::stringToCP437(base::PadTo(base::cleanText(text, false), width));
 }
 
 std::string statusLine(std::string_view counters, int width) {
@@ -287,7 +274,7 @@ void Frame(const Browser& b, Grid& g) {
       lines.push_back("Area: " + base::cleanText(b.List().AreaName(*e), false));
       descFrom = 1;
     }
-    for (auto& line : elebbs::WrapText(base::cleanText(e->Description(), true), l.DescWidth())) {
+    for (auto& line : base::WrapText(base::cleanText(e->Description(), true), l.DescWidth())) {
       lines.push_back(std::move(line));
     }
   }
@@ -322,7 +309,7 @@ void Frame(const Browser& b, Grid& g) {
   rightInfoBar(l, g, info, " Size / Date / DLs ");
   if (e) {
     rightText(l, g, info + 1,
-              "Size: " + elebbs::FormatComma(e->Hdr.Size) +
+              "Size: " + base::Thousands(e->Hdr.Size) +
                   " bytes   DLs: " + std::to_string(e->Hdr.TimesDL),
               kYellow);
     rightText(l, g, info + 2,
@@ -336,7 +323,7 @@ void Frame(const Browser& b, Grid& g) {
 
   rightInfoBar(l, g, info + 3, " Tagged ");
   rightText(l, g, info + 4, "Files: " + std::to_string(b.TagCount()), kYellow);
-  rightText(l, g, info + 5, "Total: " + elebbs::FormatSize(b.TagBytes()), kYellow);
+  rightText(l, g, info + 5, "Total: " + base::FormatSize(b.TagBytes()), kYellow);
   hline(g, l, l.rows - 1, '\xC0', '\xC1', '\xD9', "", "");
 
   StatusRow(g, statusText(b, l.Width()), kStatusColour);

@@ -73,8 +73,6 @@ void StatusRow(Grid& g, std::string_view text, Attr colour);
 inline constexpr Attr kBoxColour{6, -1, false};
 void Box(Grid& g, int bottom, std::string_view title);
 
-// text of exactly width code points: cut, or filled with spaces.
-std::string padVis(std::string_view text, int width);
 std::string bytesRepeat(char b, int count);
 // A bottom-row text as the terminal gets it: control bytes made harmless,
 // fitted to width columns, encoded to CP437.

@@ -8,10 +8,9 @@
 #include <map>
 
 #include "base/clean.h"
+#include "base/display.h"
 #include "elebbs/access.h"
 #include "elebbs/areas.h"
-#include "elebbs/codec.h"
-#include "elebbs/format.h"
 #include "ui/listnav.h"
 #include "ui/screen.h"
 #include "ui/screens.h"
@@ -48,25 +47,17 @@ struct areaInfo {
   bool closed = false;  // the caller may not download from it
 };
 
-std::string withCommas(uint64_t n) {
-  std::string digits = std::to_string(n);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-    digits.insert(static_cast<size_t>(at), ",");
-  }
-  return digits;
-}
-
 // "12 files, 3.4 MB", then the time to send them where the line's speed is
 // real: "about 21 minutes at 33,600 bit/s; 45 minutes left".
 std::string summary(const Browser& b, int32_t baud, int64_t minutesLeft) {
   const int n = b.TagCount();
   std::string s =
-      std::to_string(n) + (n == 1 ? " file, " : " files, ") + elebbs::FormatSize(b.TagBytes());
+      std::to_string(n) + (n == 1 ? " file, " : " files, ") + base::FormatSize(b.TagBytes());
   if (baud > 0 && baud < kNominalBaud && n > 0) {
     const uint64_t secs = b.TagBytes() * kBitsPerByte / static_cast<uint64_t>(baud);
     const uint64_t mins = std::max<uint64_t>(1, (secs + 30) / 60);
     s += "; about " + std::to_string(mins) + (mins == 1 ? " minute" : " minutes") + " at " +
-         withCommas(static_cast<uint64_t>(baud)) + " bit/s";
+         base::Thousands(static_cast<uint64_t>(baud)) + " bit/s";
     if (minutesLeft >= 0) {
       s += "; " + std::to_string(minutesLeft) + (minutesLeft == 1 ? " minute" : " minutes") +
            " left";
@@ -84,10 +75,10 @@ std::string tagLine(const elebbs::TagRecord& t, const areaInfo& a, int width) {
     note = "no access";
   }
   char size[32];
-  std::snprintf(size, sizeof size, "%*s", kSizeWidth, withCommas(t.Size).c_str());
-  return " " + elebbs::PadCP437(base::cleanText(name, false), width - kFixedWidth) + "  " +
-         elebbs::PadCP437(base::cleanText(a.name, false), kAreaWidth) + size + "  " +
-         elebbs::PadCP437(note, kNoteWidth) + " ";
+  std::snprintf(size, sizeof size, "%*s", kSizeWidth, base::Thousands(t.Size).c_str());
+  return " " + base::PadCP437(base::cleanText(name, false), width - kFixedWidth) + "  " +
+         base::PadCP437(base::cleanText(a.name, false), kAreaWidth) + size + "  " +
+         base::PadCP437(note, kNoteWidth) + " ";
 }
 
 constexpr std::string_view kLegend = " Up/Down PgUp/PgDn  Space=Untag  C=Clear all  Q/Esc=Back";
@@ -111,8 +102,8 @@ class tagList final : public Screen {
     const int width = g.Cols() - 3;
     Box(g, g.Rows() - 1, " Tagged files ");
     g.Put(2, 2, kHeading,
-          elebbs::PadCP437(" " + elebbs::PadCP437("Name", width - kFixedWidth) + "  " +
-                               elebbs::PadCP437("Area", kAreaWidth) + "         Size",
+          base::PadCP437(" " + base::PadCP437("Name", width - kFixedWidth) + "  " +
+                               base::PadCP437("Area", kAreaWidth) + "         Size",
                            width));
     const int page = listRows(g.Rows());
     const int n = b.TagCount();
@@ -122,15 +113,15 @@ class tagList final : public Screen {
       const int i = top0 + k;
       const int row = kFirstRow + k;
       if (i >= n) {
-        if (n == 0 && k == 0) g.Put(row, 2, kHeading, elebbs::PadCP437(" No files tagged", width));
+        if (n == 0 && k == 0) g.Put(row, 2, kHeading, base::PadCP437(" No files tagged", width));
         continue;
       }
       const elebbs::TagRecord& t = b.tags[static_cast<size_t>(i)];
       const Attr colour = i == sel ? kSelected : elebbs::TagOffline(t) ? kMissing : kFile;
       g.Put(row, 2, colour, tagLine(t, infoOf(t.AreaNum), width));
     }
-    g.Put(g.Rows() - 3, 2, kNote, elebbs::PadCP437(kHowSent, width));
-    g.Put(g.Rows() - 2, 2, kSummary, elebbs::PadCP437(" " + summary(b, v_.baud, left_), width));
+    g.Put(g.Rows() - 3, 2, kNote, base::PadCP437(kHowSent, width));
+    g.Put(g.Rows() - 2, 2, kSummary, base::PadCP437(" " + summary(b, v_.baud, left_), width));
     if (!message_.empty()) {
       StatusRow(g, message_, kFlashColour);
     } else {

@@ -1,11 +1,10 @@
-#include "elebbs/format.h"
+#include "base/display.h"
 
 #include <charconv>
 
-#include "elebbs/codec.h"
 #include "base/cp437.h"
 
-namespace elebbs {
+namespace base {
 
 namespace {
 
@@ -22,6 +21,51 @@ std::string fixed(double v, int decimals, std::string_view unit) {
 
 }  // namespace
 
+// A character is a byte once the text is CP437, so the byte count of the
+// conversion is the width.
+size_t Width(std::string_view utf8) { return cp437Len(utf8); }
+
+std::string PadTo(std::string_view utf8, int width) {
+  size_t i = 0;
+  int count = 0;
+  while (i < utf8.size() && count < width) {
+    DecodeUTF8(utf8, i);
+    ++count;
+  }
+  std::string out(utf8.substr(0, i));
+  if (count < width) out.append(static_cast<size_t>(width - count), ' ');
+  return out;
+}
+
+std::string truncateCP437(std::string_view bytes, int width, char mark) {
+  if (width < 1) return {};
+  auto w = static_cast<size_t>(width);
+  if (bytes.size() > w) {
+    std::string out(bytes.substr(0, w));
+    out.back() = mark;
+    return out;
+  }
+  std::string out(bytes);
+  out.resize(w, ' ');
+  return out;
+}
+
+std::string PadCP437(std::string_view text, int width) {
+  return truncateCP437(stringToCP437(text), width, '.');
+}
+
+std::string PadName(std::string_view text, int width) {
+  return truncateCP437(stringToCP437(text), width, '>');
+}
+
+std::string Thousands(uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<size_t>(at), ",");
+  }
+  return digits;
+}
+
 std::string FormatSize(uint64_t n) {
   constexpr uint64_t kKB = 1024, kMB = kKB * 1024, kGB = kMB * 1024;
   if (n >= kGB) return fixed(static_cast<double>(n) / static_cast<double>(kGB), 2, "GB");
@@ -31,23 +75,10 @@ std::string FormatSize(uint64_t n) {
   return std::to_string(n) + " bytes";
 }
 
-std::string FormatComma(uint32_t n) {
-  std::string digits = std::to_string(n);
-  if (digits.size() < 4) return digits;
-  size_t first = digits.size() % 3;
-  if (first == 0) first = 3;
-  std::string out = digits.substr(0, first);
-  for (size_t i = first; i < digits.size(); i += 3) {
-    out += ',';
-    out.append(digits, i, 3);
-  }
-  return out;
-}
-
 std::vector<std::string> WrapText(std::string_view text, int width) {
   if (width < 1) width = 1;
   const size_t w = static_cast<size_t>(width);
-  const std::string all = base::stringToCP437(text);
+  const std::string all = stringToCP437(text);
   std::string_view b = all;
   std::vector<std::string> out;
   while (!b.empty()) {
@@ -70,13 +101,13 @@ std::vector<std::string> WrapText(std::string_view text, int width) {
           break;
         }
       }
-      out.push_back(base::cp437ToString(line.substr(0, cut)));
+      out.push_back(cp437ToString(line.substr(0, cut)));
       line.remove_prefix(cut);
       if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
     }
-    out.push_back(base::cp437ToString(line));
+    out.push_back(cp437ToString(line));
   }
   return out;
 }
 
-}  // namespace elebbs
+}  // namespace base

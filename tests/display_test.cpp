@@ -1,13 +1,14 @@
-#include "elebbs/format.h"
+#include "base/display.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-using namespace elebbs;
+using namespace base;
 
-TEST(Format, Size) {
+TEST(Display, Size) {
   struct Case {
     uint64_t n;
     const char* want;
@@ -35,20 +36,21 @@ TEST(Format, Size) {
   for (const auto& c : cases) EXPECT_EQ(FormatSize(c.n), c.want) << c.n;
 }
 
-TEST(Format, Comma) {
+TEST(Display, Thousands) {
   struct Case {
-    uint32_t n;
+    uint64_t n;
     const char* want;
   } cases[] = {{0, "0"},
                {999, "999"},
                {1000, "1,000"},
                {123456, "123,456"},
                {1234567, "1,234,567"},
-               {4294967295, "4,294,967,295"}};
-  for (const auto& c : cases) EXPECT_EQ(FormatComma(c.n), c.want) << c.n;
+               {4294967295, "4,294,967,295"},
+               {UINT64_MAX, "18,446,744,073,709,551,615"}};
+  for (const auto& c : cases) EXPECT_EQ(Thousands(c.n), c.want) << c.n;
 }
 
-TEST(Format, WrapText) {
+TEST(Display, WrapText) {
   using L = std::vector<std::string>;
   struct Case {
     const char* text;
@@ -75,5 +77,46 @@ TEST(Format, WrapText) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WrapText(c.text, c.width), c.want) << "\"" << c.text << "\" width " << c.width;
+  }
+}
+
+TEST(Display, PadWidths) {
+  struct Case {
+    const char* text;
+    int width;
+    const char* cp;
+    const char* name;
+  } cases[] = {
+      {"abcdef", 4, "abc.", "abc>"}, {"abcdef", 6, "abcdef", "abcdef"},
+      {"ab", 4, "ab  ", "ab  "},     {"abc", 0, "", ""},
+      {"abc", -3, "", ""},           {"\u00C7\u00FC", 1, ".", ">"},
+      {"\u20AC", 2, "? ", "? "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PadCP437(c.text, c.width), c.cp) << c.text << "/" << c.width;
+    EXPECT_EQ(PadName(c.text, c.width), c.name) << c.text << "/" << c.width;
+  }
+  EXPECT_EQ(PadCP437("\u00C7\u00FC", 3), "\x80\x81 ");
+}
+
+// Width counts characters, as the CP437 screen shows them; PadTo fits UTF-8
+// text to a column by characters, never splitting one.
+TEST(Display, WidthAndPadTo) {
+  struct Case {
+    std::string text;
+    size_t width;
+    int to;
+    std::string padded;
+  } cases[] = {
+      {"abc", 3, 5, "abc  "},
+      {"\u00e9t\u00e9", 3, 2, "\u00e9t"},
+      {"\u00e9t\u00e9", 3, 4, "\u00e9t\u00e9 "},
+      {"\xff\xfe", 2, 1, "\xff"},  // invalid bytes are a column each
+      {"", 0, 2, "  "},
+      {"abc", 3, 0, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Width(c.text), c.width) << c.text;
+    EXPECT_EQ(PadTo(c.text, c.to), c.padded) << c.text << "/" << c.to;
   }
 }
