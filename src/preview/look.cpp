@@ -1,9 +1,9 @@
 #include "preview/look.h"
 
-#include <cstdio>
-
-#include "preview/preview.h"
+#include "sys/env.h"
 #include "sys/fs.h"
+#include "sys/winpath.h"
+#include "version.h"
 
 namespace preview {
 
@@ -40,31 +40,39 @@ bool unhex(std::string_view s, std::string& out) {
 
 }  // namespace
 
+std::string LookProgramPath(std::string_view exeDir) {
+  return sys::winpath::Join(std::string(exeDir), sys::ProgramFile(kLookProgram));
+}
+
 std::vector<std::string> LookArgs(std::string_view path, std::string_view name,
                                   std::string_view date) {
   return {std::string(kLookMode), hex(path), hex(name), hex(date)};
 }
 
-int LookMain(const std::vector<std::string>& args) {
-  std::string path, name, date;
-  if (args.size() != 5 || !unhex(args[2], path) || !unhex(args[3], name) || !unhex(args[4], date)) {
-    std::fputs("brovex: the look was started wrongly\n", stdout);
-    return 2;
+base::Result<LookRequest> ParseLookArgs(const std::vector<std::string>& args) {
+  LookRequest r;
+  if (args.size() != 5 || args[1] != kLookMode || !unhex(args[2], r.path) ||
+      !unhex(args[3], r.name) || !unhex(args[4], r.date)) {
+    return base::Fail(std::string(kLookProgram) +
+                      " looks inside uploads for brovex, which starts it; it is not run by hand");
   }
-  std::string text;
+  return r;
+}
+
+base::Result<std::string> ProbeLookProgram(const std::string& path) {
   auto info = sys::Stat(path);
-  if (!info || info->isDir) {
-    text = Shown(name, false) + ": cannot be read\n";
-  } else {
-    FileSource src(path, info->size);
-    Limits limits;
-    // Room under the door's bound on a viewer's output for the lines
-    // around the text.
-    limits.maxText = sys::kMaxCaptured - (64 << 10);
-    text = Describe({.name = name, .date = date}, src, limits);
+  if (!info) return base::Fail(info.error());
+  if (info->isDir) return base::Fail(sys::Native(path) + " is a directory");
+  sys::Captured c = sys::StartProgram(path, {"-version"}, "", kLookBounds)->Finish();
+  if (c.failed) return base::Fail(base::Wrap("run " + sys::Native(path) + " -version", c.err));
+  std::string want = std::string(kLookProgram) + " " + std::string(brovex::Version());
+  std::string got = c.output;
+  while (!got.empty() && (got.back() == '\n' || got.back() == '\r')) got.pop_back();
+  if (got != want) {
+    if (got.size() > 60) got = got.substr(0, 60) + "...";
+    return base::Fail(sys::Native(path) + " is \"" + got + "\", not the door's \"" + want + "\"");
   }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return got;
 }
 
 }  // namespace preview

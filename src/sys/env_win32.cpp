@@ -1,8 +1,8 @@
 // The process environment on Windows, through the wide-character API so
 // that paths and names outside the ANSI code page survive.
-#include <windows.h>
 #include <shellapi.h>
 #include <stdlib.h>
+#include <windows.h>
 
 #include "sys/env.h"
 #include "sys/wide_win32.h"
@@ -75,5 +75,7 @@ base::Result<std::string> ExecutablePath() {
     buf.resize(buf.size() * 2);
   }
 }
+
+std::string ProgramFile(std::string_view name) { return std::string(name) + ".exe"; }
 
 }  // namespace sys
