@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!d) return 0;
   FUZZ_CHECK(d->Local == (d->CommType == 0));
   door32::Link link = door32::LinkOf(*d);
-  FUZZ_CHECK(link == (d->Local ? door32::Link::Console
-                               : d->Handle == 0 ? door32::Link::Stdio : door32::Link::Socket));
+  FUZZ_CHECK(link == (d->Local         ? door32::Link::Console
+                      : d->Handle == 0 ? door32::Link::Stdio
+                                       : door32::Link::Socket));
   // Names are CP437 in the file and UTF-8 in the drop: a byte becomes at
   // most three.
   for (const std::string* s : {&d->BBSID, &d->RealName, &d->HandleName})

@@ -6,8 +6,8 @@
 // helper takes two).
 #include <chrono>
 
-#include "elebbs/codec.h"
 #include "base/cp437.h"
+#include "elebbs/codec.h"
 #include "elebbs/dates.h"
 #include "elebbs/format.h"
 #include "elebbs/search.h"

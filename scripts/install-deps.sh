@@ -7,7 +7,9 @@ set -e
 # faketime: whole-door tests run the door on a clock sped up a thousand
 # times, so its minutes (the caller's time, the idle limit) pass in
 # milliseconds.
-PACKAGES="g++ cmake make pkg-config libgtest-dev libgmock-dev libutf8proc-dev libarchive-dev libvterm-dev groff-base faketime"
+# libpng-dev, libjpeg62-turbo-dev, libgif-dev: the built-in viewer's picture
+# decoders.
+PACKAGES="g++ cmake make pkg-config libgtest-dev libgmock-dev libutf8proc-dev libarchive-dev libvterm-dev groff-base faketime libpng-dev libjpeg62-turbo-dev libgif-dev"
 # `install-deps.sh fuzz`: also the compiler and runtime of the libFuzzer
 # build. Clang 19, because older clang cannot compile GCC 12's <expected>.
 if [ "${1:-}" = "fuzz" ]; then

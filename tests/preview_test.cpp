@@ -65,10 +65,10 @@ TEST_F(Preview, ListsEveryKindLibarchiveWrites) {
         << out;
     EXPECT_LT(out.find("FILE_ID.DIZ:"), out.find("         Size  Date"));
     for (const char* line : {
-             "            6  1993-07-01 00:00  README.TXT\n",
-             "               1993-07-01 00:00  DOCS/\n",
-             "       12,345  1993-07-01 00:00  DOCS/MANUAL.DOC\n",
-             "       12,385                    total of 3 files\n",
+             "            6  07-01-93 00:00  README.TXT\n",
+             "               07-01-93 00:00  DOCS/\n",
+             "       12,345  07-01-93 00:00  DOCS/MANUAL.DOC\n",
+             "       12,385                  total of 3 files\n",
          }) {
       EXPECT_NE(out.find(line), std::string::npos) << c.name << ": " << line << "\n" << out;
     }
@@ -100,8 +100,8 @@ TEST_F(Preview, HostileArchives) {
           {.name = "part" + std::to_string(i) + ".bin", .data = "x", .size = 0xFFFFFFFF});
     }
     std::string out = describe("BOMB.ZIP", HandZip(bomb));
-    EXPECT_NE(out.find("4,294,967,295  1993-07-01 02:04  part15.bin\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("68,719,476,720                    total of 16 files\n"), std::string::npos)
+    EXPECT_NE(out.find("4,294,967,295  07-01-93 02:04  part15.bin\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("68,719,476,720                  total of 16 files\n"), std::string::npos)
         << out;
   }
   // Names that would drive the caller's terminal, or reach out of a
@@ -240,6 +240,28 @@ TEST_F(Preview, Pictures) {
             "File size: 13 bytes   Date: 07-01-93\n");
 }
 
+TEST_F(Preview, EmptyFilesAndFilesOfZerosSaySo) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* want;
+  } cases[] = {
+      {"EMPTY.TAR", "", "EMPTY.TAR: No preview: the file is empty\nFile size: 0 bytes"},
+      {"EMPTY.TXT", "", "EMPTY.TXT: No preview: the file is empty\n"},
+      {"ZEROS.ZIP", std::string(1000, '\0'),
+       "ZEROS.ZIP: No preview: the file holds only zero bytes\n"},
+      // Past the head that decides the kind.
+      {"ZEROS.BIN", std::string(300 << 10, '\0'),
+       "ZEROS.BIN: No preview: the file holds only zero bytes\nFile size: 307,200 bytes"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(describe(c.name, c.bytes).starts_with(c.want)) << describe(c.name, c.bytes);
+  }
+  std::string late(300 << 10, '\0');
+  late.back() = 'x';
+  EXPECT_EQ(describe("LATE.BIN", late).find("zero bytes"), std::string::npos);
+}
+
 TEST_F(Preview, TextAndTheRest) {
   using namespace std::string_literals;
   // CP437 text is made UTF-8 whole; UTF-8 text stays; the pager cleans it.
@@ -259,7 +281,7 @@ TEST_F(Preview, TextAndTheRest) {
   EXPECT_EQ(describe("GAME.EXE", "MZ\x90\0\x03\0\0\0\x04\0"s),
             "GAME.EXE: No preview for this kind of file\nFile size: 10 bytes   Date: 07-01-93\n");
   EXPECT_EQ(describe("EMPTY.BIN", ""),
-            "EMPTY.BIN: No preview for this kind of file\nFile size: 0 bytes   Date: 07-01-93\n");
+            "EMPTY.BIN: No preview: the file is empty\nFile size: 0 bytes   Date: 07-01-93\n");
 }
 
 TEST(PreviewGuess, Kinds) {

@@ -105,6 +105,33 @@ TEST(RunPosix, EndsAsBefore) {
 
 namespace {
 
+// A file name no shell line could hold as text reaches the command whole,
+// whatever quotes the sysop's template puts around "@", and nothing in it
+// runs.
+TEST(RunPosix, TheFileIsAnArgumentTheShellDoesNotParse) {
+  testsupport::TempDir t;
+  const std::string name =
+      "kit (pascal+c) it's; $(touch owned) `touch owned2` \"q\" \\ $HOME *.txt";
+  struct Case {
+    std::string before, after;  // the template around "@"
+  } cases[] = {
+      {"printf '%s|' ", ""},       {"printf '%s|' \"", "\""},      {"printf '%s|' '", "'"},
+      {"printf '%s|' x\"", "\"y"}, {"printf '%s|' \"it's \"", ""}, {"printf '%s|' '\"'", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string line = c.before + sys::FileArgument(c.before) + c.after;
+    sys::Captured got = sys::StartCapturedOn(line, name, t.path())->Finish();
+    ASSERT_FALSE(got.failed) << line << ": " << got.err.Text() << got.output;
+    std::string want = name + "|";
+    if (c.before.ends_with("x\"")) want = "x" + name + "y|";
+    if (c.before.ends_with("\"it's \"")) want = "it's " + name + "|";
+    if (c.before.ends_with("'\"'")) want = "\"" + name + "|";
+    EXPECT_EQ(got.output, want) << line;
+  }
+  EXPECT_FALSE(std::ifstream(t.Join("owned")));
+  EXPECT_FALSE(std::ifstream(t.Join("owned2")));
+}
+
 // A program started for a look: its arguments reach it as they are, with no
 // shell between, and a loop that never ends is ended by the processor-time
 // bound (a second here) without the door stopping it.

@@ -150,13 +150,16 @@ Stamp DateReader::Read(uint32_t v) {
   return best;
 }
 
-std::string FormatDate(uint32_t v, sys::Time now) {
-  Stamp t = FileStamp(v, now);
-  if (!t) return "Never";
-  sys::CivilTime c = sys::Local(*t);
+std::string FormatDay(const sys::CivilTime& c) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%02d-%02d-%02d", c.month, c.day, c.year % 100);
   return buf;
+}
+
+std::string FormatDate(uint32_t v, sys::Time now) {
+  Stamp t = FileStamp(v, now);
+  if (!t) return "Never";
+  return FormatDay(sys::Local(*t));
 }
 
 std::string FormatDate(uint32_t v) { return FormatDate(v, sys::Now()); }

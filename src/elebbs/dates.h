@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "sys/clock.h"
+#include "sys/localtime.h"
 
 namespace elebbs {
 
@@ -60,6 +61,9 @@ class DateReader {
   std::optional<sys::Time> from1980_;  // the local start of 1980, when needed
   std::unordered_map<uint32_t, Stamp> days_;
 };
+
+// A day as the door shows dates everywhere: MM-DD-YY.
+std::string FormatDay(const sys::CivilTime& c);
 
 // MM-DD-YY in local time, or "Never" when the value is no date.
 std::string FormatDate(uint32_t v, sys::Time now);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "elebbs/dates.h"
 #include "preview/names.h"
 #include "sys/localtime.h"
 
@@ -134,7 +135,8 @@ std::string kindName(struct archive* a) {
   return kind;
 }
 
-// "1993-07-01 02:04" in local time, or "" for a time no calendar shows.
+// "07-01-93 02:04" in local time, the day as the browser shows it, or ""
+// for a time no calendar shows.
 std::string dateOf(struct archive_entry* e) {
   if (!archive_entry_mtime_is_set(e)) return "";
   // As 64 bits: time_t is 32 on some Windows builds.
@@ -143,10 +145,9 @@ std::string dateOf(struct archive_entry* e) {
   // reading is not to be trusted on every platform.
   if (t < 0 || t > 253402300799 || static_cast<int64_t>(static_cast<time_t>(t)) != t) return "";
   sys::CivilTime c = sys::Local(sys::Clock::from_time_t(static_cast<time_t>(t)));
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", c.year, c.month, c.day, c.hour,
-                c.minute);
-  return buf;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, " %02d:%02d", c.hour, c.minute);
+  return elebbs::FormatDay(c) + buf;
 }
 
 // A UTF-8 sequence cut off at the end of a name kept in part: its bytes,
@@ -180,7 +181,7 @@ std::string padLeft(std::string s, size_t w) {
 
 std::string memberLine(std::string_view size, std::string_view date, std::string_view name) {
   std::string d(date);
-  d.resize(std::max<size_t>(d.size(), 16), ' ');
+  d.resize(std::max<size_t>(d.size(), 14), ' ');
   return padLeft(std::string(size), 13) + "  " + d + "  " + std::string(name) + "\n";
 }
 

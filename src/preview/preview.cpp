@@ -96,6 +96,27 @@ std::string describeText(const FileFacts& file, Source& src, const Limits& limit
   return out;
 }
 
+// Whether every byte of the file is 0. The head is at hand; the rest is
+// read a block at a time, and only while it stays zero, so a real file
+// costs no more than its head.
+bool onlyZeros(Source& src, std::string_view head) {
+  auto zero = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == 0; });
+  };
+  // Past this, a file of zeros is left to the usual description: reading
+  // gigabytes to say so is not worth the caller's wait.
+  constexpr uint64_t kMostScanned = uint64_t{64} << 20;
+  if (!zero(head) || src.Size() > kMostScanned) return false;
+  std::string block(64 << 10, '\0');
+  for (uint64_t at = head.size(); at < src.Size();) {
+    auto r = src.ReadAt(at, block.data(), block.size());
+    if (!r || *r == 0) return false;
+    if (!zero(std::string_view(block.data(), *r))) return false;
+    at += *r;
+  }
+  return true;
+}
+
 }  // namespace
 
 base::Result<size_t> BytesSource::ReadAt(uint64_t offset, char* buf, size_t n) {
@@ -156,6 +177,12 @@ std::string Describe(const FileFacts& file, Source& src, const Limits& limits) {
   auto head = readHead(src, kPictureHead);
   if (!head) return Shown(file.name, false) + ": cannot be read: " + reason(head.error()) + "\n";
   const std::string title = Shown(file.name, false);
+  // Nothing to look inside: said plainly, not as an empty archive's or an
+  // empty text's listing.
+  if (src.Size() == 0) return title + ": No preview: the file is empty\n" + factsLine(file, src);
+  if (onlyZeros(src, *head)) {
+    return title + ": No preview: the file holds only zero bytes\n" + factsLine(file, src);
+  }
   switch (Guess(file.name, *head)) {
     case Kind::Picture:
       return title + ": " + DescribePicture(*head) + factsLine(file, src);

@@ -29,6 +29,20 @@ struct Captured {
 // one is never put into a command.
 std::string_view InterpreterSpecialChars();
 
+// Whether the viewer's file reaches the interpreter as an argument of its
+// own rather than inside the command line: so on POSIX, where /bin/sh -c
+// LINE sh FILE gives the line the file as "$1", and no character of an
+// uploader's name can change what the line does. cmd.exe takes one line
+// and parses all of it, so on Windows the name goes into the line and a
+// name holding one of InterpreterSpecialChars() is refused.
+bool FileAsArgument();
+
+// How a line refers to that argument where it has got to after lineSoFar,
+// read as the shell reads it: "$1" outside quotes, $1 inside double quotes,
+// and '"$1"' (out of the quotes and back) inside single quotes. The name
+// is then one word, expanded once and never parsed.
+std::string FileArgument(std::string_view lineSoFar);
+
 // How much of a viewer's output is kept. A viewer that never stops writing
 // (run on a device, or simply broken) would otherwise take all memory; at
 // the bound the door stops reading, so the viewer's next write fails and it
@@ -68,6 +82,13 @@ class CapturedRun {
 // by Finish, as it is for RunCaptured.
 std::unique_ptr<CapturedRun> StartCaptured(const std::string& commandLine, const std::string& dir,
                                            TimeSource& waits = WallClock());
+
+// As StartCaptured, with file handed to the interpreter as its argument
+// where FileAsArgument() (elsewhere the line names the file itself and
+// file is not passed).
+std::unique_ptr<CapturedRun> StartCapturedOn(const std::string& commandLine,
+                                             const std::string& file, const std::string& dir,
+                                             TimeSource& waits = WallClock());
 
 // What a program started by StartProgram may use: it parses an upload, so
 // it may be led into any amount of work by a few bytes. 0: no bound.

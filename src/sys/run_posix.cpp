@@ -28,6 +28,8 @@ namespace sys {
 // cmd.exe's own, and then what /bin/sh would expand, quote or run.
 std::string_view InterpreterSpecialChars() { return "&|<>^%\"$`'\\;()*?[]{}!#~"; }
 
+bool FileAsArgument() { return true; }
+
 namespace {
 
 // The step of the settling waits: short against the graces, long enough
@@ -405,6 +407,17 @@ std::unique_ptr<CapturedRun> StartCaptured(const std::string& commandLine, const
                                            TimeSource& waits) {
   auto run = std::make_unique<posixRun>(waits);
   run->start({.program = "/bin/sh", .args = {"sh", "-c", commandLine}, .bounds = {}}, dir);
+  return run;
+}
+
+std::unique_ptr<CapturedRun> StartCapturedOn(const std::string& commandLine,
+                                             const std::string& file, const std::string& dir,
+                                             TimeSource& waits) {
+  // The file goes in as an argument ("sh" is the shell's $0): the shell
+  // expands "$1" to it without reading it as shell text.
+  auto run = std::make_unique<posixRun>(waits);
+  run->start({.program = "/bin/sh", .args = {"sh", "-c", commandLine, "sh", file}, .bounds = {}},
+             dir);
   return run;
 }
 

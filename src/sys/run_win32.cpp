@@ -359,4 +359,12 @@ std::unique_ptr<CapturedRun> StartProgram(const std::string& program,
   return run;
 }
 
+// cmd.exe has no argument besides its line: the line names the file.
+std::unique_ptr<CapturedRun> StartCapturedOn(const std::string& commandLine, const std::string&,
+                                             const std::string& dir, TimeSource& waits) {
+  return StartCaptured(commandLine, dir, waits);
+}
+
+bool FileAsArgument() { return false; }
+
 }  // namespace sys

@@ -35,10 +35,12 @@ struct Step {
   Outcome result{};                // Pop
 };
 
-inline Step Stay() { return {}; }
-inline Step Push(std::unique_ptr<Screen> s) { return {.kind = Step::Push, .next = std::move(s)}; }
-inline Step Pop(Outcome r = {}) { return {.kind = Step::Pop, .result = std::move(r)}; }
-inline Step End() { return {.kind = Step::End}; }
+// Defined below Screen: a Step owns a screen, so making one needs the
+// whole class (clang insists; GCC lets it pass).
+inline Step Stay();
+inline Step Push(std::unique_ptr<Screen> s);
+inline Step Pop(Outcome r = {});
+inline Step End();
 
 // What the loop lends a screen while it answers.
 class Door {
@@ -101,6 +103,11 @@ class Screen {
   // The door draws at another size now.
   virtual void Resized(int /*rows*/, int /*cols*/) {}
 };
+
+inline Step Stay() { return {}; }
+inline Step Push(std::unique_ptr<Screen> s) { return {.kind = Step::Push, .next = std::move(s)}; }
+inline Step Pop(Outcome r) { return {.kind = Step::Pop, .result = std::move(r)}; }
+inline Step End() { return {.kind = Step::End}; }
 
 // The word of line under column col (from 1): a run of characters other
 // than spaces; empty on a space or past the end.

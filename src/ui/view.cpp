@@ -153,13 +153,16 @@ Step lookInside(Visit& v, Door& d, const elebbs::FileEntry& e, const std::string
 
 }  // namespace
 
-std::string expandView(std::string_view tmpl, std::string_view path, int32_t node,
-                       uintptr_t handle) {
+namespace {
+
+// path, or the shell's reference to its argument where pathIsArgument.
+std::string expand(std::string_view tmpl, std::string_view path, bool pathIsArgument, int32_t node,
+                   uintptr_t handle) {
   std::string out;
   out.reserve(tmpl.size() + path.size());
   for (size_t i = 0; i < tmpl.size(); ++i) {
     if (tmpl[i] == '@') {
-      out += path;
+      out += pathIsArgument ? sys::FileArgument(out) : std::string(path);
     } else if (tmpl[i] == '*' && i + 1 < tmpl.size() &&
                (tmpl[i + 1] == 'N' || tmpl[i + 1] == 'n')) {
       out += std::to_string(node);
@@ -173,6 +176,17 @@ std::string expandView(std::string_view tmpl, std::string_view path, int32_t nod
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string expandView(std::string_view tmpl, std::string_view path, int32_t node,
+                       uintptr_t handle) {
+  return expand(tmpl, path, false, node, handle);
+}
+
+std::string expandViewArgument(std::string_view tmpl, int32_t node, uintptr_t handle) {
+  return expand(tmpl, "", true, node, handle);
 }
 
 bool isNetFoss(std::string_view tmpl) {
@@ -242,8 +256,11 @@ Step View(Visit& v, Door& d) {
   if (tmpl.empty()) return lookInside(v, d, *e, path);
   path = sys::Native(path);
 
+  // Where the shell takes the file as an argument, no name needs refusing;
+  // NetFoss commands go through the hand-over's own line and keep the test.
+  const bool asArgument = sys::FileAsArgument() && !isNetFoss(tmpl);
   std::string_view special = sys::InterpreterSpecialChars();
-  for (char c : path) {
+  for (char c : asArgument ? std::string_view() : std::string_view(path)) {
     if (static_cast<unsigned char>(c) < 32 || special.find(c) != std::string_view::npos) {
       return refused(d,
                      base::NewError("cannot view " + sys::winpath::Base(path) +
@@ -251,7 +268,8 @@ Step View(Visit& v, Door& d) {
     }
   }
 
-  std::string cmd = expandView(tmpl, path, v.node, v.handle);
+  std::string cmd = asArgument ? expandViewArgument(tmpl, v.node, v.handle)
+                               : expandView(tmpl, path, v.node, v.handle);
   if (isNetFoss(tmpl) && v.handle != 0 && !hasHandleToken(tmpl)) {
     std::string nodeArg = "/N" + std::to_string(v.node);
     cmd = insertAfterFirst(cmd, nodeArg + " /H" + std::to_string(static_cast<uint64_t>(v.handle)));
@@ -268,11 +286,18 @@ Step View(Visit& v, Door& d) {
     return Stay();
   }
 
+  // The sysop's log names the file where the line refers to it as "$1".
+  std::string logged = cmd;
+  for (size_t at = 0; asArgument && (at = logged.find("$1", at)) != std::string::npos;
+       at += path.size()) {
+    logged.replace(at, 2, path);
+  }
   // Shown at once: the wait for the viewer paints nothing else.
   d.PaintNow(kWaiting);
-  return Push(std::make_unique<viewWait>(v, sys::StartCaptured(cmd, v.browser.nodePath), cmd,
-                                         e->Name(), d.Now() + std::chrono::seconds(v.viewTime),
-                                         false));
+  auto run = asArgument ? sys::StartCapturedOn(cmd, path, v.browser.nodePath)
+                        : sys::StartCaptured(cmd, v.browser.nodePath);
+  return Push(std::make_unique<viewWait>(v, std::move(run), logged, e->Name(),
+                                         d.Now() + std::chrono::seconds(v.viewTime), false));
 }
 
 }  // namespace ui

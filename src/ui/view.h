@@ -12,6 +12,9 @@ namespace ui {
 // replacement text is not scanned again.
 std::string expandView(std::string_view tmpl, std::string_view path, int32_t node,
                        uintptr_t handle);
+// The same with "@" as the shell's reference to the file passed as its
+// argument (sys::FileArgument), for interpreters that take one.
+std::string expandViewArgument(std::string_view tmpl, int32_t node, uintptr_t handle);
 bool isNetFoss(std::string_view tmpl);
 bool hasHandleToken(std::string_view tmpl);
 std::string insertAfterFirst(std::string_view commandLine, std::string_view insertion);

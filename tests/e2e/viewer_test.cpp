@@ -106,17 +106,24 @@ TEST(Viewer, FailureIsPaged) {
   ASSERT_TRUE(d.WaitText("Description"));
 }
 
-TEST(Viewer, UnsafeNameIsRefusedAndNothingRuns) {
-  DoorScreen d;
-  setup(d, "touch ran.flag; cat @", "x", "a$(id).txt");
-  d.bbs.files[1][0].longName = "a$(id).txt";
-  ASSERT_TRUE(d.Start());
-  d.Send("v");
-  ASSERT_TRUE(d.WaitText("cannot view a$(id).txt"));
-  EXPECT_EQ(d.screen.At(24, 1).bg, 1);
-  d.Settle(std::chrono::milliseconds(1500));
-  struct stat st;
-  EXPECT_NE(stat((d.node + "/ran.flag").c_str(), &st), 0);
+TEST(Viewer, AnyNameIsViewedAndNothingInItRuns) {
+  // The shell takes the path as an argument, so a name holding ( ' ; $ and
+  // a command substitution is viewed like any other; inside double quotes
+  // too, as the sysop's template may put it.
+  const std::string name = "door kit (pascal+c) it's; $(touch owned).txt";
+  for (const char* viewer : {"cat @", "cat \"@\""}) {
+    DoorScreen d;
+    setup(d, viewer, "the kit's own text\n", name);
+    d.bbs.files[1][0].longName = name;
+    ASSERT_TRUE(d.Start());
+    d.Send("v");
+    ASSERT_TRUE(d.WaitText(" Pg 1/1 ")) << viewer << "\n" << d.screen.Dump();
+    EXPECT_EQ(d.screen.Text(2, 1, 18), "the kit's own text") << viewer;
+    d.Send("q");
+    ASSERT_TRUE(d.WaitText("Description"));
+    struct stat st;
+    EXPECT_NE(stat((d.node + "/owned").c_str(), &st), 0) << viewer;
+  }
 }
 
 TEST(Viewer, NameReachingOutsideTheAreaIsRefused) {
