@@ -1,8 +1,9 @@
 // The process environment on Windows, through the wide-character API so
 // that paths and names outside the ANSI code page survive.
+#include <windows.h>
+// After windows.h, which it needs.
 #include <shellapi.h>
 #include <stdlib.h>
-#include <windows.h>
 
 #include "sys/env.h"
 #include "sys/wide_win32.h"
