@@ -103,7 +103,7 @@ void lookLine(Report& r, const std::string& exeDir) {
     return;
   }
   r.Line("look program", native(look));
-  r.Warn("the built-in viewer cannot run: " + native(probe.error().Text()) + "; copy " +
+  r.Warn("the built-in viewer cannot run: " + shown(native(probe.error().Text())) + "; copy " +
          sys::ProgramFile(preview::kLookProgram) + " of this release beside " +
          sys::ProgramFile("brovex") + ": until then V cannot look inside files");
 }

@@ -63,7 +63,15 @@ base::Result<std::string> ProbeLookProgram(const std::string& path) {
   auto info = sys::Stat(path);
   if (!info) return base::Fail(info.error());
   if (info->isDir) return base::Fail(sys::Native(path) + " is a directory");
-  sys::Captured c = sys::StartProgram(path, {"-version"}, "", kLookBounds)->Finish();
+  auto run = sys::StartProgram(path, {"-version"}, "", kLookBounds);
+  // Whatever sits at that path must not hold the sysop's check.
+  bool done = false;
+  for (int turn = 0; turn < 100 && !done; ++turn) done = run->Pump(std::chrono::milliseconds(100));
+  if (!done) {
+    run->Stop();
+    return base::Fail(sys::Native(path) + " -version did not end within 10 s");
+  }
+  sys::Captured c = run->Finish();
   if (c.failed) return base::Fail(base::Wrap("run " + sys::Native(path) + " -version", c.err));
   std::string want = std::string(kLookProgram) + " " + std::string(brovex::Version());
   std::string got = c.output;
