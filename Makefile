@@ -11,7 +11,7 @@ DEMO   ?= demo
 PORT   ?= 2323
 BENCH  ?= build-bench
 
-# make install: the door, its manual page, the README and a sample brovex.ini
+# make install: the door and brovex-look, its manual page, the README and a sample brovex.ini
 # under $(DESTDIR)$(PREFIX).
 PREFIX  ?= /usr/local
 DESTDIR ?=
@@ -86,12 +86,16 @@ fuzz:
 win32-deps: deps
 	@sh scripts/install-win32-deps.sh
 
-# Debian ships utf8proc and libarchive built for the host only; their
-# source packages are fetched from the archive and built with the cross
-# compiler.
-WIN_SOURCES_MARK = $(WIN_SOURCES)/libarchive/libarchive/archive.h
+# Debian ships utf8proc, libarchive and the picture decoders (libpng,
+# libjpeg-turbo, giflib) built for the host only; their source packages are
+# fetched from the archive and built with the cross compiler. The mark is
+# the last one fetched.
+WIN_SOURCES_MARK = $(WIN_SOURCES)/giflib/gif_lib.h
 WIN_SOURCE_ARGS = -DBROVEX_UTF8PROC_SOURCE=$(abspath $(WIN_SOURCES))/utf8proc \
-	  -DBROVEX_LIBARCHIVE_SOURCE=$(abspath $(WIN_SOURCES))/libarchive
+	  -DBROVEX_LIBARCHIVE_SOURCE=$(abspath $(WIN_SOURCES))/libarchive \
+	  -DBROVEX_LIBPNG_SOURCE=$(abspath $(WIN_SOURCES))/libpng1.6 \
+	  -DBROVEX_LIBJPEG_SOURCE=$(abspath $(WIN_SOURCES))/libjpeg-turbo \
+	  -DBROVEX_GIFLIB_SOURCE=$(abspath $(WIN_SOURCES))/giflib
 $(WIN_SOURCES_MARK): | win32-deps
 	@sh scripts/win32-sources.sh $(WIN_SOURCES) >/dev/null
 
@@ -102,6 +106,7 @@ $(WIN32_BUILD)/CMakeCache.txt: | $(WIN_SOURCES_MARK)
 win32: win32-deps $(WIN32_BUILD)/CMakeCache.txt
 	cmake --build $(WIN32_BUILD) -j $(JOBS)
 	@sh scripts/win32-check-exe.sh $(WIN32_BUILD)/brovex.exe
+	@sh scripts/win32-check-exe.sh $(WIN32_BUILD)/brovex-look.exe
 
 # Proves the Windows build under Wine: the unit tests and a -local session
 # on a demo installation. They run as a 64-bit build under wine64, since
@@ -131,7 +136,7 @@ dist: build win32
 # scenario and prints one table; fails when a target is missed.
 bench: deps
 	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	cmake --build $(BENCH) -j $(JOBS) --target brovex door_bench
+	cmake --build $(BENCH) -j $(JOBS) --target brovex brovex-look door_bench
 	$(BENCH)/door_bench
 
 clean:

@@ -843,6 +843,42 @@ Row usersByName(const std::string& root) {
           added < 200 ? 1 : 0};
 }
 
+// 11. What every start costs before the door does anything of its own:
+// `brovex -h`, and process start to the first frame of an area of 20
+// files, against starting /bin/true. What the door links is loaded at
+// each of them, for every caller, whether or not the caller ever views a
+// file; reported, with no target.
+std::vector<Row> startUp(const std::string& root) {
+  constexpr int kRuns = 41;
+  Site s{fixture::Install(root + "/s"), ""};
+  s.in.AddArea({.num = 1, .name = "Files"});
+  for (int i = 0; i < 20; ++i) {
+    s.in.AddFile(1, {.name = "F" + std::to_string(i) + ".ZIP", .size = 1000});
+  }
+  if (base::Status st = s.in.Write(); !st) die(st.error().Text());
+  if (base::Status st = benchinstall::WriteNode(s.in, s.node); !st) die(st.error().Text());
+  std::vector<double> help, frame, floor;
+  for (int run = 0; run <= kRuns; ++run) {
+    const double t = benchkit::RunMs({"/bin/true"});
+    const double h = benchkit::RunMs({BROVEX_EXE, "-h"});
+    if (t < 0 || h < 0) die("/bin/true or brovex -h failed");
+    auto d = startDoor(s);
+    benchkit::FrameReader fr(d->CallerFd());
+    if (!fr.WaitFrame(0, 60s)) die("no first frame: " + d->Stderr());
+    const double ms = Ms(fr.FrameEnd() - d->Forked());
+    quit(*d, "Q");
+    if (run == 0) continue;
+    floor.push_back(t);
+    help.push_back(h);
+    frame.push_back(ms);
+  }
+  const double fl = Median(floor), h = Median(help), f = Median(frame);
+  return {
+      {"11 start: brovex -h", fmt("%.2f ms", h), fmt("%.2f ms", fl), fmt("%.2f", h / fl), "-", -1},
+      {"11 start: first frame, 20 files", fmt("%.2f ms", f), fmt("%.2f ms", fl),
+       fmt("%.2f", f / fl), "-", -1}};
+}
+
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "-read") return readAll(argc - 2, argv + 2);
   if (argc >= 2 && std::string_view(argv[1]) == "-fair") return fairRead(argc - 2, argv + 2);
@@ -859,8 +895,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   testsupport::TempDir tmp;
   const std::string root = keep.empty() ? tmp.path() : keep;
-  // BENCH_ONLY=open|search|keys|idle|wire|slow|arealist|sort|look|users runs that scenario alone,
-  // for work on one of them; only the installations it needs are written.
+  // BENCH_ONLY=open|search|keys|idle|wire|slow|arealist|sort|look|users|startup runs that
+  // scenario alone, for work on one of them; only the installations it needs are written.
   const char* only = keep.empty() ? std::getenv("BENCH_ONLY") : nullptr;
   auto want = [&](std::string_view name) { return only == nullptr || name == only; };
   Site big{fixture::Install(root + "/a"), ""};
@@ -909,6 +945,9 @@ int main(int argc, char** argv) {
     for (Row& r : looks(root)) rows.push_back(std::move(r));
   }
   if (want("users")) rows.push_back(usersByName(root));
+  if (want("startup")) {
+    for (Row& r : startUp(root)) rows.push_back(std::move(r));
+  }
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
 
   std::printf("\n| %-32s | %-12s | %-16s | %-6s | %-10s | %-6s |\n", "scenario", "figure", "floor",

@@ -1,5 +1,5 @@
-# What a sysop gets: `make install` (the door, its manual page, the README
-# and a sample brovex.ini), and the Debian package CPack makes of the same
+# What a sysop gets: `make install` (the door and its look program, the
+# manual page, the README and a sample brovex.ini), and the Debian package CPack makes of the same
 # install rules. The archives for file areas are put together by
 # scripts/dist.sh from what is made here.
 include(GNUInstallDirs)
@@ -43,13 +43,14 @@ add_custom_command(
   VERBATIM)
 add_custom_target(brovex_manpage ALL DEPENDS ${BROVEX_DOCS}/brovex.1.gz ${BROVEX_DOCS}/changelog.gz)
 
-install(TARGETS brovex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The door finds its built-in viewer in its own directory.
+install(TARGETS brovex brovex-look RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${BROVEX_DOCS}/brovex.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md ${BROVEX_DOCS}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${BROVEX_DOCS}/brovex.ini.sample DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         RENAME brovex.ini)
 
-# The Debian package: brovex_VERSION_amd64.deb, the door in /usr/bin.
+# The Debian package: brovex_VERSION_amd64.deb, the door and brovex-look in /usr/bin.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brovex)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Unpacks each archive of `make dist` and checks what a sysop would find in
-# it: the right files, texts in the form file areas expect, a door that runs
-# (`brovex -version` from the unpacked Linux archive and from the unpacked
-# package), the package's dependencies; then prints what lintian still says
+# it: the right files, texts in the form file areas expect, a door and a look
+# program that run (`brovex -version` and `brovex-look -version` from the
+# unpacked Linux archive and from the unpacked package), the package's
+# dependencies; then prints what lintian still says
 # of the package. Usage: dist-check.sh DIST VERSION
 set -e
 DIST=$1
@@ -14,12 +15,14 @@ fails=0
 fail() { echo "dist-check: $*" >&2; fails=$((fails + 1)); }
 ok() { echo "dist-check: ok: $*"; }
 
-# The door's -version: "brovex VERSION", with "+g<commit>" from a checkout.
+# A program's -version: "NAME VERSION", with "+g<commit>" from a checkout;
+# NAME is the program's file name (brovex, brovex-look).
 check_version() {
+  name=$(basename "$1")
   out=$("$1" -version) || { fail "$1 -version exited $?"; return; }
   case "$out" in
-    "brovex $VERSION" | "brovex $VERSION+g"*) ok "$2: $out" ;;
-    *) fail "$2: -version printed '$out'" ;;
+    "$name $VERSION" | "$name $VERSION+g"*) ok "$2: $out" ;;
+    *) fail "$2: $name -version printed '$out'" ;;
   esac
 }
 
@@ -38,11 +41,12 @@ if [ ! -f "$tgz" ]; then
 else
   mkdir "$tmp/linux"
   tar -C "$tmp/linux" -xzf "$tgz"
-  want="$top/ $top/brovex $top/brovex.ini.sample $top/README.md $top/brovex.1"
+  want="$top/ $top/brovex $top/brovex-look $top/brovex.ini.sample $top/README.md $top/brovex.1"
   if same_list "$want" "$(tar -tzf "$tgz")"; then ok "$tgz holds $want"; else
     fail "$tgz holds: $(tar -tzf "$tgz" | tr '\n' ' ')"
   fi
   check_version "$tmp/linux/$top/brovex" "$tgz"
+  check_version "$tmp/linux/$top/brovex-look" "$tgz"
 fi
 
 # --- Windows archive
@@ -53,7 +57,7 @@ else
   mkdir "$tmp/win32"
   (cd "$tmp/win32" && cmake -E tar xf "$(cd "$OLDPWD" && pwd)/$zip")
   got=$(cd "$tmp/win32" && ls)
-  if same_list "BROVEX.EXE BROVEX.INI BROVEX.TXT FILE_ID.DIZ" "$got"; then
+  if same_list "BROVEX.EXE BROVEX-LOOK.EXE BROVEX.INI BROVEX.TXT FILE_ID.DIZ" "$got"; then
     ok "$zip holds $(echo $got)"
   else
     fail "$zip holds: $(echo $got)"
@@ -61,13 +65,15 @@ else
   w="$tmp/win32"
   # A PE file ("MZ", then at the offset in bytes 60-63 "PE\0\0") whose
   # machine field says i386 (4C 01).
-  pe=$(od -An -tu4 -j60 -N4 "$w/BROVEX.EXE" | tr -d ' ')
-  sig=$(od -An -tx1 -j"${pe:-0}" -N6 "$w/BROVEX.EXE" | tr -d ' \n')
-  if [ "$(head -c2 "$w/BROVEX.EXE")" = "MZ" ] && [ "$sig" = "504500004c01" ]; then
-    ok "BROVEX.EXE is a 32-bit Windows program"
-  else
-    fail "BROVEX.EXE is not a 32-bit (i386) Windows program"
-  fi
+  for exe in BROVEX.EXE BROVEX-LOOK.EXE; do
+    pe=$(od -An -tu4 -j60 -N4 "$w/$exe" | tr -d ' ')
+    sig=$(od -An -tx1 -j"${pe:-0}" -N6 "$w/$exe" | tr -d ' \n')
+    if [ "$(head -c2 "$w/$exe")" = "MZ" ] && [ "$sig" = "504500004c01" ]; then
+      ok "$exe is a 32-bit Windows program"
+    else
+      fail "$exe is not a 32-bit (i386) Windows program"
+    fi
+  done
   for f in BROVEX.INI BROVEX.TXT FILE_ID.DIZ; do
     # Every line ends in CR LF, the last one too.
     if [ -n "$(tail -c2 "$w/$f" | od -An -tx1 | tr -d ' \n' | grep -v '^0d0a$')" ] ||
@@ -103,7 +109,7 @@ if [ ! -f "$deb" ]; then
   fail "missing $deb"
 else
   files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }')
-  want="./usr/bin/brovex ./usr/share/man/man1/brovex.1.gz ./usr/share/doc/brovex/README.md
+  want="./usr/bin/brovex ./usr/bin/brovex-look ./usr/share/man/man1/brovex.1.gz ./usr/share/doc/brovex/README.md
         ./usr/share/doc/brovex/changelog.gz ./usr/share/doc/brovex/examples/brovex.ini"
   if same_list "$want" "$files"; then ok "$deb holds $(echo $files)"; else
     fail "$deb holds: $(echo $files)"
@@ -116,6 +122,7 @@ else
   mkdir "$tmp/deb"
   dpkg-deb -x "$deb" "$tmp/deb"
   check_version "$tmp/deb/usr/bin/brovex" "$deb"
+  check_version "$tmp/deb/usr/bin/brovex-look" "$deb"
   # The changelog's latest entry is this version's.
   top_entry=$(gzip -dc "$tmp/deb/usr/share/doc/brovex/changelog.gz" | head -1)
   case "$top_entry" in

@@ -1,9 +1,9 @@
 #!/bin/sh
-# Checks that a built brovex.exe is what a sysop can copy onto a Windows
-# machine: a 32-bit console program that needs no DLL besides the system's
-# own (the C++ runtime and threads linked in).
+# Checks that a built brovex.exe or brovex-look.exe is what a sysop can
+# copy onto a Windows machine: a 32-bit console program that needs no DLL
+# besides the system's own (the C++ runtime and threads linked in).
 set -e
-exe=${1:?usage: win32-check-exe.sh brovex.exe}
+exe=${1:?usage: win32-check-exe.sh PROGRAM.exe}
 dump=$(i686-w64-mingw32-objdump -p "$exe")
 
 echo "$dump" | grep -q "file format pei-i386" && echo "$dump" | grep -q "(PE32)" ||

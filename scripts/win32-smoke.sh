@@ -5,7 +5,7 @@
 # views one through a cmd.exe viewer command (paged output) and quits;
 # before that the self-check (-check) must pass on the same installation.
 #
-#   scripts/win32-smoke.sh BUILD     BUILD holds brovex.exe and mkdemo.exe
+#   scripts/win32-smoke.sh BUILD     BUILD holds brovex.exe, brovex-look.exe and mkdemo.exe
 set -e
 build=$(cd "${1:?usage: win32-smoke.sh BUILD}" && pwd)
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -26,6 +26,9 @@ echo 'dir @' > brovex.ini
 # The sysop's self-check finds the file base by the Windows path in CONFIG.RA.
 wine "$build/brovex.exe" -check '-sys=..\bbs' >check.out 2>&1 || fail "-check: $(cat check.out)"
 grep -q 'file base *[A-Z]:\\.*\\filebase\\' check.out || fail "-check: $(cat check.out)"
+# The built-in viewer's program beside the door starts and is of its release.
+grep -q 'look program *[A-Z]:\\.*\\brovex-look.exe (brovex-look ' check.out ||
+  fail "-check: no working look program: $(cat check.out)"
 
 # Space tags and moves down (twice); V views the selected file, Q leaves
 # the pager; Q quits. The Qs wait until the viewer has ended: while it runs

@@ -1,12 +1,12 @@
 #!/bin/sh
-# Fetches and unpacks Debian's source packages of utf8proc and libarchive
-# into DIR/utf8proc and DIR/libarchive for the Windows build (Debian ships
-# these libraries built for the host only). The versions are those of the
-# installed libutf8proc-dev and libarchive-dev, so both builds use the same
-# code. apt checks the download against the suite's signed index; deb-src
+# Fetches and unpacks Debian's source packages of utf8proc and libarchive,
+# and of the picture decoders libpng, libjpeg-turbo and giflib, into
+# DIR/<source package> for the Windows build (Debian ships these libraries
+# built for the host only). The versions are those of the installed -dev
+# packages, so both builds use the same code. apt checks the download against the suite's signed index; deb-src
 # entries for the Debian archive are enabled when missing.
 #
-#   scripts/win32-sources.sh DIR      prints DIR/utf8proc and DIR/libarchive
+#   scripts/win32-sources.sh DIR      prints each unpacked tree
 set -e
 
 dir=${1:?usage: win32-sources.sh DIR}
@@ -29,6 +29,21 @@ enable_deb_src() {
   $SUDO apt-get update -q >&2
 }
 
+# download SOURCE-PACKAGE VERSION: the installed -dev package's version
+# first; when the archive no longer has it, or a mirror lacks a security
+# update's files, the other releases of the suite the archive offers
+# (newest first), since any of them builds the same library.
+download() {
+  if apt-get source --download-only -q "$1${2:+=$2}" >&2; then return 0; fi
+  rm -f ./*.dsc ./*.tar.* ./*.diff.gz
+  for v in $(apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -u -r -V); do
+    [ "$v" = "$2" ] && continue
+    if apt-get source --download-only -q "$1=$v" >&2; then return 0; fi
+    rm -f ./*.dsc ./*.tar.* ./*.diff.gz
+  done
+  return 1
+}
+
 # fetch SOURCE-PACKAGE DEV-PACKAGE FILE-THAT-SHOWS-IT-IS-THERE
 fetch() {
   src=$1 dev=$2 mark=$3
@@ -37,14 +52,13 @@ fetch() {
     return 0
   fi
   version=$(dpkg-query -W -f='${source:Version}' "$dev" 2>/dev/null || true)
-  pkg=$src${version:+=$version}
   work=$(mktemp -d "$dir/fetch.XXXXXX")
   (
     cd "$work"
-    if ! apt-get source --download-only -q "$pkg" >&2 2>"$work/err"; then
+    if ! download "$src" "$version" 2>"$work/err"; then
       if grep -q "deb-src" "$work/err"; then
         enable_deb_src
-        apt-get source --download-only -q "$pkg" >&2
+        download "$src" "$version"
       else
         cat "$work/err" >&2
         exit 1
@@ -61,3 +75,6 @@ fetch() {
 
 fetch utf8proc libutf8proc-dev utf8proc.c
 fetch libarchive libarchive-dev libarchive/archive.h
+fetch libpng1.6 libpng-dev png.h
+fetch libjpeg-turbo libjpeg62-turbo-dev jpeglib.h
+fetch giflib libgif-dev gif_lib.h

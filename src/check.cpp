@@ -17,7 +17,9 @@
 #include "elebbs/search.h"
 #include "elebbs/session.h"
 #include "elebbs/sysfiles.h"
+#include "preview/look.h"
 #include "startup.h"
+#include "sys/env.h"
 #include "sys/fs.h"
 #include "sys/winpath.h"
 #include "ui/view.h"
@@ -81,6 +83,22 @@ std::string fromLine(const elebbs::Settings& s, std::string_view key) {
   return "  (line " + std::to_string(it->second) + ")";
 }
 
+// The built-in viewer is a program of its own beside the door: an
+// installation that copied the door alone has a V that cannot look inside
+// anything, which the sysop would otherwise learn from a caller.
+void lookLine(Report& r, const std::string& exeDir) {
+  const std::string look = preview::LookProgramPath(exeDir);
+  auto probe = preview::ProbeLookProgram(look);
+  if (probe) {
+    r.Line("look program", native(look) + " (" + *probe + ")");
+    return;
+  }
+  r.Line("look program", native(look));
+  r.Warn("the built-in viewer cannot run: " + shown(native(probe.error().Text())) + "; copy " +
+         sys::ProgramFile(preview::kLookProgram) + " of this release beside " +
+         sys::ProgramFile("brovex") + ": until then V cannot look inside files");
+}
+
 void settingsSection(Report& r, const CheckInput& in) {
   const elebbs::Settings& s = in.settings;
   r.Section("Settings");
@@ -96,6 +114,7 @@ void settingsSection(Report& r, const CheckInput& in) {
   } else {
     r.Line("viewer", shown(s.viewCmd) + fromLine(s, "viewer"));
   }
+  lookLine(r, in.exeDir);
   auto value = [&](std::string_view key) -> const std::string* {
     auto it = s.values.find(std::string(key));
     return it == s.values.end() ? nullptr : &it->second;

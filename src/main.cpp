@@ -12,7 +12,6 @@
 #include "comm/link.h"
 #include "door.h"
 #include "elebbs/ini.h"
-#include "preview/look.h"
 #include "startup.h"
 #include "sys/env.h"
 #include "sys/winpath.h"
@@ -94,10 +93,4 @@ int start(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args = sys::Args(argc, argv);
-  // The door's own look inside an upload, started by the door (view.cpp):
-  // nothing of the door's start-up is done for it.
-  if (args.size() > 1 && args[1] == preview::kLookMode) return preview::LookMain(args);
-  return start(args);
-}
+int main(int argc, char** argv) { return start(sys::Args(argc, argv)); }

@@ -146,26 +146,25 @@ TEST(RunPosix, AProgramGetsItsArgumentsWholeAndIsHeldToItsBound) {
   EXPECT_EQ(c.err.Text(), "signal: CPU time limit exceeded");
 }
 
-// The memory a look may use: the program starts with an address-space
-// bound of the door's size and the extra allowed, where the system can hold
-// one (not under AddressSanitizer, whose shadow memory needs terabytes of
-// address space), and with no core file; without bounds it has none.
+// The memory a look may use: the program starts with a data bound of the
+// door's own data and the extra allowed, where the system can hold one (not
+// under AddressSanitizer, whose shadow memory is such data by the
+// terabyte), and with no core file; without bounds it has none.
 TEST(RunPosix, AProgramIsHeldToItsMemoryBound) {
   auto limits = [](const sys::Bounds& b, const char* ask) {
     sys::Captured c = sys::StartProgram("/bin/sh", {"-c", ask}, "", b)->Finish();
     EXPECT_FALSE(c.failed) << c.err.Text();
     return c.output;
   };
-  EXPECT_EQ(limits({}, "ulimit -v"), "unlimited\n");
+  EXPECT_EQ(limits({}, "ulimit -d"), "unlimited\n");
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "no address-space bound under AddressSanitizer";
+  GTEST_SKIP() << "no data bound under AddressSanitizer";
 #endif
   const std::string got =
-      limits({.cpuSeconds = 10, .extraMemory = size_t{64} << 20}, "ulimit -v; ulimit -c");
+      limits({.cpuSeconds = 10, .extraMemory = size_t{64} << 20}, "ulimit -d; ulimit -c");
   ASSERT_TRUE(got.ends_with("\n0\n")) << got;
   const long kib = std::stol(got);
-  // The door's own size is this test program's: more than nothing, far
-  // less than a gigabyte.
+  // The door's own data is this test program's: far less than a gigabyte.
   EXPECT_GT(kib, 64 * 1024);
   EXPECT_LT(kib, 64 * 1024 + 1024 * 1024);
 }

@@ -1,15 +1,11 @@
 #include "preview/look.h"
 
-#include <algorithm>
 #include <charconv>
-#include <cstdio>
 
-#include "base/cp437.h"
-#include "preview/cellfile.h"
-#include "preview/drawn.h"
-#include "preview/preview.h"
-#include "preview/sauce.h"
+#include "sys/env.h"
 #include "sys/fs.h"
+#include "sys/winpath.h"
+#include "version.h"
 
 namespace preview {
 
@@ -48,100 +44,11 @@ bool screenSize(std::string_view s, int lo, int hi, int& n) {
   return std::from_chars(s.data(), s.data() + s.size(), n).ec == std::errc{} && n >= lo && n <= hi;
 }
 
-// Where a file is read whole to be drawn: art is small, and a picture past
-// this costs more memory to hold than a look may use.
-constexpr size_t kMaxDrawnFile = size_t{24} << 20;
-// The start that tells a picture or art from the rest.
-constexpr size_t kHead = size_t{256} << 10;
-
-base::Result<std::string> readSome(FileSource& src, uint64_t offset, size_t n) {
-  std::string b(n, '\0');
-  size_t got = 0;
-  while (got < n) {
-    auto r = src.ReadAt(offset + got, b.data() + got, n - got);
-    if (!r) return base::Fail(r.error());
-    if (*r == 0) break;
-    got += *r;
-  }
-  b.resize(got);
-  return b;
-}
-
-// Art or a picture as a cell file; empty when the file is neither, cannot
-// be read, or a picture could not be drawn (then why says why, and the
-// file is described as text).
-std::string drawn(std::string_view name, FileSource& src, int rows, int cols, std::string& why) {
-  const uint64_t size = src.Size();
-  auto head = readSome(src, 0, static_cast<size_t>(std::min<uint64_t>(size, kHead)));
-  if (!head) return {};
-  bool sauce = false;
-  if (size >= kSauceSize) {
-    auto tail = readSome(src, size - kSauceSize, kSauceSize);
-    sauce = tail && tail->starts_with("SAUCE");
-  }
-  if (DescribePicture(*head).empty() &&
-      !IsArt(name, std::string_view(*head).substr(0, 4096), sauce)) {
-    return {};
-  }
-  if (size > kMaxDrawnFile) return {};
-  auto bytes = size <= head->size() ? std::move(head) : readSome(src, 0, static_cast<size_t>(size));
-  if (!bytes) return {};
-  // Room in the door's bound on a look's output for the header, at two
-  // bytes a cell.
-  ArtLimits art;
-  art.maxCells = (sys::kMaxCaptured - 4096) / 2;
-  // The last column stays free: a picture is drawn whole on any terminal.
-  auto d = LookAsCells(name, *bytes, cols - 1, rows - 1, {}, art);
-  if (!d) return {};
-  if (d->cells.cells.empty()) {
-    why = d->why;
-    return {};
-  }
-  return EncodeCells({.picture = d->kind == Drawn::Kind::Picture,
-                      .title = d->title,
-                      .iceColours = d->iceColours,
-                      .cut = d->cut,
-                      .cells = std::move(d->cells)});
-}
-
-// An archive whose FILE_ID.DIZ is ANSI art: the art on top, then the
-// listing's lines as plain cells below it, so that one screen shows both.
-std::string artAboveListing(std::string_view name, std::string_view diz, std::string_view text) {
-  ArtLimits limits;
-  limits.maxRows = 200;
-  Art art = ReadArt(diz, false, limits);
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    lines.push_back(base::stringToCP437(text.substr(at, end - at)));
-    at = end + 1;
-  }
-  CellFile f{.picture = false,
-             .title = ArtTitle(name, art.sauce),
-             .iceColours = art.iceColours,
-             .cut = false,
-             .cells = {}};
-  Cells& c = f.cells;
-  c.width = std::max(art.cells.width, 80);
-  // Within the door's bound on a look's output, at two bytes a cell.
-  const size_t room = (sys::kMaxCaptured - 4096) / 2 / static_cast<size_t>(c.width);
-  lines.resize(std::min(lines.size(), room - static_cast<size_t>(art.cells.height) - 1));
-  c.height = art.cells.height + 1 + static_cast<int>(lines.size());
-  c.cells.resize(static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
-  for (int r = 0; r < art.cells.height; ++r) {
-    for (int x = 0; x < art.cells.width; ++x) c.At(r, x) = art.cells.At(r, x);
-  }
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const int r = art.cells.height + 1 + static_cast<int>(i);
-    for (int x = 0; x < c.width && static_cast<size_t>(x) < lines[i].size(); ++x) {
-      c.At(r, x).ch = static_cast<uint8_t>(lines[i][static_cast<size_t>(x)]);
-    }
-  }
-  return EncodeCells(f);
-}
-
 }  // namespace
+
+std::string LookProgramPath(std::string_view exeDir) {
+  return sys::winpath::Join(std::string(exeDir), sys::ProgramFile(kLookProgram));
+}
 
 std::vector<std::string> LookArgs(std::string_view path, std::string_view name,
                                   std::string_view date, int rows, int cols) {
@@ -149,37 +56,39 @@ std::vector<std::string> LookArgs(std::string_view path, std::string_view name,
           std::to_string(rows),   std::to_string(cols)};
 }
 
-int LookMain(const std::vector<std::string>& args) {
-  std::string path, name, date;
-  int rows = 0, cols = 0;
-  if (args.size() != 7 || !unhex(args[2], path) || !unhex(args[3], name) || !unhex(args[4], date) ||
-      !screenSize(args[5], 3, 1000, rows) || !screenSize(args[6], 1, 1000, cols)) {
-    std::fputs("brovex: the look was started wrongly\n", stdout);
-    return 2;
+base::Result<LookRequest> ParseLookArgs(const std::vector<std::string>& args) {
+  LookRequest r;
+  if (args.size() != 7 || args[1] != kLookMode || !unhex(args[2], r.path) ||
+      !unhex(args[3], r.name) || !unhex(args[4], r.date) ||
+      !screenSize(args[5], 3, 1000, r.rows) || !screenSize(args[6], 1, 1000, r.cols)) {
+    return base::Fail(std::string(kLookProgram) +
+                      " looks inside uploads for brovex, which starts it; it is not run by hand");
   }
-  std::string text;
+  return r;
+}
+
+base::Result<std::string> ProbeLookProgram(const std::string& path) {
   auto info = sys::Stat(path);
-  if (!info || info->isDir) {
-    text = Shown(name, false) + ": cannot be read\n";
-  } else {
-    FileSource src(path, info->size);
-    std::string why;
-    if (std::string cells = drawn(name, src, rows, cols, why); !cells.empty()) {
-      std::fwrite(cells.data(), 1, cells.size(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    Limits limits;
-    std::string artDiz;
-    limits.artDiz = &artDiz;
-    // Room under the door's bound on a viewer's output for the lines
-    // around the text.
-    limits.maxText = sys::kMaxCaptured - (64 << 10);
-    text = Describe({.name = name, .date = date}, src, limits);
-    if (!why.empty()) text += "\nThe picture cannot be drawn: " + why + "\n";
-    if (!artDiz.empty()) text = artAboveListing(name, artDiz, text);
+  if (!info) return base::Fail(info.error());
+  if (info->isDir) return base::Fail(sys::Native(path) + " is a directory");
+  auto run = sys::StartProgram(path, {"-version"}, "", kLookBounds);
+  // Whatever sits at that path must not hold the sysop's check.
+  bool done = false;
+  for (int turn = 0; turn < 100 && !done; ++turn) done = run->Pump(std::chrono::milliseconds(100));
+  if (!done) {
+    run->Stop();
+    return base::Fail(sys::Native(path) + " -version did not end within 10 s");
   }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  sys::Captured c = run->Finish();
+  if (c.failed) return base::Fail(base::Wrap("run " + sys::Native(path) + " -version", c.err));
+  std::string want = std::string(kLookProgram) + " " + std::string(brovex::Version());
+  std::string got = c.output;
+  while (!got.empty() && (got.back() == '\n' || got.back() == '\r')) got.pop_back();
+  if (got != want) {
+    if (got.size() > 60) got = got.substr(0, 60) + "...";
+    return base::Fail(sys::Native(path) + " is \"" + got + "\", not the door's \"" + want + "\"");
+  }
+  return got;
 }
 
 }  // namespace preview

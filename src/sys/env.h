@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -22,5 +23,8 @@ std::vector<std::string> Args(int argc, char** argv);
 base::Result<std::string> Getwd();
 // The absolute path of the running executable in the door's backslash form.
 base::Result<std::string> ExecutablePath();
+// The file name of the program called name on this platform: name itself
+// on POSIX, with ".exe" on Windows.
+std::string ProgramFile(std::string_view name);
 
 }  // namespace sys

@@ -55,4 +55,6 @@ base::Result<std::string> ExecutablePath() {
   return toInternal(buf);
 }
 
+std::string ProgramFile(std::string_view name) { return std::string(name); }
+
 }  // namespace sys

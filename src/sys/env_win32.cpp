@@ -1,6 +1,7 @@
 // The process environment on Windows, through the wide-character API so
 // that paths and names outside the ANSI code page survive.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <shellapi.h>
 #include <stdlib.h>
 
@@ -75,5 +76,7 @@ base::Result<std::string> ExecutablePath() {
     buf.resize(buf.size() * 2);
   }
 }
+
+std::string ProgramFile(std::string_view name) { return std::string(name) + ".exe"; }
 
 }  // namespace sys

@@ -95,8 +95,9 @@ std::unique_ptr<CapturedRun> StartCapturedOn(const std::string& commandLine,
 struct Bounds {
   // Processor time; at the bound the system ends the program.
   int cpuSeconds = 0;
-  // Memory beyond the door's own size when the program starts; past it the
-  // program's allocations fail.
+  // Memory beyond the door's own when the program starts (the memory it
+  // writes: heap and the like, not code and read-only tables of its
+  // libraries); past it the program's allocations fail.
   size_t extraMemory = 0;
 };
 

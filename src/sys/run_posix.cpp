@@ -93,9 +93,12 @@ void endStrays() {
   }
 }
 
-// The door's own size: its address space, as the limit on the program's
-// is counted in the same measure.
-size_t ownSize() {
+// The door's own data: its heap, anonymous and other writable private
+// memory, the measure the limit on the program's is counted in. Not the
+// address space: a program linking other libraries than the door's (the
+// look program's libarchive reserves tens of megabytes of read-only
+// tables) would start with less room than its bound promises, or none.
+size_t ownData() {
   int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
   char buf[128];
@@ -103,12 +106,20 @@ size_t ownSize() {
   ::close(fd);
   if (n <= 0) return 0;
   buf[n] = '\0';
-  return static_cast<size_t>(std::strtoull(buf, nullptr, 10)) *
-         static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  // size resident shared text lib data dt, in pages.
+  const char* p = buf;
+  char* end = nullptr;
+  unsigned long long v = 0;
+  for (int field = 0; field < 6; ++field) {
+    v = std::strtoull(p, &end, 10);
+    if (end == p) return 0;
+    p = end;
+  }
+  return static_cast<size_t>(v) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
 }
 
-// Under AddressSanitizer a process reserves terabytes of address space for
-// its shadow memory, so no address-space limit can hold one.
+// Under AddressSanitizer a process maps terabytes of writable shadow
+// memory, so no limit on its data can hold one.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
@@ -127,7 +138,7 @@ struct Exec {
   std::string program;
   std::vector<std::string> args;  // the program's name first
   Bounds bounds;
-  size_t addressLimit = 0;  // 0: none
+  size_t dataLimit = 0;  // 0: none
 };
 
 // In the child, between fork and exec: only calls that are safe there.
@@ -141,9 +152,9 @@ void applyBounds(const Exec& x) {
     struct rlimit r = {cpu, cpu + 1};
     ::setrlimit(RLIMIT_CPU, &r);
   }
-  if (x.addressLimit > 0) {
-    struct rlimit r = {x.addressLimit, x.addressLimit};
-    ::setrlimit(RLIMIT_AS, &r);
+  if (x.dataLimit > 0) {
+    struct rlimit r = {x.dataLimit, x.dataLimit};
+    ::setrlimit(RLIMIT_DATA, &r);
   }
 }
 
@@ -414,11 +425,10 @@ std::unique_ptr<CapturedRun> StartProgram(const std::string& program,
                                           const std::vector<std::string>& args,
                                           const std::string& dir, const Bounds& bounds,
                                           TimeSource& waits) {
-  Exec x{
-      .program = Native(program), .args = {Native(program)}, .bounds = bounds, .addressLimit = 0};
+  Exec x{.program = Native(program), .args = {Native(program)}, .bounds = bounds, .dataLimit = 0};
   x.args.insert(x.args.end(), args.begin(), args.end());
   if (bounds.extraMemory > 0 && !kSanitized) {
-    if (size_t own = ownSize(); own > 0) x.addressLimit = own + bounds.extraMemory;
+    if (size_t own = ownData(); own > 0) x.dataLimit = own + bounds.extraMemory;
   }
   auto run = std::make_unique<posixRun>(waits);
   run->start(x, dir);

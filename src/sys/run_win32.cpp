@@ -90,7 +90,8 @@ HANDLE newJob(const Bounds& bounds) {
   }
   if (bounds.extraMemory > 0) {
     // The door's own committed memory stands for the program's own size:
-    // it is the same executable, or one smaller.
+    // the program is one of the door's, linked statically as the door is,
+    // and starts with less than the door holds by then.
     PROCESS_MEMORY_COUNTERS pmc{};
     pmc.cb = sizeof pmc;
     size_t own = K32GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc)

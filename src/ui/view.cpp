@@ -1,7 +1,7 @@
 // V: the sysop's viewer command run on the selected file. NetFoss commands
 // talk to the caller themselves over the inherited socket; anything else
 // runs hidden with its output captured and paged. Without a command the
-// door looks inside the file with its own executable in a hidden mode
+// door looks inside the file with its look program, brovex-look
 // (preview/look.h): one wait and one pager for both, so Esc, a hang-up,
 // the caller's time and the bounds reach a look as they reach any viewer.
 #include "ui/view.h"
@@ -182,12 +182,25 @@ Step lookInside(Visit& v, Door& d, const elebbs::FileEntry& e, const std::string
                    base::NewError("cannot look inside " + e.Name() + ": the viewer cannot start"),
                    e.Name());
   }
+  // A look program that is not there would otherwise show the caller a
+  // failed start; the sysop reads in the log what to install where.
+  const std::string look = preview::LookProgramPath(sys::winpath::Parent(*exe));
+  if (auto there = sys::Stat(look); !there || there->isDir) {
+    base::Error missing =
+        base::NewError(sys::Native(look) + " is missing: install " +
+                       sys::ProgramFile(preview::kLookProgram) + " beside the door");
+    v.log->View(what, &missing);
+    return refused(d,
+                   base::NewError("cannot look inside " + e.Name() +
+                                  ": the built-in viewer is not installed"),
+                   e.Name());
+  }
   // Shown at once: the wait for the look paints nothing else.
   d.PaintNow(kWaiting);
   return Push(std::make_unique<viewWait>(
       v,
       sys::StartProgram(
-          *exe,
+          look,
           preview::LookArgs(path, e.Name(), elebbs::FormatDate(e.Hdr.FileDate), d.Rows(), d.Cols()),
           v.browser.nodePath, preview::kLookBounds),
       what, e.Name(), d.Now() + std::chrono::seconds(v.viewTime), true, std::move(note)));

@@ -3,8 +3,11 @@
 // may not even download from the area.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/archives.h"
 #include "support/doorscreen.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -91,3 +94,26 @@ TEST(BuiltInViewer, TheSysopsCommandWins) {
 }
 
 }  // namespace
+
+// A door installed without its look program: V tells the caller in a
+// line and the browser goes on; the sysop's log says what to install.
+TEST(BuiltInViewer, WithoutTheLookProgramSaysSo) {
+  DoorScreen d;
+  const std::string bin = d.tmp.Join("bin");
+  ASSERT_TRUE(fixture::MakeDirs(bin));
+  std::filesystem::copy_file(BROVEX_EXE, bin + "/brovex");
+  d.opt.exe = bin + "/brovex";
+  setup(d, {{"TOOL.ZIP", "PK\x05\x06" + std::string(18, '\0')}}, "log = brovex.log\n");
+  ASSERT_TRUE(d.Start());
+
+  d.Send("v");
+  ASSERT_TRUE(d.WaitText("cannot look inside TOOL.ZIP: the built-in viewer is not installed"))
+      << d.screen.Dump();
+  EXPECT_TRUE(d.screen.Contains("TOOL.ZIP")) << d.screen.Dump();
+  d.Send("q");
+  EXPECT_EQ(d.door->Wait(std::chrono::seconds(10)), 0);
+  EXPECT_NE(testsupport::ReadAll(d.node + "/brovex.log")
+                .find(bin + "/brovex-look is missing: install brovex-look beside the door"),
+            std::string::npos)
+      << testsupport::ReadAll(d.node + "/brovex.log");
+}

@@ -41,6 +41,7 @@ struct Node {
   std::string node = tmp.Join("bbs/node1");
   std::string bin = tmp.Join("bin");
   std::string exe = bin + "/brovex";
+  std::string look = bin + "/brovex-look";  // the built-in viewer, installed beside the door
   doorproc::Door32 drop;
 
   Node() {
@@ -57,6 +58,7 @@ struct Node {
     (void)fixture::MakeDirs(node);
     (void)fixture::MakeDirs(bin);
     fs::copy_file(BROVEX_EXE, exe);
+    fs::copy_file(BROVEX_LOOK_EXE, look);
   }
 
   void Write() {
@@ -121,6 +123,61 @@ TEST(Check, ReportsAWorkingSetup) {
   EXPECT_EQ(r.out.find('\\'), std::string::npos) << "paths must be native:\n" << r.out;
   // Nothing written: no tag list, no file touched.
   EXPECT_EQ(Snapshot(s.tmp.path()), before);
+}
+
+// The built-in viewer is a second program beside the door: a sysop who
+// copied the door alone, or kept the look of an older release, hears of
+// it from -check, with the fix, and the door still opens (exit 0).
+TEST(Check, ReportsTheLookProgramBesideTheDoor) {
+  struct Case {
+    std::string name;
+    std::function<void(const Node&)> install;
+    std::string want;  // the line after "look program", "" for none
+  };
+  const std::string version = RunProgram(BROVEX_EXE, {"-version"}, "/").out;
+  const std::string fix =
+      "; copy brovex-look of this release beside brovex: until then V cannot look inside files";
+  const std::vector<Case> cases = {
+      {"installed", [](const Node&) {}, ""},
+      {"missing", [](const Node& n) { fs::remove(n.look); },
+       "  warning: the built-in viewer cannot run: stat LOOK: no such file or directory" + fix},
+      {"not runnable",
+       [](const Node& n) {
+         fs::permissions(n.look,
+                         fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                         fs::perm_options::remove);
+       },
+       "  warning: the built-in viewer cannot run: run LOOK -version: start LOOK: permission "
+       "denied" +
+           fix},
+      {"another release",
+       [](const Node& n) {
+         fs::remove(n.look);
+         ASSERT_TRUE(fixture::WriteBytes(n.look, "#!/bin/sh\necho brovex-look 0.9.0\n"));
+         fs::permissions(n.look, fs::perms::owner_all);
+       },
+       "  warning: the built-in viewer cannot run: LOOK is \"brovex-look 0.9.0\", not the "
+       "door's \"brovex-look " +
+           version.substr(7, version.size() - 8) + "\"" + fix},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node s;
+    s.Write();
+    c.install(s);
+    auto r = s.Check();
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    if (c.want.empty()) {
+      EXPECT_TRUE(HasLine(r.out, "  look program   " + s.look + " (brovex-look " +
+                                     version.substr(7, version.size() - 8) + ")"))
+          << r.out;
+      continue;
+    }
+    std::string want = c.want;
+    for (size_t at; (at = want.find("LOOK")) != std::string::npos;) want.replace(at, 4, s.look);
+    EXPECT_TRUE(HasLine(r.out, "  look program   " + s.look)) << r.out;
+    EXPECT_TRUE(HasLine(r.out, want)) << "want:\n" << want << "\nin:\n" << r.out;
+  }
 }
 
 // brovex.ini as sysops write it: settings from the first line on, each
