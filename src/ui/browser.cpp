@@ -10,20 +10,9 @@
 
 namespace ui {
 
-namespace {
-// What a browser without an area shows.
-elebbs::FileList noFiles;
-}  // namespace
+const elebbs::FileList& Browser::List() const { return InListing() ? found : area->Entries; }
 
-const elebbs::FileList& Browser::List() const {
-  if (InListing()) return found;
-  return area != nullptr ? area->Entries : noFiles;
-}
-
-elebbs::FileList& Browser::List() {
-  if (InListing()) return found;
-  return area != nullptr ? area->Entries : noFiles;
-}
+elebbs::FileList& Browser::List() { return InListing() ? found : area->Entries; }
 
 const elebbs::FileEntry* Browser::Current() const {
   if (sel < 0 || sel >= Count()) return nullptr;
@@ -108,7 +97,6 @@ Toggled Browser::ClearTags() {
 }
 
 void Browser::SyncTags() {
-  if (area == nullptr) return;
   for (auto& e : List()) e.Tagged = elebbs::IsTagged(tags, e, area->Area.AreaNum);
 }
 
@@ -172,7 +160,6 @@ struct nameKey {
 
 void Browser::Arrange(Order o, sys::Time now) {
   order = o;
-  if (area == nullptr) return;
   elebbs::FileList& list = List();
   const size_t n = list.size();
   // The order is worked out over the list as stored, so that ties keep the

@@ -59,7 +59,7 @@ struct Browser {
   // was stored; empty while the list is in its stored order.
   std::vector<uint32_t> stored{};
 
-  // The list on screen; an empty one without an area.
+  // The list on screen. A browser always has an area.
   const elebbs::FileList& List() const;
   elebbs::FileList& List();
   int Count() const { return static_cast<int>(List().size()); }
