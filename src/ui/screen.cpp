@@ -112,7 +112,7 @@ void leftFile(const Browser& b, const Layout& l, Grid& g, int row, int index, bo
     text = bytesRepeat(' ', l.ListWidth());
     colour = selected ? kBar : kFrame;
   } else {
-    const elebbs::FileEntry& e = b.List()[static_cast<size_t>(index)];
+    const elebbs::FileEntry& e = b.Shown(static_cast<size_t>(index));
     // Kept in step with tags by every change of the list or the tags.
     bool tagged = e.Tagged;
     const std::string name = e.Name();
