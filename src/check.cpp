@@ -336,7 +336,7 @@ void newFilesLines(Report& r, const Startup& st) {
   for (const elebbs::FilesArea& a : elebbs::ListFileAreas(st.install)) {
     if (!elebbs::MayList(a, st.access)) continue;
     ++listed;
-    if ((a.Attrib & 0x01) != 0) ++scanned;
+    if (elebbs::InNewFilesScan(a)) ++scanned;
   }
   r.Line("new-files scan", std::to_string(scanned) + " of the caller's " + std::to_string(listed) +
                                " areas (FILES.RA attribute bit 0; S with G or L searches these)");

@@ -184,7 +184,7 @@ namespace {
 
 std::string names(const ui::Browser& b) {
   std::string s;
-  for (const FileEntry& e : b.List()) s += (s.empty() ? "" : " ") + e.Name();
+  for (int i = 0; i < b.Count(); ++i) s += (s.empty() ? "" : " ") + b.Shown(i).Name();
   return s;
 }
 
@@ -242,7 +242,7 @@ TEST(BrowserState, OrdersAreStableAndKeepTheBarAndTags) {
                             [](const FileEntry& e) { return e.Tagged; }),
               1);
   }
-  EXPECT_TRUE(b.stored.empty());
+  EXPECT_TRUE(b.view.empty());
 
   // A listing comes in the chosen order, from the top; the area waits in
   // its stored order and comes back in the chosen one.
@@ -252,8 +252,11 @@ TEST(BrowserState, OrdersAreStableAndKeepTheBarAndTags) {
   EXPECT_EQ(b.sel, 0);
   b.RestoreArea(now);
   EXPECT_EQ(names(b), "c.zip A.ZIP Beta long.zip b.zip beta LONG.zip");
-  EXPECT_EQ(b.StoredIndex(0), 0u);
-  EXPECT_EQ(b.StoredIndex(1), 2u);
+  EXPECT_EQ(b.At(0), 0u);
+  EXPECT_EQ(b.At(1), 2u);
+  // The list itself never moved: the order is a view over it.
+  EXPECT_EQ(ctx.Entries[0].Name(), "c.zip");
+  EXPECT_EQ(ctx.Entries[1].Name(), "Beta long.zip");
 }
 
 // The name order ignores letter case as the keyword search does, accented

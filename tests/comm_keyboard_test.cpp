@@ -226,14 +226,6 @@ TEST(Keyboard, WaitsInsideAKey) {
     EXPECT_FALSE(kb.Take(kStart + c.limit - 1ms)) << c.name;
     EXPECT_EQ(kb.Take(kStart + c.limit), c.key1) << c.name;
     EXPECT_EQ(kb.AskAgainAt(), sys::Time{}) << c.name;
-    // A link that could not wait hands the late byte over with the ones
-    // before: the time it came still parts them.
-    comm::Keyboard late;
-    late.MouseReports(true);
-    late.Feed(c.first, kStart);
-    late.Feed(c.later, kStart + 1s);
-    EXPECT_EQ(late.Take(kStart + 1s), c.key1) << c.name;
-    EXPECT_EQ(late.Take(kStart + 1s), c.key2) << c.name;
     kb.Feed(c.later, kStart + 1s);
     EXPECT_EQ(kb.Take(kStart + 1s), c.key2) << c.name;
   }

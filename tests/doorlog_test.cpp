@@ -14,6 +14,7 @@
 #include "support/entries.h"
 #include "support/scriptstream.h"
 #include "support/tempdir.h"
+#include "sys/append.h"
 #include "sys/fs.h"
 #include "sys/localtime.h"
 #include "ui/app.h"
@@ -107,7 +108,6 @@ TEST(DoorLog, EachEventOneLine) {
     testsupport::TempDir tmp;
     DoorLog log(tmp.Join("brovex.log"), "", 3, [] { return At(14, 2, 11); });
     c.event(log);
-    EXPECT_TRUE(log.LastError().Empty()) << c.name << ": " << log.LastError().Text();
     EXPECT_EQ(Lines(tmp.Join("brovex.log")),
               std::vector<std::string>{"2026-12-15 14:02:11 node 3 " + c.line})
         << c.name;
@@ -157,11 +157,11 @@ TEST(DoorLog, UnwritableLogNeverStopsTheDoor) {
   for (std::string path : {tmp.Join("missing/dir/brovex.log"), tmp.Mkdir("adir")}) {
     DoorLog log(path, "", 1);
     log.Start("Jane", 1, "Files", "socket 5");
-    EXPECT_FALSE(log.LastError().Empty()) << path;
-    // The message names the file, in the platform's spelling.
-    EXPECT_NE(log.LastError().Text().find(sys::Native(path)), std::string::npos)
-        << log.LastError().Text();
     log.End();
+    // The append's own error names the file, in the platform's spelling.
+    base::Status s = sys::AppendLine(path, "x");
+    ASSERT_FALSE(s) << path;
+    EXPECT_NE(s.error().Text().find(sys::Native(path)), std::string::npos) << s.error().Text();
   }
 }
 

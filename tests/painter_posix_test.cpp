@@ -5,6 +5,7 @@
 // the cheapest choice is plain. (libvterm is built on POSIX only.)
 #include <gtest/gtest.h>
 
+#include "support/gridplay.h"
 #include "support/random.h"
 #include "support/vtscreen.h"
 #include "ui/painter.h"
@@ -16,7 +17,7 @@ using testsupport::VtScreen;
 
 Grid grid(std::string_view bytes) {
   Grid g;
-  g.Play(bytes);
+  testsupport::PlayANSI(g, bytes);
   return g;
 }
 
@@ -56,15 +57,15 @@ TEST(Painter, ColumnEightyIsNeverWritten) {
   EXPECT_NE(out.find(std::string(79, 'x')), std::string::npos);
 }
 
-TEST(Painter, ForgottenRowsAreSentWhole) {
+TEST(Painter, ForgottenAndResentRowsAreSentWhole) {
   Painter p;
   Grid g = grid("\x1b[5;1H\x1b[0;36mabc\x1b[24;1H\x1b[0;30;47mstatus");
   (void)p.Frame(g);
-  p.ForgetRow(24);
+  // A message raised again: its row alone, in the colours already set.
+  p.Resend(24);
   std::string out = p.Frame(g);
-  // The prompt may have shown the cursor and left any colour in force.
-  EXPECT_TRUE(out.starts_with("\x1b[?25l\x1b[24H\x1b[0;30;47mstatus")) << out;
-  EXPECT_EQ(out.find("abc"), std::string::npos);
+  EXPECT_NE(out.find("status"), std::string::npos) << out;
+  EXPECT_EQ(out.find("abc"), std::string::npos) << out;
   p.Forget();
   out = p.Frame(g);
   EXPECT_TRUE(out.starts_with("\x1b[?25l\x1b[0m\x1b[2J")) << out;
@@ -99,14 +100,10 @@ TEST(Painter, ChainsOfFramesShowWhatAWholeFrameShows) {
   for (int frame = 0; frame < 400; ++frame) {
     int other = pick(0, 9);
     if (other == 0) {
-      // A prompt on the bottom row, in its own colours, cursor shown.
-      p.ForgetRow(24);
-      caller.Feed("\x1b[24;1H\x1b[?25h\x1b[0;30;47mKeyword: abc_\x1b[0m");
-    } else if (other == 1) {
-      int row = pick(2, 22);
-      p.ForgetRow(row);
-      caller.Feed("\x1b[" + std::to_string(row) + ";2H\x1b[0;30;47m" + std::string(75, 'L'));
-    } else if (other == 2) {
+      // A row sent again, as a message raised again is.
+      p.Resend(pick(1, 24));
+    } else if (other == 1 || other == 2) {
+      // Another program had the caller (a viewer, a download).
       p.Forget();
       caller.Feed("\x1b[2J\x1b[1;1Hsome other screen\r\nand more");
     }
@@ -223,7 +220,8 @@ TEST(Painter, ArtCellsReachTheCallerAsAsked) {
         }
       }
     } else {
-      g.Play("\x1b[3;5H\x1b[0;36mplain browser text\x1b[24;1H\x1b[0;30;47mstatus");
+      testsupport::PlayANSI(g,
+                            "\x1b[3;5H\x1b[0;36mplain browser text\x1b[24;1H\x1b[0;30;47mstatus");
     }
     const std::string out = p.Frame(g);
     for (char ch : out) {

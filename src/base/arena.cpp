@@ -5,7 +5,7 @@
 
 namespace base {
 
-Arena::Arena(const Arena& o) : nextBlock_(o.nextBlock_) {
+Arena::Arena(const Arena& o) {
   for (const Block& b : o.blocks_) {
     Block copy{std::make_unique_for_overwrite<char[]>(b.size), b.size, b.used};
     std::memcpy(copy.bytes.get(), b.bytes.get(), b.used);
@@ -19,9 +19,7 @@ Arena::Pos Arena::Add(std::initializer_list<std::string_view> parts) {
   n = std::min(n, kMaxPiece);
   if (n == 0) return 0;
   if (blocks_.empty() || blocks_.back().size - blocks_.back().used < n) {
-    const size_t size = std::max(n, nextBlock_);
-    blocks_.push_back({std::make_unique_for_overwrite<char[]>(size), size, 0});
-    nextBlock_ = kMaxPiece;
+    blocks_.push_back({std::make_unique_for_overwrite<char[]>(kMaxPiece), kMaxPiece, 0});
   }
   Block& b = blocks_.back();
   const Pos at = static_cast<Pos>(((blocks_.size() - 1) << 16) | b.used);
@@ -34,11 +32,6 @@ Arena::Pos Arena::Add(std::initializer_list<std::string_view> parts) {
   return at;
 }
 
-void Arena::Reserve(size_t n) { nextBlock_ = std::clamp<size_t>(n, 1, kMaxPiece); }
-
-void Arena::Clear() {
-  blocks_.clear();
-  nextBlock_ = kMaxPiece;
-}
+void Arena::Clear() { blocks_.clear(); }
 
 }  // namespace base

@@ -35,9 +35,6 @@ class Arena {
     if (len == 0) return {};
     return {blocks_[at >> 16].bytes.get() + (at & 0xFFFF), len};
   }
-  // The next block holds n bytes (at most kMaxPiece) rather than the
-  // usual: for pieces whose total is known, which then take no more.
-  void Reserve(size_t n);
   // Every piece gone; the blocks are given back.
   void Clear();
 
@@ -47,7 +44,6 @@ class Arena {
     size_t size = 0, used = 0;
   };
   std::vector<Block> blocks_;
-  size_t nextBlock_ = kMaxPiece;
 };
 
 }  // namespace base

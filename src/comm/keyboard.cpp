@@ -48,41 +48,22 @@ Key mouse(int code, int col, int row, bool release) {
 
 void Keyboard::Feed(std::string_view bytes, sys::Time at) {
   if (bytes.empty()) return;
-  // Bytes held for a longer key whose next byte did not come in time are
-  // keys of their own, before these: a link that hands bytes over late
-  // (one that cannot wait for a time) must not join them to what follows.
-  for (;;) {
-    Decoded d = decode(false);
-    if (d.key || d.wait <= sys::Duration::zero() || at - lastAt_ < d.wait) break;
-    d = decode(true);
-    ready_.push_back(*d.key);
-    taken(d);
-  }
   buf_.append(bytes);
   lastAt_ = at;
   askAt_ = {};
 }
 
 std::optional<Key> Keyboard::Take(sys::Time now) {
-  if (!ready_.empty()) {
-    const Key k = ready_.front();
-    ready_.pop_front();
-    return k;
-  }
   Decoded d = decode(false);
   if (!d.key && d.wait > sys::Duration::zero() && now - lastAt_ >= d.wait) d = decode(true);
   if (!d.key) {
     askAt_ = d.wait > sys::Duration::zero() ? lastAt_ + d.wait : sys::Time{};
     return std::nullopt;
   }
-  taken(d);
-  return d.key;
-}
-
-void Keyboard::taken(const Decoded& d) {
   buf_.erase(0, d.used);
   askAt_ = {};
   if (d.key->Kind == KeySize) sizeAsked_ = false;
+  return d.key;
 }
 
 Keyboard::Decoded Keyboard::decode(bool late) const {

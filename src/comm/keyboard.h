@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,13 +94,14 @@ class Keyboard {
   // Bytes from the caller's terminal, come at at.
   void Feed(std::string_view bytes, sys::Time at);
   // The next key the bytes fed so far make at now, if they make one yet.
-  // A key whose next byte may still come is held until AskAgainAt.
+  // A key whose next byte may still come is held until AskAgainAt: the
+  // reader asks at that time once it knows no byte came by then.
   std::optional<Key> Take(sys::Time now);
   // When Take gives a key from the bytes held even if no byte comes (a
   // lone ESC, a sequence cut short); zero while it needs a byte first.
   sys::Time AskAgainAt() const { return askAt_; }
   // Bytes fed and not yet taken as keys.
-  bool Pending() const { return !ready_.empty() || !buf_.empty(); }
+  bool Pending() const { return !buf_.empty(); }
 
   // The door has asked the terminal for its size: until the answer is
   // decoded, ESC [ 1 ; c R is that answer rather than F3 with a modifier
@@ -125,14 +125,12 @@ class Keyboard {
   Decoded escape(bool late) const;
   Decoded x10Mouse(size_t at, bool late) const;
   Decoded telnetCommand() const;
-  void taken(const Decoded& d);
 
   bool telnet_;
   bool sizeAsked_ = false;
   bool mouse_ = false;
-  std::string buf_;        // fed and not yet decoded, oldest first
-  std::deque<Key> ready_;  // decoded and not yet taken
-  sys::Time lastAt_{};     // when the last bytes came
+  std::string buf_;     // fed and not yet taken, oldest first
+  sys::Time lastAt_{};  // when the last bytes came
   sys::Time askAt_{};
 };
 

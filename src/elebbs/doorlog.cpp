@@ -71,8 +71,8 @@ void DoorLog::write(std::string_view event) {
   if (!On()) return;
   std::string line = stamp(now_ ? now_() : sys::Now()) + " node " + std::to_string(node_) + " " +
                      std::string(event);
-  base::Status s = sys::AppendLine(path_, line);
-  lastError_ = s ? base::Error() : s.error();
+  // A line that cannot be written is dropped: the log never stops the door.
+  (void)sys::AppendLine(path_, line);
 }
 
 void DoorLog::Start(std::string_view caller, uint16_t areaNum, std::string_view areaName,

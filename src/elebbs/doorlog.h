@@ -76,9 +76,6 @@ class DoorLog {
   // The end line of a start-up failure, with its message.
   void Failed(std::string_view message);
 
-  // The last write's failure, for tests; empty after a good one.
-  const base::Error& LastError() const { return lastError_; }
-
  private:
   void write(std::string_view event);
 
@@ -88,7 +85,6 @@ class DoorLog {
   EndReason reason_ = EndReason::Quit;
   std::string message_;
   bool ended_ = false;
-  base::Error lastError_;
 };
 
 // The log brovex.ini's "log" setting names, off when there is none.

@@ -134,8 +134,12 @@ base::Result<comm::Key> App::readKey(sys::Duration wait, bool idleWait) {
 
 base::Result<comm::Key> App::nextKey(sys::Duration wait) {
   const sys::Time until = wait > sys::Duration::zero() ? Now() + wait : sys::Time{};
+  // Until when the link is known to have had nothing more. Only a read
+  // that ran out says so: a door that was not given the processor for a
+  // while must not take the rest of a sequence, already come, for silence.
+  sys::Time quiet{};
   for (;;) {
-    if (auto k = kbd->Take(Now())) return *k;
+    if (auto k = kbd->Take(quiet)) return *k;
     // The nearer of the caller's wait and the decoder's, which is for the
     // rest of a key: when that one runs out, what came is the key.
     const sys::Time ask = kbd->AskAgainAt();
@@ -143,29 +147,31 @@ base::Result<comm::Key> App::nextKey(sys::Duration wait) {
     const sys::Time by = forKey ? ask : until;
     if (by != sys::Time{}) {
       const sys::Duration left = by - Now();
-      if (left <= sys::Duration::zero()) {
-        if (!forKey) return base::Fail(base::Wrap("read", base::ErrDeadline()));
-        if (auto k = kbd->Take(ask)) return *k;
-        continue;
+      if (left <= sys::Duration::zero() && !forKey) {
+        return base::Fail(base::Wrap("read", base::ErrDeadline()));
       }
-      (void)out->SetReadDeadline(sys::Now() + left);
+      // A time already past still looks once at what has come.
+      (void)out->SetReadDeadline(sys::Now() + std::max(left, sys::Duration::zero()));
     }
     char chunk[kReadChunk];
     auto n = out->Read(chunk, sizeof chunk);
     // A limit left in place would cut short the next wait.
     (void)out->SetReadDeadline(sys::Time{});
-    if (!n || *n == 0) {
-      const base::Error why = n ? base::ErrEOF() : n.error();
-      // What came of a key is that key once no more of it can come: the
-      // read ran out at the decoder's time (whatever the clock reads), or
-      // the link failed, which the next read tells again.
-      const bool ranOut = base::Is(why, base::ErrDeadline());
-      if (ask != sys::Time{} && (forKey || !ranOut)) {
-        if (auto k = kbd->Take(ask)) return *k;
-      }
-      return base::Fail(why);
+    if (n && *n > 0) {
+      kbd->Feed(std::string_view(chunk, *n), Now());
+      continue;
     }
-    kbd->Feed(std::string_view(chunk, *n), Now());
+    const base::Error why = n ? base::ErrEOF() : n.error();
+    if (forKey && base::Is(why, base::ErrDeadline())) {
+      quiet = ask;
+      continue;
+    }
+    // What came of a key is that key once the link has failed; the next
+    // read tells the failure again.
+    if (ask != sys::Time{} && !base::Is(why, base::ErrDeadline())) {
+      if (auto k = kbd->Take(ask)) return *k;
+    }
+    return base::Fail(why);
   }
 }
 

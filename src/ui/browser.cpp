@@ -10,24 +10,13 @@
 
 namespace ui {
 
-namespace {
-// What a browser without an area shows.
-elebbs::FileList noFiles;
-}  // namespace
+const elebbs::FileList& Browser::List() const { return InListing() ? found : area->Entries; }
 
-const elebbs::FileList& Browser::List() const {
-  if (InListing()) return found;
-  return area != nullptr ? area->Entries : noFiles;
-}
-
-elebbs::FileList& Browser::List() {
-  if (InListing()) return found;
-  return area != nullptr ? area->Entries : noFiles;
-}
+elebbs::FileList& Browser::List() { return InListing() ? found : area->Entries; }
 
 const elebbs::FileEntry* Browser::Current() const {
   if (sel < 0 || sel >= Count()) return nullptr;
-  return &List()[static_cast<size_t>(sel)];
+  return &Shown(static_cast<size_t>(sel));
 }
 
 int Browser::CurPage() const { return Count() == 0 ? 0 : sel / pageSize; }
@@ -111,7 +100,6 @@ Toggled Browser::ClearTags() {
 }
 
 void Browser::SyncTags() {
-  if (area == nullptr) return;
   for (auto& e : List()) e.Tagged = elebbs::IsTagged(tags, e, area->Area.AreaNum);
 }
 
@@ -175,16 +163,13 @@ struct nameKey {
 
 void Browser::Arrange(Order o, sys::Time now) {
   order = o;
-  if (area == nullptr) return;
-  elebbs::FileList& list = List();
+  const elebbs::FileList& list = List();
   const size_t n = list.size();
-  // The order is worked out over the list as stored, so that ties keep the
-  // stored order whatever order the list is in now.
-  std::vector<uint32_t> here(n);  // stored position -> position now
-  for (size_t i = 0; i < n; ++i) here[StoredIndex(i)] = static_cast<uint32_t>(i);
-  const size_t selStored = sel >= 0 && static_cast<size_t>(sel) < n ? StoredIndex(sel) : 0;
+  const elebbs::FileEntry* const was = Current();
+  const size_t wasAt = was != nullptr ? At(static_cast<size_t>(sel)) : 0;
 
-  std::vector<uint32_t> next;  // new position -> stored position
+  // Keys are read in stored order, so ties keep it.
+  std::vector<uint32_t> next;  // position on screen -> index in the list
   switch (o) {
     case Order::Stored:
       break;
@@ -195,7 +180,7 @@ void Browser::Arrange(Order o, sys::Time now) {
       for (size_t at = 0; at < n; ++at) {
         nameKey& k = keys[at].key;
         k.off = static_cast<uint32_t>(names.size());
-        base::AppendFold(names, list[here[at]].NameView());
+        base::AppendFold(names, list[at].NameView());
         k.len = static_cast<uint32_t>(names.size() - k.off);
         for (size_t i = 0; i < k.len && i < 16; ++i) {
           uint64_t& half = i < 8 ? k.hi : k.lo;
@@ -216,7 +201,7 @@ void Browser::Arrange(Order o, sys::Time now) {
       elebbs::DateReader dates(now);
       std::vector<keyed<sys::Time>> keys(n);
       for (size_t s = 0; s < n; ++s) {
-        keys[s] = {dates.Read(list[here[s]].Hdr.UploadDate).value_or(sys::Time::min()),
+        keys[s] = {dates.Read(list[s].Hdr.UploadDate).value_or(sys::Time::min()),
                    static_cast<uint32_t>(s)};
       }
       next = sortedBy(std::move(keys), std::greater<>{});
@@ -224,34 +209,23 @@ void Browser::Arrange(Order o, sys::Time now) {
     }
     case Order::Largest: {
       std::vector<keyed<uint32_t>> keys(n);
-      for (size_t s = 0; s < n; ++s) keys[s] = {list[here[s]].Hdr.Size, static_cast<uint32_t>(s)};
+      for (size_t s = 0; s < n; ++s) keys[s] = {list[s].Hdr.Size, static_cast<uint32_t>(s)};
       next = sortedBy(std::move(keys), std::greater<>{});
       break;
     }
     case Order::MostDownloaded: {
       std::vector<keyed<uint16_t>> keys(n);
-      for (size_t s = 0; s < n; ++s) {
-        keys[s] = {list[here[s]].Hdr.TimesDL, static_cast<uint32_t>(s)};
-      }
+      for (size_t s = 0; s < n; ++s) keys[s] = {list[s].Hdr.TimesDL, static_cast<uint32_t>(s)};
       next = sortedBy(std::move(keys), std::greater<>{});
       break;
     }
   }
-  if (next.empty() && stored.empty()) return;
-  if (next.empty()) {
-    next.resize(n);
-    std::iota(next.begin(), next.end(), 0u);
-  }
-  std::vector<uint32_t> from(n);
-  for (size_t i = 0; i < n; ++i) {
-    from[i] = here[next[i]];
-    if (next[i] == selStored) sel = static_cast<int32_t>(i);
-  }
-  list.Reorder(from);
-  if (o == Order::Stored) {
-    stored.clear();
+  view = std::move(next);
+  if (was == nullptr) return;
+  if (view.empty()) {
+    sel = static_cast<int32_t>(wasAt);
   } else {
-    stored = std::move(next);
+    sel = static_cast<int32_t>(std::find(view.begin(), view.end(), wasAt) - view.begin());
   }
 }
 
@@ -263,7 +237,7 @@ void Browser::NextOrder(sys::Time now) {
 }
 
 void Browser::NewList(sys::Time now) {
-  stored.clear();
+  view.clear();
   sel = 0;
   Arrange(order, now);
   sel = 0;
@@ -278,12 +252,6 @@ void Browser::RestoreArea(sys::Time now) {
 }
 
 void Browser::ShowListing(const std::string& title, elebbs::FileList entries, sys::Time now) {
-  if (!InListing()) {
-    // The area's list waits in its stored order.
-    const Order chosen = order;
-    Arrange(Order::Stored, now);
-    order = chosen;
-  }
   found = std::move(entries);
   listing = title;
   keyword.clear();

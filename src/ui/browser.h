@@ -4,8 +4,9 @@
 // its own.
 //
 // The list on screen is List(): the area's own files, or a search's result
-// (a "listing") while listing is set. Each list stays where it is: the
-// area's waits in the area, in its stored order, while a listing is shown.
+// (a "listing") while listing is set. Each list stays where it is, in its
+// stored order; the caller's order is a view over it (view), so an entry has
+// one index wherever it is shown.
 #pragma once
 
 #include <cstdint>
@@ -55,14 +56,19 @@ struct Browser {
   int pageSize = kPageSize;
   // The order the caller chose; it stays through listings and areas.
   Order order = Order::Stored;
-  // By position in List(), the entry's position in the list as it
-  // was stored; empty while the list is in its stored order.
-  std::vector<uint32_t> stored{};
+  // The caller's order, a view over the list, which itself stays in its
+  // stored order: by position on screen, the entry's index in List();
+  // empty while the list is shown as stored.
+  std::vector<uint32_t> view{};
 
-  // The list on screen; an empty one without an area.
+  // The list on screen. A browser always has an area.
   const elebbs::FileList& List() const;
   elebbs::FileList& List();
   int Count() const { return static_cast<int>(List().size()); }
+  // The index in List() of the entry at position i on screen.
+  size_t At(size_t i) const { return view.empty() ? i : view[i]; }
+  // The entry at position i on screen.
+  const elebbs::FileEntry& Shown(size_t i) const { return List()[At(i)]; }
   const elebbs::FileEntry* Current() const;
   bool InListing() const { return !listing.empty(); }
   int CurPage() const;
@@ -86,20 +92,18 @@ struct Browser {
   int TagCount() const { return static_cast<int>(tags.size()); }
   uint64_t TagBytes() const;
 
-  // The list on screen in order o, the bar on the file it was on. Sorts
-  // are stable: files alike in o keep their stored order. now reads the
+  // The list shown in order o, the bar on the file it was on. Sorts are
+  // stable: files alike in o keep their stored order. now reads the
   // upload dates.
   void Arrange(Order o, sys::Time now);
   // O: the next order.
   void NextOrder(sys::Time now);
-  // Where the entry at position i of the list on screen was stored.
-  size_t StoredIndex(size_t i) const { return stored.empty() ? i : stored[i]; }
 
   // A listing, in the caller's order.
   void ShowListing(const std::string& title, elebbs::FileList entries, sys::Time now);
   // Back to the area's own list, from the top, in the caller's order.
   void RestoreArea(sys::Time now);
-  // Another list is on screen, in its stored order.
+  // Another list is on screen, from the top, in the caller's order.
   void NewList(sys::Time now);
 };
 

@@ -8,19 +8,6 @@ namespace ui {
 
 namespace {
 
-// The numbers of a CSI sequence's parameters; an empty one is 0.
-std::vector<int> numbers(std::string_view params) {
-  std::vector<int> v(1, 0);
-  for (char c : params) {
-    if (c == ';') {
-      v.push_back(0);
-    } else if (c >= '0' && c <= '9') {
-      v.back() = std::min(v.back() * 10 + (c - '0'), 9999);
-    }
-  }
-  return v;
-}
-
 // A cursor move of n (1 or more) in the direction of letter; 1 needs no
 // number.
 std::string csi(int n, char letter) {
@@ -37,7 +24,7 @@ std::string cup(int row, int col) {
   return s + "H";
 }
 
-// Marks a cell of a row another writer has painted: equal to no cell a
+// Marks a cell of a row that must be sent again: equal to no cell a
 // frame can hold, so every cell of the row is sent again.
 constexpr Cell kUnknownCell{'\0', Attr{-2, -2, false}};
 
@@ -73,105 +60,6 @@ void Grid::Fill(int row, int col, int count, Attr attr, char ch) {
   for (int c = std::max(col, 1); c < col + count && c <= cols_; ++c) At(row, c) = Cell{ch, attr};
 }
 
-void Grid::sgr(std::string_view params) {
-  for (int n : numbers(params)) {
-    if (n == 0) {
-      pen_ = Attr{};
-    } else if (n == 1) {
-      pen_.bold = true;
-    } else if (n == 22) {
-      pen_.bold = false;
-    } else if (n == 5) {
-      pen_.blink = true;
-    } else if (n == 25) {
-      pen_.blink = false;
-    } else if (n >= 100 && n <= 107) {
-      pen_.bg = static_cast<int8_t>(n - 100 + 8);
-    } else if (n >= 30 && n <= 37) {
-      pen_.fg = static_cast<int8_t>(n - 30);
-    } else if (n == 39) {
-      pen_.fg = -1;
-    } else if (n >= 40 && n <= 47) {
-      pen_.bg = static_cast<int8_t>(n - 40);
-    } else if (n == 49) {
-      pen_.bg = -1;
-    }
-  }
-}
-
-void Grid::Play(std::string_view b) {
-  // Erased cells take the pen's background, as ANSI terminals erase.
-  auto blank = [this] { return Cell{' ', Attr{-1, pen_.bg, false, false}}; };
-  size_t i = 0;
-  while (i < b.size()) {
-    auto ch = static_cast<unsigned char>(b[i]);
-    if (ch == 0x1b) {
-      if (i + 1 >= b.size()) break;
-      if (b[i + 1] != '[') {
-        i += 2;
-        continue;
-      }
-      size_t j = i + 2;
-      while (j < b.size() && !(b[j] >= 0x40 && b[j] <= 0x7e)) ++j;
-      if (j >= b.size()) break;
-      std::string_view params = b.substr(i + 2, j - i - 2);
-      char final = b[j];
-      i = j + 1;
-      if (!params.empty() && params[0] == '?') continue;  // the cursor's visibility
-      std::vector<int> n = numbers(params);
-      int n0 = std::max(n[0], 1);
-      switch (final) {
-        case 'H':
-        case 'f':
-          row_ = std::clamp(n0, 1, rows_);
-          col_ = std::clamp(n.size() > 1 ? std::max(n[1], 1) : 1, 1, cols_);
-          break;
-        case 'A':
-          row_ = std::max(row_ - n0, 1);
-          break;
-        case 'B':
-          row_ = std::min(row_ + n0, rows_);
-          break;
-        case 'C':
-          col_ = std::min(col_ + n0, cols_);
-          break;
-        case 'D':
-          col_ = std::max(std::min(col_, cols_) - n0, 1);
-          break;
-        case 'J':
-          if (n[0] == 2) {
-            std::fill(cells_.begin(), cells_.end(), blank());
-          } else if (n[0] == 0) {
-            for (size_t k = index(row_, std::min(col_, cols_)); k < cells_.size(); ++k) {
-              cells_[k] = blank();
-            }
-          }
-          break;
-        case 'K':
-          if (n[0] == 0) {
-            for (int c = std::min(col_, cols_); c <= cols_; ++c) At(row_, c) = blank();
-          }
-          break;
-        case 'm':
-          sgr(params);
-          break;
-        default:
-          break;
-      }
-      continue;
-    }
-    if (ch == '\r') {
-      col_ = 1;
-    } else if (ch == '\n') {
-      row_ = std::min(row_ + 1, rows_);
-    } else if (ch >= 32) {
-      if (col_ <= cols_) At(row_, col_) = Cell{static_cast<char>(ch), pen_};
-      ++col_;
-    }
-    ++i;
-  }
-}
-
 void Painter::Forget() {
   known_ = false;
   cursorHidden_ = false;
@@ -182,14 +70,6 @@ void Painter::Forget() {
 void Painter::markRow(int row) {
   if (row < 1 || row > kept_.Rows()) return;
   for (int c = 1; c <= kept_.Cols(); ++c) kept_.At(row, c) = kUnknownCell;
-}
-
-void Painter::ForgetRow(int row) {
-  if (row < 1 || row > kept_.Rows()) return;
-  markRow(row);
-  cursorHidden_ = false;
-  row_ = col_ = 0;
-  attrKnown_ = false;
 }
 
 void Painter::Resend(int row) { markRow(row); }

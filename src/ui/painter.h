@@ -83,23 +83,15 @@ class Grid {
   int CursorRow() const { return cursorRow_; }
   int CursorCol() const { return cursorCol_; }
 
-  // Plays bytes of ANSI text onto the grid: CUP and relative moves, CR,
-  // LF, SGR, erase screen (2J) and erase line (K), text. Other sequences
-  // are skipped. Text that would go past the last column is dropped.
-  void Play(std::string_view bytes);
-
  private:
   size_t index(int row, int col) const {
     return static_cast<size_t>((row - 1) * cols_ + (col - 1));
   }
-  void sgr(std::string_view params);
 
   int rows_, cols_;
   std::vector<Cell> cells_;
   int cursorRow_ = 0, cursorCol_ = 0;
   bool lastColumn_ = false;
-  int row_ = 1, col_ = 1;
-  Attr pen_;
 };
 
 class Painter {
@@ -114,14 +106,9 @@ class Painter {
   // The caller's screen is not known (a write failed or was cut short,
   // another program had the caller): the next frame is sent whole.
   void Forget();
-  // Something else wrote on row: the next frame repaints that row whole.
-  // The cursor and colours are then unknown too, and the cursor may be
-  // showing.
-  void ForgetRow(int row);
   // The next frame sends row whole even where it has not changed: a
   // message raised again is shown again.
   void Resend(int row);
-  bool Whole() const { return !known_; }
 
   // The terminal's size: the cursor sent as far as it goes, then asked
   // where it is. The answer (ESC [ rows ; cols R) comes in with the keys.

@@ -115,7 +115,7 @@ void leftFile(const Browser& b, const Layout& l, Grid& g, int row, int index, bo
     text = bytesRepeat(' ', l.ListWidth());
     colour = selected ? kBar : kFrame;
   } else {
-    const elebbs::FileEntry& e = b.List()[static_cast<size_t>(index)];
+    const elebbs::FileEntry& e = b.Shown(static_cast<size_t>(index));
     // Kept in step with tags by every change of the list or the tags.
     bool tagged = e.Tagged;
     const std::string name = e.Name();
@@ -180,9 +180,7 @@ void rightInfoBar(const Layout& l, Grid& g, int row, std::string_view label) {
 // The status line's text for the state: the legend and the counters.
 std::string statusText(const Browser& b, int width) {
   int taggedHere = 0;
-  if (b.area) {
-    for (const auto& x : b.List()) taggedHere += x.Tagged ? 1 : 0;
-  }
+  for (const auto& x : b.List()) taggedHere += x.Tagged ? 1 : 0;
   char counters[96];
   std::snprintf(counters, sizeof counters, "%d/%d P%d/%d T:%d", std::min(b.sel + 1, b.Count()),
                 b.Count(), b.CurPage() + 1, b.Count() == 0 ? 1 : b.PageCount(), taggedHere);

@@ -118,10 +118,9 @@ void Visit::Seen() {
   const size_t n = browser.List().size();
   const size_t page = static_cast<size_t>(browser.pageSize);
   const size_t first = static_cast<size_t>(browser.CurPage()) * page;
-  std::vector<size_t> stored;
-  for (size_t i = first; i < std::min(n, first + page); ++i)
-    stored.push_back(browser.StoredIndex(i));
-  sinceShown.Shown(stored, news);
+  std::vector<size_t> shown;
+  for (size_t i = first; i < std::min(n, first + page); ++i) shown.push_back(browser.At(i));
+  sinceShown.Shown(shown, news);
 }
 
 }  // namespace ui
