@@ -691,13 +691,13 @@ Row sortLargest(const std::string& root) {
   auto loaded = elebbs::LoadArea(inst, 1);
   if (!loaded) die("read the sorted area: " + loaded.error().Text());
   if (loaded->Entries.size() != kEntries) die("the sorted area is short");
-  ui::Browser b{.install = &inst, .area = &*loaded};
+  ui::Browser b(&inst, &*loaded);
   const sys::Time now = sys::Now();
   double worst = 0;
   std::string which;
   for (int step = 0; step < 5; ++step) {
     std::vector<double> ms;
-    const ui::Order from = b.order;
+    const ui::Order from = b.Order();
     for (int run = 0; run < 11; ++run) {
       b.Arrange(from, now);
       auto t0 = Clock::now();
@@ -706,7 +706,7 @@ Row sortLargest(const std::string& root) {
     }
     if (benchkit::Median(ms) > worst) {
       worst = benchkit::Median(ms);
-      which = std::string(ui::OrderLabel(b.order));
+      which = std::string(ui::OrderLabel(b.Order()));
       if (which.empty()) which = "as stored";
     }
   }

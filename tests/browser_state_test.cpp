@@ -38,7 +38,7 @@ std::string marks(const ui::Browser& b) {
 std::string recomputed(const ui::Browser& b) {
   std::string s;
   for (const FileEntry& e : b.List())
-    s += elebbs::IsTagged(b.tags, e, b.area->Area.AreaNum) ? 'T' : '.';
+    s += elebbs::IsTagged(b.Tags(), e, b.Area()->Area.AreaNum) ? 'T' : '.';
   return s;
 }
 
@@ -48,24 +48,21 @@ TEST(BrowserState, ToggleMarksAsAFullRecountWould) {
   ctx.Area.AreaNum = 1;
   // Tags loaded from the BBS may name a file only (no area, no record), and
   // then match every entry whose name begins like theirs, in any area.
-  ctx.Entries = testsupport::MakeList({entry("A.ZIP", 1, 1), entry("A.ZIP", 1, 2, "A.ZIP long name.zip"),
-                 entry("B.ZIP", 2, 3), entry("A.ZIP", 2, 1),
-                 entry("C.ZIP", 0, 4), entry("AB.ZIP", 1, 5)});
-  ui::Browser b;
-  b.area = &ctx;
-  b.nodePath = tmp.path();
+  ctx.Entries = testsupport::MakeList(
+      {entry("A.ZIP", 1, 1), entry("A.ZIP", 1, 2, "A.ZIP long name.zip"), entry("B.ZIP", 2, 3),
+       entry("A.ZIP", 2, 1), entry("C.ZIP", 0, 4), entry("AB.ZIP", 1, 5)});
   // An entry two tags match stays marked when one of them goes.
   elebbs::TagRecord byName;
   byName.Name = "A.ZIP";
   elebbs::TagRecord byRecord = elebbs::TagFromHdr(ctx.Entries[0].Header(), 1, 0, "A.ZIP");
-  b.tags = {byName, byRecord};
+  ui::Browser b(nullptr, &ctx, {byName, byRecord}, tmp.path());
   b.SyncTags();
   ASSERT_EQ(marks(b), recomputed(b));
   ASSERT_EQ(marks(b), "TT.T..");
 
   // Toggling in an order that adds and removes tags of every kind.
   for (int sel : {3, 2, 0, 0, 4, 1, 3, 5, 2, 1, 3, 4, 5}) {
-    b.sel = sel;
+    b.Select(sel);
     b.Toggle();
     EXPECT_EQ(marks(b), recomputed(b)) << "after toggling entry " << sel;
   }
@@ -74,29 +71,32 @@ TEST(BrowserState, ToggleMarksAsAFullRecountWould) {
 TEST(BrowserState, ListingTakesTheAreaListAsideAndGivesItBack) {
   elebbs::LoadedArea ctx;
   ctx.Area.AreaNum = 1;
-  ctx.Entries = testsupport::MakeList({entry("A.ZIP", 1, 1), entry("B.ZIP", 1, 2), entry("C.ZIP", 1, 3)});
-  ui::Browser b;
-  b.area = &ctx;
-  b.SyncTags();
-  b.sel = 2;
+  ctx.Entries =
+      testsupport::MakeList({entry("A.ZIP", 1, 1), entry("B.ZIP", 1, 2), entry("C.ZIP", 1, 3)});
+  // The tag is known from the start, but no mark is set until the area
+  // comes back: the marks then can only come from RestoreArea.
+  elebbs::TagRecord tag;
+  tag.Name = "B.ZIP";
+  ui::Browser b(nullptr, &ctx, {tag});
+  b.Select(2);
 
-  b.ShowListing("Key b / All (1)", testsupport::MakeList({entry("B.ZIP", 1, 2)}), {});
+  b.ShowListing("Key b / All (1)", testsupport::MakeList({entry("B.ZIP", 1, 2)}), "b", {});
   ASSERT_EQ(b.List().size(), 1u);
-  EXPECT_EQ(b.sel, 0);
+  EXPECT_EQ(b.Sel(), 0);
+  EXPECT_EQ(b.Keyword(), "b");
   // A search inside a listing replaces the listing; the area stays aside,
   // untouched.
   b.ShowListing("Key c / All (2)",
-                testsupport::MakeList({entry("C.ZIP", 1, 3), entry("D.ZIP", 2, 1)}), {});
+                testsupport::MakeList({entry("C.ZIP", 1, 3), entry("D.ZIP", 2, 1)}), "c", {});
   ASSERT_EQ(b.List().size(), 2u);
   EXPECT_EQ(b.List()[1].ShortName(), "D.ZIP");
   ASSERT_EQ(ctx.Entries.size(), 3u);
 
-  elebbs::TagRecord tag;
-  tag.Name = "B.ZIP";
-  b.tags = {tag};
+  ASSERT_EQ(marks(b), "..");
   b.RestoreArea({});
-  EXPECT_TRUE(b.listing.empty());
-  EXPECT_EQ(b.sel, 0);
+  EXPECT_TRUE(b.Title().empty());
+  EXPECT_TRUE(b.Keyword().empty());
+  EXPECT_EQ(b.Sel(), 0);
   ASSERT_EQ(ctx.Entries.size(), 3u);
   EXPECT_EQ(ctx.Entries[0].ShortName(), "A.ZIP");
   EXPECT_EQ(ctx.Entries[2].ShortName(), "C.ZIP");
@@ -115,29 +115,30 @@ TEST(BrowserState, TheBarWrapsAroundTheList) {
     void (*op)(ui::Browser&);
     int want;
   } cases[] = {
-      {5, [](ui::Browser& b) { b.Move(+1); }, 6},   {44, [](ui::Browser& b) { b.Move(+1); }, 0},
-      {0, [](ui::Browser& b) { b.Move(-1); }, 44},  {5, [](ui::Browser& b) { b.Page(+1); }, 21},
-      {30, [](ui::Browser& b) { b.Page(+1); }, 42}, {44, [](ui::Browser& b) { b.Page(+1); }, 0},
-      {0, [](ui::Browser& b) { b.Page(-1); }, 42},  {25, [](ui::Browser& b) { b.Page(-1); }, 0},
-      {7, [](ui::Browser& b) { b.Last(); }, 44},    {44, [](ui::Browser& b) { b.First(); }, 0},
+      {5, [](ui::Browser& b) { b.Move(+1); }, 6},    {44, [](ui::Browser& b) { b.Move(+1); }, 0},
+      {0, [](ui::Browser& b) { b.Move(-1); }, 44},   {5, [](ui::Browser& b) { b.Page(+1); }, 21},
+      {30, [](ui::Browser& b) { b.Page(+1); }, 42},  {44, [](ui::Browser& b) { b.Page(+1); }, 0},
+      {0, [](ui::Browser& b) { b.Page(-1); }, 42},   {25, [](ui::Browser& b) { b.Page(-1); }, 0},
+      {7, [](ui::Browser& b) { b.Last(); }, 44},     {44, [](ui::Browser& b) { b.First(); }, 0},
+      {0, [](ui::Browser& b) { b.Select(99); }, 44}, {5, [](ui::Browser& b) { b.Select(-5); }, 0},
   };
   for (const Case& c : cases) {
-    ui::Browser b;
-    b.area = &ctx;
-    b.sel = c.from;
+    ui::Browser b(nullptr, &ctx);
+    b.Select(c.from);
     c.op(b);
-    EXPECT_EQ(b.sel, c.want) << "from " << c.from;
+    EXPECT_EQ(b.Sel(), c.want) << "from " << c.from;
     EXPECT_EQ(b.CurPage(), c.want / ui::kPageSize);
   }
-  EXPECT_EQ(ui::Browser{.area = &ctx}.PageCount(), 3);
+  EXPECT_EQ(ui::Browser(nullptr, &ctx).PageCount(), 3);
 
   // An empty list has no bar to move and nothing to tag.
   elebbs::LoadedArea none;
-  ui::Browser b{.area = &none};
+  ui::Browser b(nullptr, &none);
   b.Move(+1);
   b.Page(-1);
   b.Last();
-  EXPECT_EQ(b.sel, 0);
+  b.Select(3);
+  EXPECT_EQ(b.Sel(), 0);
   EXPECT_EQ(b.Current(), nullptr);
   EXPECT_FALSE(b.Toggle().changed);
 }
@@ -151,25 +152,28 @@ TEST(BrowserState, RefusedTogglesChangeNothing) {
   ctx.Entries = testsupport::MakeList({entry("OFF.ZIP", 1, 1), entry("NODL.ZIP", 1, 2), entry("OK.ZIP", 1, 3)});
   ctx.Entries[0].Hdr.Attrib = 0x20;
   ctx.Entries[1].NoDownload = true;
-  ui::Browser b{.area = &ctx, .nodePath = tmp.path()};
+  const std::string node = tmp.path() + "/node";
+  ASSERT_TRUE(std::filesystem::create_directory(node));
+  ui::Browser b(nullptr, &ctx, {}, node);
 
-  b.sel = 0;
+  b.Select(0);
   EXPECT_EQ(b.Toggle().refusal, "File is offline");
-  b.sel = 1;
+  b.Select(1);
   EXPECT_EQ(b.Toggle().refusal, "No download access to this area");
-  EXPECT_TRUE(b.tags.empty());
-  EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/taglist.ra"));
+  EXPECT_TRUE(b.Tags().empty());
+  EXPECT_FALSE(std::filesystem::exists(node + "/taglist.ra"));
 
-  // A list the disk would not take is no toggle either.
-  b.nodePath = tmp.path() + "/no such node";
-  b.sel = 2;
+  // A list the disk would not take is no toggle either: the node
+  // directory is gone for a moment.
+  ASSERT_TRUE(std::filesystem::remove(node));
+  b.Select(2);
   ui::Toggled t = b.Toggle();
   EXPECT_FALSE(t.changed);
   EXPECT_TRUE(t.refusal.starts_with("Tag list not saved: ")) << t.refusal;
-  EXPECT_TRUE(b.tags.empty());
+  EXPECT_TRUE(b.Tags().empty());
   EXPECT_FALSE(ctx.Entries[2].Tagged);
 
-  b.nodePath = tmp.path();
+  ASSERT_TRUE(std::filesystem::create_directory(node));
   t = b.Toggle();
   EXPECT_TRUE(t.changed);
   EXPECT_TRUE(t.refusal.empty());
@@ -218,8 +222,8 @@ TEST(BrowserState, OrdersAreStableAndKeepTheBarAndTags) {
   }
   ctx.Entries[1].Tagged = true;
   const sys::Time now = sys::Clock::from_time_t(1767225600);  // 2026-01-01
-  ui::Browser b{.area = &ctx};
-  b.sel = 1;  // Beta long.zip
+  ui::Browser b(nullptr, &ctx);
+  b.Select(1);  // Beta long.zip
 
   struct Step {
     ui::Order order;
@@ -233,7 +237,7 @@ TEST(BrowserState, OrdersAreStableAndKeepTheBarAndTags) {
   };
   for (const Step& s : steps) {
     b.NextOrder(now);
-    EXPECT_EQ(b.order, s.order);
+    EXPECT_EQ(b.Order(), s.order);
     EXPECT_EQ(names(b), s.want) << ui::OrderLabel(s.order);
     ASSERT_NE(b.Current(), nullptr);
     EXPECT_EQ(b.Current()->Name(), "Beta long.zip");
@@ -242,14 +246,15 @@ TEST(BrowserState, OrdersAreStableAndKeepTheBarAndTags) {
                             [](const FileEntry& e) { return e.Tagged; }),
               1);
   }
-  EXPECT_TRUE(b.view.empty());
+  EXPECT_TRUE(b.View().empty());
 
   // A listing comes in the chosen order, from the top; the area waits in
   // its stored order and comes back in the chosen one.
   b.Arrange(ui::Order::Largest, now);
-  b.ShowListing("Key x / All (2)", testsupport::MakeList({entry("S.ZIP", 1, 1), entry("L.ZIP", 1, 2)}), now);
+  b.ShowListing("Key x / All (2)",
+                testsupport::MakeList({entry("S.ZIP", 1, 1), entry("L.ZIP", 1, 2)}), {}, now);
   EXPECT_EQ(names(b), "L.ZIP S.ZIP");
-  EXPECT_EQ(b.sel, 0);
+  EXPECT_EQ(b.Sel(), 0);
   b.RestoreArea(now);
   EXPECT_EQ(names(b), "c.zip A.ZIP Beta long.zip b.zip beta LONG.zip");
   EXPECT_EQ(b.At(0), 0u);
@@ -268,7 +273,7 @@ TEST(BrowserState, TheNameOrderFoldsCaseAsTheSearchDoes) {
   testsupport::Add(ctx.Entries, entry("C.ZIP", 1, 1, "\xC3\x89t\xC3\xA9 b.zip"));  // Été b
   testsupport::Add(ctx.Entries, entry("B.ZIP", 1, 2, "zeta.zip"));
   testsupport::Add(ctx.Entries, entry("A.ZIP", 1, 3, "\xC3\xA9t\xC3\xA9 a.zip"));  // été a
-  ui::Browser b{.area = &ctx};
+  ui::Browser b(nullptr, &ctx);
   b.Arrange(ui::Order::Name, sys::Clock::from_time_t(1767225600));
   EXPECT_EQ(names(b), "zeta.zip \xC3\xA9t\xC3\xA9 a.zip \xC3\x89t\xC3\xA9 b.zip");
 }

@@ -210,7 +210,7 @@ TEST(KeyLoop, F1OpensTheHelpInEveryTerminalsForm) {
         .Then("q", std::chrono::milliseconds(100));
     ASSERT_TRUE(Browse(l.app, l.visit));
     EXPECT_EQ(l.helps(), 1u);
-    EXPECT_EQ(l.visit.browser.sel, 0);  // the Linux console's F1 is no Up
+    EXPECT_EQ(l.visit.browser.Sel(), 0);  // the Linux console's F1 is no Up
   }
 }
 
@@ -222,7 +222,7 @@ TEST(KeyLoop, OtherFunctionKeysAndInsertDoNothing) {
       .Then("q", std::chrono::milliseconds(100));
   ASSERT_TRUE(Browse(l.app, l.visit));
   EXPECT_EQ(l.helps(), 0u);
-  EXPECT_EQ(l.visit.browser.sel, 0);
+  EXPECT_EQ(l.visit.browser.Sel(), 0);
   // Only the first frame and the closing were sent.
   EXPECT_EQ(l.out.Writes().size(), 2u);
 }
@@ -236,7 +236,7 @@ TEST(KeyLoop, AltWithAKeyIsTheKey) {
       .Then("\x1b[B", std::chrono::milliseconds(100));
   ASSERT_TRUE(Browse(l.app, l.visit));
   EXPECT_TRUE(l.ctx.Entries[0].Tagged);
-  EXPECT_EQ(l.visit.browser.sel, 1);
+  EXPECT_EQ(l.visit.browser.Sel(), 1);
   // The Down after Alt+Q was never read: the door had ended.
   EXPECT_TRUE(l.out.Written().ends_with("\x1b[0m\x1b[?25h\x1b[24;1H\x1b[K\r\n"));
 }

@@ -61,7 +61,7 @@ TEST(Screen, Titles) {
     f.ctx.Group.Name = c.group;
     f.ctx.Area.Name = c.area;
     f.ctx.Area.AreaNum = c.num;
-    f.visit.browser.listing = c.listing;
+    if (!c.listing.empty()) f.visit.browser.ShowListing(c.listing, {}, {}, {});
     f.draw();
     std::string want;
     for (char ch : c.want) want += ch == '-' ? "\u2500" : std::string(1, ch);
@@ -90,7 +90,7 @@ TEST(Screen, InfoBarsAndDescriptionCut) {
   EXPECT_EQ(s.Text(19, 33, 62), "Date: Never   Last DL: Never  ");
   EXPECT_EQ(s.Text(22, 33, 46), "Total: 0 bytes");
   // Listing view with an area name: the first line names the area.
-  f.visit.browser.ShowListing("Key x / All (2)", f.ctx.Entries, {});
+  f.visit.browser.ShowListing("Key x / All (2)", f.ctx.Entries, {}, {});
   f.draw();
   EXPECT_EQ(f.screen.Text(2, 33, 43), "Area: Games");
   EXPECT_EQ(f.screen.Text(16, 33, 44), "desc line 14");
@@ -114,7 +114,7 @@ TEST(Screen, CountersBeforeTheLegend) {
   Drawn f;
   for (int i = 0; i < 65535; ++i) testsupport::Add(f.ctx.Entries, {.ShortName = "X.ZIP"});
   for (int i = 0; i < 100; ++i) f.ctx.Entries[static_cast<size_t>(65535 - 1 - i)].Tagged = true;
-  f.visit.browser.sel = 65534;
+  f.visit.browser.Select(65534);
   f.draw();
   std::string want = " N Days K Key W Wild V View SPACE Tag TAB ? Q 65535/65535 P3121/3121 T:100";
   EXPECT_EQ(f.screen.Row(24).substr(0, 79), want + std::string(79 - want.size(), ' '));

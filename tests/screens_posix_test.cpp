@@ -75,7 +75,7 @@ TEST(Screens, MoreRowsShowMoreFilesAndDescription) {
   EXPECT_EQ(s.Text(50, 80, 80), " ");
   // Paging goes by the page shown.
   d.visit.browser.Page(+1);
-  EXPECT_EQ(d.visit.browser.sel, 47);
+  EXPECT_EQ(d.visit.browser.Sel(), 47);
 }
 
 // More columns give a long name up to half the screen, and the description

@@ -114,7 +114,8 @@ class areaList final : public Screen {
       if (lines_[r].tally >= 0) rowOf_[static_cast<size_t>(lines_[r].tally)] = r;
     }
     for (size_t i = 0; i < tallies_.size(); ++i) {
-      if (tallies_[i].area.AreaNum == v_.browser.area->Area.AreaNum) nav_.sel = static_cast<int>(i);
+      if (tallies_[i].area.AreaNum == v_.browser.Area()->Area.AreaNum)
+        nav_.sel = static_cast<int>(i);
     }
   }
 

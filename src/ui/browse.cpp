@@ -15,7 +15,9 @@ class browserScreen final : public Screen {
   void Draw(Grid& g) const override {
     if (!hidden_) Frame(v_.browser, g);
   }
-  void Resized(int rows, int cols) override { v_.browser.pageSize = Layout{rows, cols}.PageSize(); }
+  void Resized(int rows, int cols) override {
+    v_.browser.SetPageSize(Layout{rows, cols}.PageSize());
+  }
   void Shown(Door&) override { v_.Seen(); }
 
   Step Opened(Door& d) override {
@@ -98,9 +100,9 @@ class browserScreen final : public Screen {
     }
     const int line = k.Row - 2;
     if (line < 0 || line >= l.PageSize() || k.Col < 2 || k.Col >= l.Separator()) return Stay();
-    ListNav nav{b.sel};
-    const auto click = nav.ClickAt(b.CurPage() * b.pageSize + line, b.Count());
-    b.sel = nav.sel;
+    ListNav nav{b.Sel()};
+    const auto click = nav.ClickAt(b.CurPage() * b.PageSize() + line, b.Count());
+    b.Select(nav.sel);
     // A click on the selected name tags or untags it where it is: the bar
     // moving on, as after Space, would put the next click on another file.
     if (click == ListNav::Click::Again) v_.Toggle(d, false);
@@ -117,14 +119,14 @@ class browserScreen final : public Screen {
     const bool found = v_.ListSince(d, elebbs::ScopeAll);
     hidden_ = false;
     if (!found) return Push(NewParting(std::string(kNoNewFiles)));
-    logonTitle_ = v_.browser.listing;
+    logonTitle_ = v_.browser.Title();
     return Stay();
   }
 
   // Whether the list on screen is still the one -new opened on; leaving
   // it for good is noticed at the next key or screen closed.
   bool onLogonList() {
-    if (v_.browser.listing != logonTitle_) logonTitle_.clear();
+    if (v_.browser.Title() != logonTitle_) logonTitle_.clear();
     return !logonTitle_.empty();
   }
 
@@ -170,7 +172,7 @@ class browserScreen final : public Screen {
 std::unique_ptr<Screen> NewBrowser(Visit& v) { return std::make_unique<browserScreen>(v); }
 
 base::Status Browse(App& app, Visit& v) {
-  if (!v.browser.area) return base::Fail("no file area loaded");
+  if (!v.browser.Area()) return base::Fail("no file area loaded");
   return app.Run(NewBrowser(v));
 }
 

@@ -10,33 +10,33 @@
 
 namespace ui {
 
-const elebbs::FileList& Browser::List() const { return InListing() ? found : area->Entries; }
+const elebbs::FileList& Browser::List() const { return InListing() ? found_ : area_->Entries; }
 
-elebbs::FileList& Browser::List() { return InListing() ? found : area->Entries; }
+elebbs::FileList& Browser::list() { return InListing() ? found_ : area_->Entries; }
 
 const elebbs::FileEntry* Browser::Current() const {
-  if (sel < 0 || sel >= Count()) return nullptr;
-  return &Shown(static_cast<size_t>(sel));
+  if (sel_ < 0 || sel_ >= Count()) return nullptr;
+  return &Shown(static_cast<size_t>(sel_));
 }
 
-int Browser::CurPage() const { return Count() == 0 ? 0 : sel / pageSize; }
+int Browser::CurPage() const { return Count() == 0 ? 0 : sel_ / pageSize_; }
 
-int Browser::PageCount() const { return (Count() + pageSize - 1) / pageSize; }
+int Browser::PageCount() const { return (Count() + pageSize_ - 1) / pageSize_; }
 
 void Browser::Move(int d) {
-  ListNav nav{sel};
+  ListNav nav{sel_};
   nav.Move(d, Count());
-  sel = nav.sel;
+  sel_ = nav.sel;
 }
 
 void Browser::Page(int d) {
-  ListNav nav{sel};
-  nav.Page(d, Count(), pageSize);
-  sel = nav.sel;
+  ListNav nav{sel_};
+  nav.Page(d, Count(), pageSize_);
+  sel_ = nav.sel;
 }
 
 void Browser::Last() {
-  if (Count() > 0) sel = Count() - 1;
+  if (Count() > 0) sel_ = Count() - 1;
 }
 
 namespace {
@@ -61,65 +61,65 @@ Toggled Browser::Toggle() {
   if (!e->Tagged && e->Hdr.NotAvail()) return {.refusal = "File is not available for download"};
   if (!e->Tagged && e->NoDownload) return {.refusal = "No download access to this area"};
   std::optional<elebbs::TagRecord> changed;
-  std::vector<elebbs::TagRecord> next = elebbs::ToggleTag(tags, *e, area->Area, changed);
+  std::vector<elebbs::TagRecord> next = elebbs::ToggleTag(tags_, *e, area_->Area, changed);
   if (!changed) {
-    if (tags.size() >= elebbs::kMaxTags && !e->Hdr.NotAvail()) {
+    if (tags_.size() >= elebbs::kMaxTags && !e->Hdr.NotAvail()) {
       return {.refusal = "Tag list is full (" + std::to_string(elebbs::kMaxTags) + " files)"};
     }
     return {};
   }
-  if (base::Status s = elebbs::SaveTagList(nodePath, next); !s) return notSaved(s);
-  tags = std::move(next);
+  if (base::Status s = elebbs::SaveTagList(nodePath_, next); !s) return notSaved(s);
+  tags_ = std::move(next);
   // An entry's flag can only have turned where the one record added or
   // removed matches it; every other entry keeps the answer it had, so a
   // toggle costs one cheap test per entry instead of a test per entry and
   // tag.
-  const uint16_t here = area->Area.AreaNum;
-  for (auto& x : List()) {
-    if (elebbs::tagMatches(*changed, x, here)) x.Tagged = elebbs::IsTagged(tags, x, here);
+  const uint16_t here = area_->Area.AreaNum;
+  for (auto& x : list()) {
+    if (elebbs::tagMatches(*changed, x, here)) x.Tagged = elebbs::IsTagged(tags_, x, here);
   }
   return {.changed = true, .refusal = {}};
 }
 
 Toggled Browser::Untag(size_t i) {
-  if (i >= tags.size()) return {};
-  std::vector<elebbs::TagRecord> next = tags;
+  if (i >= tags_.size()) return {};
+  std::vector<elebbs::TagRecord> next = tags_;
   next.erase(next.begin() + static_cast<std::ptrdiff_t>(i));
-  if (base::Status s = elebbs::SaveTagList(nodePath, next); !s) return notSaved(s);
-  tags = std::move(next);
+  if (base::Status s = elebbs::SaveTagList(nodePath_, next); !s) return notSaved(s);
+  tags_ = std::move(next);
   SyncTags();
   return {.changed = true, .refusal = {}};
 }
 
 Toggled Browser::ClearTags() {
-  if (tags.empty()) return {};
-  if (base::Status s = elebbs::SaveTagList(nodePath, {}); !s) return notSaved(s);
-  tags.clear();
+  if (tags_.empty()) return {};
+  if (base::Status s = elebbs::SaveTagList(nodePath_, {}); !s) return notSaved(s);
+  tags_.clear();
   SyncTags();
   return {.changed = true, .refusal = {}};
 }
 
 void Browser::SyncTags() {
-  for (auto& e : List()) e.Tagged = elebbs::IsTagged(tags, e, area->Area.AreaNum);
+  for (auto& e : list()) e.Tagged = elebbs::IsTagged(tags_, e, area_->Area.AreaNum);
 }
 
 uint64_t Browser::TagBytes() const {
   uint64_t total = 0;
-  for (const auto& t : tags) total += t.Size;
+  for (const auto& t : tags_) total += t.Size;
   return total;
 }
 
 std::string_view OrderLabel(Order o) {
   switch (o) {
-    case Order::Stored:
+    case ui::Order::Stored:
       return "";
-    case Order::Name:
+    case ui::Order::Name:
       return "by name";
-    case Order::Newest:
+    case ui::Order::Newest:
       return "newest";
-    case Order::Largest:
+    case ui::Order::Largest:
       return "largest";
-    case Order::MostDownloaded:
+    case ui::Order::MostDownloaded:
       return "most DLs";
   }
   return "";
@@ -161,19 +161,19 @@ struct nameKey {
 
 }  // namespace
 
-void Browser::Arrange(Order o, sys::Time now) {
-  order = o;
+void Browser::Arrange(ui::Order o, sys::Time now) {
+  order_ = o;
   const elebbs::FileList& list = List();
   const size_t n = list.size();
   const elebbs::FileEntry* const was = Current();
-  const size_t wasAt = was != nullptr ? At(static_cast<size_t>(sel)) : 0;
+  const size_t wasAt = was != nullptr ? At(static_cast<size_t>(sel_)) : 0;
 
   // Keys are read in stored order, so ties keep it.
   std::vector<uint32_t> next;  // position on screen -> index in the list
   switch (o) {
-    case Order::Stored:
+    case ui::Order::Stored:
       break;
-    case Order::Name: {
+    case ui::Order::Name: {
       std::string names;  // every folded name, one after the other
       names.reserve(n * 32);
       std::vector<keyed<nameKey>> keys(n);
@@ -196,7 +196,7 @@ void Browser::Arrange(Order o, sys::Time now) {
       });
       break;
     }
-    case Order::Newest: {
+    case ui::Order::Newest: {
       // A date that reads as no date sorts after every real one.
       elebbs::DateReader dates(now);
       std::vector<keyed<sys::Time>> keys(n);
@@ -207,55 +207,75 @@ void Browser::Arrange(Order o, sys::Time now) {
       next = sortedBy(std::move(keys), std::greater<>{});
       break;
     }
-    case Order::Largest: {
+    case ui::Order::Largest: {
       std::vector<keyed<uint32_t>> keys(n);
       for (size_t s = 0; s < n; ++s) keys[s] = {list[s].Hdr.Size, static_cast<uint32_t>(s)};
       next = sortedBy(std::move(keys), std::greater<>{});
       break;
     }
-    case Order::MostDownloaded: {
+    case ui::Order::MostDownloaded: {
       std::vector<keyed<uint16_t>> keys(n);
       for (size_t s = 0; s < n; ++s) keys[s] = {list[s].Hdr.TimesDL, static_cast<uint32_t>(s)};
       next = sortedBy(std::move(keys), std::greater<>{});
       break;
     }
   }
-  view = std::move(next);
+  view_ = std::move(next);
   if (was == nullptr) return;
-  if (view.empty()) {
-    sel = static_cast<int32_t>(wasAt);
+  if (view_.empty()) {
+    sel_ = static_cast<int32_t>(wasAt);
   } else {
-    sel = static_cast<int32_t>(std::find(view.begin(), view.end(), wasAt) - view.begin());
+    sel_ = static_cast<int32_t>(std::find(view_.begin(), view_.end(), wasAt) - view_.begin());
   }
 }
 
 void Browser::NextOrder(sys::Time now) {
-  const Order after = order == Order::MostDownloaded
-                          ? Order::Stored
-                          : static_cast<Order>(static_cast<uint8_t>(order) + 1);
+  const ui::Order after = order_ == ui::Order::MostDownloaded
+                              ? ui::Order::Stored
+                              : static_cast<ui::Order>(static_cast<uint8_t>(order_) + 1);
   Arrange(after, now);
 }
 
-void Browser::NewList(sys::Time now) {
-  view.clear();
-  sel = 0;
-  Arrange(order, now);
-  sel = 0;
+Browser::Browser(const elebbs::Installation* install, elebbs::LoadedArea* area,
+                 std::vector<elebbs::TagRecord> tags, std::string nodePath)
+    : install_(install), area_(area), tags_(std::move(tags)), nodePath_(std::move(nodePath)) {}
+
+void Browser::Select(int i) { sel_ = Count() == 0 ? 0 : std::clamp(i, 0, Count() - 1); }
+
+void Browser::SetPageSize(int n) { pageSize_ = std::max(n, 1); }
+
+void Browser::newList(sys::Time now) {
+  view_.clear();
+  sel_ = 0;
+  Arrange(order_, now);
+  sel_ = 0;
 }
 
 void Browser::RestoreArea(sys::Time now) {
-  found = {};
-  listing.clear();
-  keyword.clear();
-  NewList(now);
+  found_ = {};
+  listing_.clear();
+  keyword_.clear();
+  newList(now);
   SyncTags();
 }
 
-void Browser::ShowListing(const std::string& title, elebbs::FileList entries, sys::Time now) {
-  found = std::move(entries);
-  listing = title;
-  keyword.clear();
-  NewList(now);
+void Browser::ShowListing(const std::string& title, elebbs::FileList list,
+                          const std::string& keyword, sys::Time now) {
+  found_ = std::move(list);
+  listing_ = title;
+  // A keyword only ever lights up the listing it found; an empty title
+  // is the area again.
+  keyword_ = listing_.empty() ? std::string() : keyword;
+  newList(now);
+  SyncTags();
+}
+
+void Browser::OpenArea(elebbs::LoadedArea* area, sys::Time now) {
+  found_ = {};
+  listing_.clear();
+  keyword_.clear();
+  area_ = area;
+  newList(now);
   SyncTags();
 }
 

@@ -38,46 +38,56 @@ struct Toggled {
   std::string refusal{};
 };
 
-struct Browser {
-  // What searches and the area list read; the caller's area, with its own
-  // files.
-  const elebbs::Installation* install = nullptr;
-  elebbs::LoadedArea* area = nullptr;
-  // The listing on screen while listing is set.
-  elebbs::FileList found{};
-  std::vector<elebbs::TagRecord> tags{};
-  // The node directory, where the tag list is saved.
-  std::string nodePath{};
-  std::string listing{};  // a listing's title; empty while the area is shown
+// The browser keeps its own state so that what the screens read is always
+// whole: the bar on an entry of the list (or 0 when it is empty), the view a
+// permutation of the list's indices (or empty), a keyword only while the K
+// listing it matched is on screen, and the area's list swapped only through
+// OpenArea.
+class Browser {
+ public:
+  // What searches and the area list read, the caller's area with its own
+  // files, the node's tag list, and the node directory, where the tag list
+  // is saved. A browser always has an area.
+  Browser(const elebbs::Installation* install, elebbs::LoadedArea* area,
+          std::vector<elebbs::TagRecord> tags = {}, std::string nodePath = {});
+
+  const elebbs::Installation* Install() const { return install_; }
+  const elebbs::LoadedArea* Area() const { return area_; }
+  const std::vector<elebbs::TagRecord>& Tags() const { return tags_; }
+  const std::string& NodePath() const { return nodePath_; }
+  // A listing's title; empty while the area is shown.
+  const std::string& Title() const { return listing_; }
   // The keyword a K listing on screen matched; empty for any other list.
-  std::string keyword{};
-  int32_t sel = 0;
+  const std::string& Keyword() const { return keyword_; }
+  ui::Order Order() const { return order_; }
+  int32_t Sel() const { return sel_; }
   // Files a page: as many as the screen's list shows.
-  int pageSize = kPageSize;
-  // The order the caller chose; it stays through listings and areas.
-  Order order = Order::Stored;
+  int PageSize() const { return pageSize_; }
   // The caller's order, a view over the list, which itself stays in its
   // stored order: by position on screen, the entry's index in List();
   // empty while the list is shown as stored.
-  std::vector<uint32_t> view{};
+  const std::vector<uint32_t>& View() const { return view_; }
 
-  // The list on screen. A browser always has an area.
+  // The list on screen.
   const elebbs::FileList& List() const;
-  elebbs::FileList& List();
   int Count() const { return static_cast<int>(List().size()); }
   // The index in List() of the entry at position i on screen.
-  size_t At(size_t i) const { return view.empty() ? i : view[i]; }
+  size_t At(size_t i) const { return view_.empty() ? i : view_[i]; }
   // The entry at position i on screen.
   const elebbs::FileEntry& Shown(size_t i) const { return List()[At(i)]; }
   const elebbs::FileEntry* Current() const;
-  bool InListing() const { return !listing.empty(); }
+  bool InListing() const { return !listing_.empty(); }
   int CurPage() const;
   int PageCount() const;
   // Moves the bar d entries, d pages; both wrap around the list.
   void Move(int d);
   void Page(int d);
-  void First() { sel = 0; }
+  void First() { sel_ = 0; }
   void Last();
+  // Puts the bar on position i, kept within the list.
+  void Select(int i);
+  // A page of n files (at least one).
+  void SetPageSize(int n);
 
   // Tags or untags the selected file. The tag list is saved first and the
   // state changes only when the save worked, so what is shown is what the
@@ -89,22 +99,45 @@ struct Browser {
   Toggled ClearTags();
   // Sets every entry's Tagged from the tag list.
   void SyncTags();
-  int TagCount() const { return static_cast<int>(tags.size()); }
+  int TagCount() const { return static_cast<int>(tags_.size()); }
   uint64_t TagBytes() const;
 
   // The list shown in order o, the bar on the file it was on. Sorts are
   // stable: files alike in o keep their stored order. now reads the
   // upload dates.
-  void Arrange(Order o, sys::Time now);
+  void Arrange(ui::Order o, sys::Time now);
   // O: the next order.
   void NextOrder(sys::Time now);
 
-  // A listing, in the caller's order.
-  void ShowListing(const std::string& title, elebbs::FileList entries, sys::Time now);
+  // A listing, in the caller's order; keyword is the one a K search
+  // matched, empty for any other listing.
+  void ShowListing(const std::string& title, elebbs::FileList list, const std::string& keyword,
+                   sys::Time now);
   // Back to the area's own list, from the top, in the caller's order.
   void RestoreArea(sys::Time now);
+  // Another area in place of this one, from the top, in the caller's
+  // order; a listing on screen belonged to the area being left. The
+  // caller keeps area alive while it is shown.
+  void OpenArea(elebbs::LoadedArea* area, sys::Time now);
+
+ private:
+  elebbs::FileList& list();
   // Another list is on screen, from the top, in the caller's order.
-  void NewList(sys::Time now);
+  void newList(sys::Time now);
+
+  const elebbs::Installation* install_ = nullptr;
+  elebbs::LoadedArea* area_ = nullptr;
+  // The listing on screen while listing_ is set.
+  elebbs::FileList found_{};
+  std::vector<elebbs::TagRecord> tags_{};
+  std::string nodePath_{};
+  std::string listing_{};
+  std::string keyword_{};
+  int32_t sel_ = 0;
+  int pageSize_ = kPageSize;
+  // The order the caller chose; it stays through listings and areas.
+  ui::Order order_ = ui::Order::Stored;
+  std::vector<uint32_t> view_{};
 };
 
 }  // namespace ui

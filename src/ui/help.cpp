@@ -83,7 +83,7 @@ class peek final : public dismissed {
     const elebbs::FileEntry* e = b_.Current();
     if (!e) return;
     const Layout l{g.Rows(), g.Cols()};
-    const int row = b_.sel % b_.pageSize + 2;
+    const int row = b_.Sel() % b_.PageSize() + 2;
     g.Put(row, 2, kStatusColour, base::PadName(base::cleanText(e->Name(), false), l.PeekWidth()));
   }
 

@@ -75,11 +75,11 @@ const LegendWord kLegendWords[] = {
 
 // The list's title in width columns.
 std::string leftTitle(const Browser& b, int width) {
-  TitleParts p{.listing = b.listing, .order = OrderLabel(b.order)};
-  if (b.area) {
-    p.group = b.area->Group.Name;
-    p.area = b.area->Area.Name;
-    p.areaNum = b.area->Area.AreaNum;
+  TitleParts p{.listing = b.Title(), .order = OrderLabel(b.Order())};
+  if (b.Area()) {
+    p.group = b.Area()->Group.Name;
+    p.area = b.Area()->Area.Name;
+    p.areaNum = b.Area()->Area.AreaNum;
   }
   return FitTitle(p, width);
 }
@@ -182,7 +182,7 @@ std::string statusText(const Browser& b, int width) {
   int taggedHere = 0;
   for (const auto& x : b.List()) taggedHere += x.Tagged ? 1 : 0;
   char counters[96];
-  std::snprintf(counters, sizeof counters, "%d/%d P%d/%d T:%d", std::min(b.sel + 1, b.Count()),
+  std::snprintf(counters, sizeof counters, "%d/%d P%d/%d T:%d", std::min(b.Sel() + 1, b.Count()),
                 b.Count(), b.CurPage() + 1, b.Count() == 0 ? 1 : b.PageCount(), taggedHere);
   return statusLine(counters, width);
 }
@@ -278,7 +278,7 @@ void Frame(const Browser& b, Grid& g) {
   }
   for (int i = 0; i < page; ++i) {
     int index = p * page + i;
-    leftFile(b, l, g, i + 2, index, index == b.sel);
+    leftFile(b, l, g, i + 2, index, index == b.Sel());
     if (i < l.DescLines()) {
       rightText(l, g, i + 2,
                 static_cast<size_t>(i) < lines.size() ? lines[static_cast<size_t>(i)] : "", kDesc);
@@ -288,12 +288,12 @@ void Frame(const Browser& b, Grid& g) {
   // A keyword listing shows what matched, in names and the description;
   // when none of it is on screen for the selected file, the pane says
   // where it is.
-  const elebbs::KeywordMatcher word(b.keyword);
+  const elebbs::KeywordMatcher word(b.Keyword());
   if (!word.Empty()) {
     bool seen = false;
     for (int i = 0; i < page; ++i) {
       const bool hit = highlight(g, i + 2, 4, l.ListWidth() - 2, word);
-      seen |= hit && p * page + i == b.sel;
+      seen |= hit && p * page + i == b.Sel();
     }
     for (int i = descFrom; i < l.DescLines(); ++i) {
       seen |= highlight(g, i + 2, l.DescCol(), l.DescWidth(), word);

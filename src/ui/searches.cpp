@@ -62,8 +62,8 @@ class search final : public Screen {
         break;
       }
       case 'K':
-        v_.Scan(d, "Key " + typed_ + " / " + label, scope, elebbs::KeywordTest(typed_));
-        v_.browser.keyword = typed_;
+        v_.Scan(d, "Key " + typed_ + " / " + label, scope, elebbs::KeywordTest(typed_), nullptr,
+                typed_);
         break;
       case 'W': {
         const std::string pattern = typed_;

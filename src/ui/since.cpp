@@ -89,8 +89,8 @@ bool Visit::ListSince(Door& d, elebbs::ScanScope scope) {
   elebbs::AreaTest inScan = [](const elebbs::FilesArea& a) { return elebbs::InNewFilesScan(a); };
   sinceFilter pre(elebbs::UnixSeconds(news.Since()), t);
   bool cut = false;
-  elebbs::FileList found =
-      elebbs::ScanFiles(*browser.install, *browser.area, scope, access, isNew, &pre, &cut, inScan);
+  elebbs::FileList found = elebbs::ScanFiles(*browser.Install(), *browser.Area(), scope, access,
+                                             isNew, &pre, &cut, inScan);
   const std::string title = news.Title() + " / " + std::string(elebbs::Label(scope));
   log->Search(title, found.size());
   if (found.empty()) return false;
@@ -104,7 +104,7 @@ bool Visit::ListSince(Door& d, elebbs::ScanScope scope) {
   std::optional<uint16_t> cutArea;
   if (cut) cutArea = areas.back();
   sinceShown = elebbs::ShownListing(std::move(areas), std::move(at), cutArea);
-  browser.ShowListing(full, std::move(found), t);
+  browser.ShowListing(full, std::move(found), {}, t);
   sinceTitle = full;
   if (cut) {
     d.PaintNow();
@@ -114,9 +114,9 @@ bool Visit::ListSince(Door& d, elebbs::ScanScope scope) {
 }
 
 void Visit::Seen() {
-  if (sinceTitle.empty() || browser.listing != sinceTitle) return;
+  if (sinceTitle.empty() || browser.Title() != sinceTitle) return;
   const size_t n = browser.List().size();
-  const size_t page = static_cast<size_t>(browser.pageSize);
+  const size_t page = static_cast<size_t>(browser.PageSize());
   const size_t first = static_cast<size_t>(browser.CurPage()) * page;
   std::vector<size_t> shown;
   for (size_t i = first; i < std::min(n, first + page); ++i) shown.push_back(browser.At(i));

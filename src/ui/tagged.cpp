@@ -92,7 +92,7 @@ class tagList final : public Screen {
   explicit tagList(Visit& v) : v_(v) {
     // The areas' names and the caller's access, read once a visit of the
     // screen: tags may name any area of the BBS.
-    for (const elebbs::FilesArea& a : elebbs::AllFileAreas(*v_.browser.install)) {
+    for (const elebbs::FilesArea& a : elebbs::AllFileAreas(*v_.browser.Install())) {
       areas_[a.AreaNum] = {a.Name, !elebbs::MayDownload(a, v_.access)};
     }
   }
@@ -116,7 +116,7 @@ class tagList final : public Screen {
         if (n == 0 && k == 0) g.Put(row, 2, kHeading, base::PadCP437(" No files tagged", width));
         continue;
       }
-      const elebbs::TagRecord& t = b.tags[static_cast<size_t>(i)];
+      const elebbs::TagRecord& t = b.Tags()[static_cast<size_t>(i)];
       const Attr colour = i == sel ? kSelected : elebbs::TagOffline(t) ? kMissing : kFile;
       g.Put(row, 2, colour, tagLine(t, infoOf(t.AreaNum), width));
     }
@@ -178,7 +178,7 @@ class tagList final : public Screen {
         break;
       case comm::KeySpace: {
         if (n == 0) break;
-        const elebbs::TagRecord gone = b.tags[static_cast<size_t>(nav_.sel)];
+        const elebbs::TagRecord gone = b.Tags()[static_cast<size_t>(nav_.sel)];
         Toggled t = b.Untag(static_cast<size_t>(nav_.sel));
         if (!t.refusal.empty()) message_ = t.refusal;
         if (t.changed) {

@@ -202,7 +202,7 @@ Step lookInside(Visit& v, Door& d, const elebbs::FileEntry& e, const std::string
       sys::StartProgram(
           look,
           preview::LookArgs(path, e.Name(), elebbs::FormatDate(e.Hdr.FileDate), d.Rows(), d.Cols()),
-          v.browser.nodePath, preview::kLookBounds),
+          v.browser.NodePath(), preview::kLookBounds),
       what, e.Name(), d.Now() + std::chrono::seconds(v.viewTime), true, std::move(note)));
 }
 
@@ -336,7 +336,7 @@ Step View(Visit& v, Door& d) {
   if (isNetFoss(tmpl)) {
     // NetFoss talks to the caller itself.
     d.HandedOver(true);
-    base::Status s = comm::RunInheritedConsole(cmd, v.browser.nodePath, v.handle);
+    base::Status s = comm::RunInheritedConsole(cmd, v.browser.NodePath(), v.handle);
     d.HandedOver(false);
     v.log->View(cmd, s ? nullptr : &s.error());
     if (!s) return refused(d, s.error(), e->Name());
@@ -351,8 +351,8 @@ Step View(Visit& v, Door& d) {
   }
   // Shown at once: the wait for the viewer paints nothing else.
   d.PaintNow(kWaiting);
-  auto run = asArgument ? sys::StartCapturedOn(cmd, path, v.browser.nodePath)
-                        : sys::StartCaptured(cmd, v.browser.nodePath);
+  auto run = asArgument ? sys::StartCapturedOn(cmd, path, v.browser.NodePath())
+                        : sys::StartCaptured(cmd, v.browser.NodePath());
   return Push(std::make_unique<viewWait>(v, std::move(run), logged, e->Name(),
                                          d.Now() + std::chrono::seconds(v.viewTime), false));
 }

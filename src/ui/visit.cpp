@@ -5,7 +5,8 @@
 namespace ui {
 
 Visit::Visit(VisitSetup setup)
-    : access(setup.access),
+    : browser(setup.install, setup.area, std::move(setup.tags), std::move(setup.nodePath)),
+      access(setup.access),
       log(setup.log ? setup.log : elebbs::NoLog()),
       viewCmd(std::move(setup.viewCmd)),
       viewTime(setup.viewTime),
@@ -13,12 +14,7 @@ Visit::Visit(VisitSetup setup)
       handle(setup.handle),
       baud(setup.baud),
       startNew(setup.startNew),
-      news(std::move(setup.news)) {
-  browser.install = setup.install;
-  browser.area = setup.area;
-  browser.tags = std::move(setup.tags);
-  browser.nodePath = std::move(setup.nodePath);
-}
+      news(std::move(setup.news)) {}
 
 void Visit::Toggle(Door& d, bool moveOn) {
   const elebbs::FileEntry* e = browser.Current();
@@ -34,8 +30,7 @@ void Visit::Toggle(Door& d, bool moveOn) {
 }
 
 bool Visit::OpenArea(const elebbs::AreaTally& t, Door& d) {
-  Browser& b = browser;
-  auto loaded = elebbs::LoadArea(*b.install, t.area.AreaNum);
+  auto loaded = elebbs::LoadArea(*browser.Install(), t.area.AreaNum);
   if (!loaded) {
     d.Flash("Area " + std::to_string(t.area.AreaNum) + " cannot be read");
     return false;
@@ -43,17 +38,12 @@ bool Visit::OpenArea(const elebbs::AreaTally& t, Door& d) {
   if (!elebbs::MayDownload(loaded->Area, access)) {
     for (auto& e : loaded->Entries) e.NoDownload = true;
   }
-  // A listing on screen belonged to the area being left.
-  b.found = {};
-  b.listing.clear();
-  b.keyword.clear();
+  // The area left stays alive until the browser has let go of it.
   std::unique_ptr<elebbs::LoadedArea> before = std::move(opened);
   opened = std::make_unique<elebbs::LoadedArea>(std::move(*loaded));
-  b.area = opened.get();
-  b.NewList(d.Now());
-  b.SyncTags();
+  browser.OpenArea(opened.get(), d.Now());
   sinceTitle.clear();
-  log->Area(b.area->Area.AreaNum, b.area->Area.Name);
+  log->Area(opened->Area.AreaNum, opened->Area.Name);
   return true;
 }
 
@@ -61,22 +51,23 @@ const std::vector<elebbs::AreaTally>& Visit::Tallies(Door& d) {
   if (!tallied) {
     // Shown at once: nothing is read, or painted, until the count is done.
     d.PaintNow("Counting files...");
-    tallies = elebbs::TallyAreas(*browser.install, access, news, d.Now());
+    tallies = elebbs::TallyAreas(*browser.Install(), access, news, d.Now());
     tallied = true;
   }
   return tallies;
 }
 
 void Visit::Scan(Door& d, const std::string& title, elebbs::ScanScope scope,
-                 const elebbs::MatchTest& match, elebbs::Prefilter* mayMatch) {
+                 const elebbs::MatchTest& match, elebbs::Prefilter* mayMatch,
+                 const std::string& keyword) {
   // Shown at once: nothing is read, or painted, until the scan is done.
   d.PaintNow("Scanning...");
   bool cut = false;
   elebbs::FileList found =
-      elebbs::ScanFiles(*browser.install, *browser.area, scope, access, match, mayMatch, &cut);
+      elebbs::ScanFiles(*browser.Install(), *browser.Area(), scope, access, match, mayMatch, &cut);
   std::string full = title + " (" + std::to_string(found.size()) + ")";
   log->Search(title, found.size());
-  browser.ShowListing(full, std::move(found), d.Now());
+  browser.ShowListing(full, std::move(found), keyword, d.Now());
   if (cut) {
     // The listing's first frame under the message, not the prompt's row.
     d.PaintNow();

@@ -75,9 +75,11 @@ class Visit {
 
   // A search's result shown as a listing. mayMatch, when set, rules
   // entries out before they are decoded; it must never refuse one that
-  // match accepts.
+  // match accepts. keyword: the one a K search matched, lit up in the
+  // listing.
   void Scan(Door& d, const std::string& title, elebbs::ScanScope scope,
-            const elebbs::MatchTest& match, elebbs::Prefilter* mayMatch = nullptr);
+            const elebbs::MatchTest& match, elebbs::Prefilter* mayMatch = nullptr,
+            const std::string& keyword = {});
   // The S listing of scope (since.cpp); false, and the screen left as it
   // was, when there were no new files.
   bool ListSince(Door& d, elebbs::ScanScope scope);
