@@ -104,9 +104,10 @@ int main() {
   size_t frameBytes = 0, cellBytes = 0;
   bool ok = true;
   double first = medianMs(10, [&] {
-    sys::Captured c = sys::StartProgram(BROVEX_EXE, preview::LookArgs(path, "BIG.ANS", "", 24, 80),
-                                        tmp.path(), preview::kLookBounds)
-                          ->Finish();
+    sys::Captured c =
+        sys::StartProgram(BROVEX_LOOK_EXE, preview::LookArgs(path, "BIG.ANS", "", 24, 80),
+                          tmp.path(), preview::kLookBounds)
+            ->Finish();
     cellBytes = c.output.size();
     auto f = preview::DecodeCells(c.output);
     if (!f) {
