@@ -59,8 +59,8 @@ std::vector<std::string> LookArgs(std::string_view path, std::string_view name,
 base::Result<LookRequest> ParseLookArgs(const std::vector<std::string>& args) {
   LookRequest r;
   if (args.size() != 7 || args[1] != kLookMode || !unhex(args[2], r.path) ||
-      !unhex(args[3], r.name) || !unhex(args[4], r.date) ||
-      !screenSize(args[5], 3, 1000, r.rows) || !screenSize(args[6], 1, 1000, r.cols)) {
+      !unhex(args[3], r.name) || !unhex(args[4], r.date) || !screenSize(args[5], 3, 1000, r.rows) ||
+      !screenSize(args[6], 1, 1000, r.cols)) {
     return base::Fail(std::string(kLookProgram) +
                       " looks inside uploads for brovex, which starts it; it is not run by hand");
   }

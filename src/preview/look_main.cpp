@@ -1,8 +1,8 @@
 // brovex-look: the built-in viewer's program (look.h). It writes the
 // pager's text of one upload to standard output, or art or a picture as a
-// cell file (preview/cellfile.h), for the door that started it to show; the door holds it to its bounds and stops it at
-// will. Exit codes: 0 when the text was written, 1 when it could not be,
-// 2 when the program was not started by the door.
+// cell file (preview/cellfile.h), for the door that started it to show;
+// the door holds it to its bounds and stops it at will. Exit codes: 0 when the text was written, 1
+// when it could not be, 2 when the program was not started by the door.
 #include <algorithm>
 #include <cstdio>
 #include <string>

@@ -306,10 +306,10 @@ void Frame(const Browser& b, Grid& g) {
   const int info = l.InfoRow();
   rightInfoBar(l, g, info, " Size / Date / DLs ");
   if (e) {
-    rightText(l, g, info + 1,
-              "Size: " + base::Thousands(e->Hdr.Size) +
-                  " bytes   DLs: " + std::to_string(e->Hdr.TimesDL),
-              kYellow);
+    rightText(
+        l, g, info + 1,
+        "Size: " + base::Thousands(e->Hdr.Size) + " bytes   DLs: " + std::to_string(e->Hdr.TimesDL),
+        kYellow);
     rightText(l, g, info + 2,
               "Date: " + elebbs::FormatDate(e->Hdr.FileDate) +
                   "   Last DL: " + elebbs::FormatDate(e->Hdr.LastDL),

@@ -103,8 +103,8 @@ class tagList final : public Screen {
     Box(g, g.Rows() - 1, " Tagged files ");
     g.Put(2, 2, kHeading,
           base::PadCP437(" " + base::PadCP437("Name", width - kFixedWidth) + "  " +
-                               base::PadCP437("Area", kAreaWidth) + "         Size",
-                           width));
+                             base::PadCP437("Area", kAreaWidth) + "         Size",
+                         width));
     const int page = listRows(g.Rows());
     const int n = b.TagCount();
     const int sel = nav_.sel;

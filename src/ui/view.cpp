@@ -190,10 +190,10 @@ Step lookInside(Visit& v, Door& d, const elebbs::FileEntry& e, const std::string
         base::NewError(sys::Native(look) + " is missing: install " +
                        sys::ProgramFile(preview::kLookProgram) + " beside the door");
     v.log->View(what, &missing);
-    return refused(d,
-                   base::NewError("cannot look inside " + e.Name() +
-                                  ": the built-in viewer is not installed"),
-                   e.Name());
+    return refused(
+        d,
+        base::NewError("cannot look inside " + e.Name() + ": the built-in viewer is not installed"),
+        e.Name());
   }
   // Shown at once: the wait for the look paints nothing else.
   d.PaintNow(kWaiting);
