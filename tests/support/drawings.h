@@ -1,6 +1,8 @@
 // Art and pictures laid byte by byte, for the tests of the built-in
-// viewer's drawing: a SAUCE record as art tools append it, and a Windows
-// BMP of given pixels.
+// viewer's drawing: a SAUCE record as art tools append it, a Windows BMP of
+// given pixels, and PNG, GIF and JPEG pictures written by the libraries'
+// own encoders (drawings.cpp), so that the door's decoders meet what real
+// painting programs write.
 #pragma once
 
 #include <array>
@@ -84,5 +86,40 @@ inline std::string Bmp24(int w, int h, const std::vector<Rgb>& px, bool topDown 
   }
   return s;
 }
+
+// Colour index of the sixteen the door draws with (its text palette, in
+// SGR order), as red, green, blue.
+Rgb Sixteen(int index);
+
+enum class PngForm { Truecolour, TruecolourAlpha, Palette };
+
+// A PNG of w x h pixels, idx the pixels' indices into the sixteen, row-major
+// from the top and repeated when shorter than the picture; Palette keeps
+// them as indices into a palette of the sixteen. Empty if libpng refuses.
+std::string Png(int w, int h, const std::vector<int>& idx, PngForm form, bool interlace = false,
+                uint8_t alpha = 255);
+
+// png with the IHDR's width and height replaced and its CRC made right
+// again, so that only the size lies.
+std::string PngClaimingSize(std::string png, uint32_t w, uint32_t h);
+
+// Where a GIF's first frame lies on its logical screen; a screen of 0 x 0
+// is the frame's own size.
+struct GifFrame {
+  int screenW = 0, screenH = 0;
+  int left = 0, top = 0;
+  int transparent = -1;  // an index of the sixteen, or none
+  bool interlace = false;
+};
+
+// A GIF89a with the sixteen as its global colour table, the first frame of
+// w x h pixels of indices idx (row-major from the top), then a second
+// frame of all white that a viewer of the first frame must not draw.
+std::string Gif(int w, int h, const std::vector<int>& idx, const GifFrame& frame = {});
+
+// A JPEG of w x h pixels px, row-major from the top, at the best quality
+// and without chroma subsampling: flat blocks of 8 x 8 come back within a
+// step or two of their colour.
+std::string Jpeg(int w, int h, const std::vector<Rgb>& px);
 
 }  // namespace testsupport
