@@ -3,6 +3,7 @@
 // emulator as a caller's terminal shows them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "support/archives.h"
@@ -94,61 +95,126 @@ TEST(ArtView, NfoControlRangeGlyphs) {
   }
 }
 
-// A picture of four known colours, fitted and centred: each quadrant of the
-// screen's picture holds its colour, with kind, size and colours on the
-// title row.
+// Four known colours in quadrants, in each kind of picture the look draws:
+// fitted and centred, every cell of a quadrant in its colour, and the kind,
+// size and colours on the title row.
 TEST(ArtView, PictureCellByCell) {
-  DoorScreen d;
   using testsupport::Rgb;
-  const Rgb red{170, 0, 0}, green{0, 170, 0}, blue{0, 0, 170}, white{255, 255, 255};
-  setup(d, {{"FLAG.BMP", testsupport::Bmp24(2, 2, {red, green, blue, white})}});
-  ASSERT_TRUE(d.Start());
-  d.Send("v");
-  ASSERT_TRUE(d.WaitText("BMP picture, 2 x 2 pixels")) << d.screen.Dump();
-  // Where the picture landed: the cells that are not blank.
-  int top = 0, left = 0, bottom = 0, right = 0;
-  for (int r = 2; r <= 24; ++r) {
-    for (int c = 1; c <= 80; ++c) {
-      if (d.screen.At(r, c).ch == " ") continue;
-      if (top == 0) top = r;
-      if (left == 0 || c < left) left = c;
-      bottom = r;
-      right = std::max(right, c);
+  // Red, green / blue, bright white, as indices of the sixteen.
+  const int quadrant[4] = {1, 2, 4, 15};
+  auto quadrants = [&](int side) {
+    std::vector<int> idx;
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        idx.push_back(quadrant[(y < side / 2 ? 0 : 2) + (x < side / 2 ? 0 : 1)]);
+      }
     }
-  }
-  ASSERT_GT(top, 0) << d.screen.Dump();
-  EXPECT_LE(std::abs((left - 1) - (79 - right)), 1) << "not centred: " << left << ".." << right;
-  EXPECT_LE(std::abs((top - 2) - (24 - bottom)), 1) << "not centred: " << top << ".." << bottom;
-  EXPECT_GE(bottom - top, 19) << "not fitted: " << top << ".." << bottom;
-  struct Quadrant {
-    int row, col, fg;
-    bool bold;
-  } q[] = {{top + 1, left + 1, 1, false},
-           {top + 1, right - 1, 2, false},
-           {bottom - 1, left + 1, 4, false},
-           {bottom - 1, right - 1, 7, true}};
-  for (const Quadrant& w : q) {
-    testsupport::Cell c = d.screen.At(w.row, w.col);
-    EXPECT_TRUE(c.ch == "\u2588" && c.fg == w.fg && c.bold == w.bold)
-        << w.row << "," << w.col << ": " << dump(c);
+    return idx;
+  };
+  auto rgb = [](const std::vector<int>& idx) {
+    std::vector<Rgb> px;
+    for (int i : idx) px.push_back(testsupport::Sixteen(i));
+    return px;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* title;
+  } cases[] = {
+      {"FLAG.BMP", testsupport::Bmp24(2, 2, rgb(quadrants(2))),
+       "BMP picture, 2 x 2 pixels, 16.7 million colours"},
+      {"FLAG.PNG", testsupport::Png(2, 2, quadrants(2), testsupport::PngForm::Palette),
+       "PNG picture, 2 x 2 pixels, up to 256 colours"},
+      {"FLAG.GIF", testsupport::Gif(2, 2, quadrants(2)), "GIF picture, 2 x 2 pixels, 16 colours"},
+      // Each quadrant whole blocks of 8 x 8, so that no block of the
+      // compression mixes two colours.
+      {"FLAG.JPG", testsupport::Jpeg(16, 16, rgb(quadrants(16))),
+       "JPEG picture, 16 x 16 pixels, 16.7 million colours"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    DoorScreen d;
+    setup(d, {{k.name, k.bytes}});
+    ASSERT_TRUE(d.Start());
+    d.Send("v");
+    ASSERT_TRUE(d.WaitText(k.title)) << d.screen.Dump();
+    const std::string title = " VIEW: "s + k.name + " \u2500 " + k.title;
+    // One column a character: UTF-8's continuation bytes take none.
+    const auto cols =
+        std::count_if(title.begin(), title.end(), [](char b) { return (b & 0xC0) != 0x80; });
+    EXPECT_EQ(d.screen.Text(1, 1, static_cast<int>(cols)), title);
+    // Where the picture landed: the cells that are not blank.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    for (int r = 2; r <= 24; ++r) {
+      for (int c = 1; c <= 80; ++c) {
+        if (d.screen.At(r, c).ch == " ") continue;
+        if (top == 0) top = r;
+        if (left == 0 || c < left) left = c;
+        bottom = r;
+        right = std::max(right, c);
+      }
+    }
+    ASSERT_GT(top, 0) << d.screen.Dump();
+    EXPECT_LE(std::abs((left - 1) - (79 - right)), 1) << "not centred: " << left << ".." << right;
+    EXPECT_LE(std::abs((top - 2) - (24 - bottom)), 1) << "not centred: " << top << ".." << bottom;
+    EXPECT_GE(bottom - top, 19) << "not fitted: " << top << ".." << bottom;
+    // Every cell more than a cell away from the lines between the
+    // quadrants is a full block of its quadrant's colour.
+    const int rows = bottom - top + 1, width = right - left + 1;
+    int checked = 0;
+    std::string wrong;
+    for (int r = top; r <= bottom; ++r) {
+      for (int c = left; c <= right; ++c) {
+        const int dr = 2 * (r - top) + 1 - rows, dc = 2 * (c - left) + 1 - width;
+        if (std::abs(dr) <= 2 || std::abs(dc) <= 2) continue;
+        const int want = quadrant[(dr < 0 ? 0 : 2) + (dc < 0 ? 0 : 1)];
+        const testsupport::Cell got = d.screen.At(r, c);
+        ++checked;
+        if (got.ch != "\u2588" || got.fg != (want & 7) || got.bold != (want > 7)) {
+          if (wrong.size() < 400)
+            wrong += std::to_string(r) + "," + std::to_string(c) + ": " + dump(got) + "; ";
+        }
+      }
+    }
+    EXPECT_GE(checked, 4 * 9 * 20) << d.screen.Dump();
+    EXPECT_EQ(wrong, "") << d.screen.Dump();
   }
 }
 
 // A picture whose header claims a size no look draws gets the description
-// and a plain reason, never a broken screen.
+// and a plain reason, never a broken screen, and never a look that runs out
+// of its memory trying.
 TEST(ArtView, HostileHeaderGivesACleanMessage) {
-  DoorScreen d;
-  std::string huge = testsupport::Bmp24(1, 1, {{1, 2, 3}});
+  std::string bmp = testsupport::Bmp24(1, 1, {{1, 2, 3}});
   // Width and height of 1,000,000 pixels each.
-  huge.replace(18, 4, "\x40\x42\x0f\x00"s);
-  huge.replace(22, 4, "\x40\x42\x0f\x00"s);
-  setup(d, {{"HUGE.BMP", huge}});
-  ASSERT_TRUE(d.Start());
-  d.Send("v");
-  ASSERT_TRUE(d.WaitText(" Pg 1/1 ")) << d.screen.Dump();
-  EXPECT_TRUE(d.screen.Contains("HUGE.BMP: BMP picture, 1,000,000 x 1,000,000 pixels"))
-      << d.screen.Dump();
-  EXPECT_TRUE(d.screen.Contains("The picture cannot be drawn: ")) << d.screen.Dump();
+  bmp.replace(18, 4, "\x40\x42\x0f\x00"s);
+  bmp.replace(22, 4, "\x40\x42\x0f\x00"s);
+  std::string gif = testsupport::Gif(4, 4, std::vector<int>(16, 2));
+  gif.replace(6, 4, "\xff\xff\xff\xff"s);  // a logical screen of 65,535 x 65,535
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* described;
+  } cases[] = {
+      {"HUGE.BMP", bmp,
+       "HUGE.BMP: BMP picture, 1,000,000 x 1,000,000 pixels, 16.7 million colours"},
+      {"HUGE.PNG",
+       testsupport::PngClaimingSize(testsupport::Png(8, 8, {2}, testsupport::PngForm::Truecolour),
+                                    30000, 30000),
+       "HUGE.PNG: PNG picture, 30,000 x 30,000 pixels, 16.7 million colours"},
+      {"HUGE.GIF", gif, "HUGE.GIF: GIF picture, 65,535 x 65,535 pixels, 16 colours"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    DoorScreen d;
+    setup(d, {{k.name, k.bytes}});
+    ASSERT_TRUE(d.Start());
+    d.Send("v");
+    ASSERT_TRUE(d.WaitText(" Pg 1/1 ")) << d.screen.Dump();
+    EXPECT_TRUE(d.screen.Contains(k.described)) << d.screen.Dump();
+    EXPECT_TRUE(d.screen.Contains("The picture cannot be drawn: too large to draw"))
+        << d.screen.Dump();
+  }
 }
 
 // Art at its own width: 80 columns fill an 80-column screen, the last
