@@ -11,7 +11,7 @@ DEMO   ?= demo
 PORT   ?= 2323
 BENCH  ?= build-bench
 
-# make install: the door and brovex-look, its manual page, the README and a sample brovex.ini
+# make install: the door and brovex-look, their manual pages, the README and a sample brovex.ini
 # under $(DESTDIR)$(PREFIX).
 PREFIX  ?= /usr/local
 DESTDIR ?=

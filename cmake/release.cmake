@@ -1,5 +1,5 @@
-# What a sysop gets: `make install` (the door and its look program, the
-# manual page, the README and a sample brovex.ini), and the Debian package CPack makes of the same
+# What a sysop gets: `make install` (the door and its look program, their
+# manual pages, the README and a sample brovex.ini), and the Debian package CPack makes of the same
 # install rules. The archives for file areas are put together by
 # scripts/dist.sh from what is made here.
 include(GNUInstallDirs)
@@ -9,6 +9,7 @@ include(GNUInstallDirs)
 # Windows, and FILE_ID.DIZ.
 set(BROVEX_DOCS ${CMAKE_BINARY_DIR}/docs)
 configure_file(docs/brovex.1 ${BROVEX_DOCS}/brovex.1 @ONLY)
+configure_file(docs/brovex-look.1 ${BROVEX_DOCS}/brovex-look.1 @ONLY)
 configure_file(docs/file_id.diz.in ${BROVEX_DOCS}/FILE_ID.DIZ @ONLY)
 configure_file(docs/brovex.txt.in ${BROVEX_DOCS}/BROVEX.TXT @ONLY)
 set(VIEWER "unzip -l \"@\"")
@@ -29,11 +30,15 @@ endif()
 
 # Debian keeps manual pages compressed, without a time stamp in the header
 # (-n), so the package is the same from one build to the next.
-add_custom_command(
-  OUTPUT ${BROVEX_DOCS}/brovex.1.gz
-  COMMAND gzip -9n -c ${BROVEX_DOCS}/brovex.1 > ${BROVEX_DOCS}/brovex.1.gz
-  DEPENDS ${BROVEX_DOCS}/brovex.1
-  VERBATIM)
+set(BROVEX_MANPAGES_GZ "")
+foreach(page brovex.1 brovex-look.1)
+  add_custom_command(
+    OUTPUT ${BROVEX_DOCS}/${page}.gz
+    COMMAND gzip -9n -c ${BROVEX_DOCS}/${page} > ${BROVEX_DOCS}/${page}.gz
+    DEPENDS ${BROVEX_DOCS}/${page}
+    VERBATIM)
+  list(APPEND BROVEX_MANPAGES_GZ ${BROVEX_DOCS}/${page}.gz)
+endforeach()
 # The changelog, in Debian's format: a package that is its own upstream
 # carries it as changelog.gz.
 add_custom_command(
@@ -41,11 +46,11 @@ add_custom_command(
   COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/docs/changelog > ${BROVEX_DOCS}/changelog.gz
   DEPENDS ${CMAKE_SOURCE_DIR}/docs/changelog
   VERBATIM)
-add_custom_target(brovex_manpage ALL DEPENDS ${BROVEX_DOCS}/brovex.1.gz ${BROVEX_DOCS}/changelog.gz)
+add_custom_target(brovex_manpage ALL DEPENDS ${BROVEX_MANPAGES_GZ} ${BROVEX_DOCS}/changelog.gz)
 
 # The door finds its built-in viewer in its own directory.
 install(TARGETS brovex brovex-look RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${BROVEX_DOCS}/brovex.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${BROVEX_MANPAGES_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md ${BROVEX_DOCS}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${BROVEX_DOCS}/brovex.ini.sample DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         RENAME brovex.ini)

@@ -41,8 +41,9 @@ if [ ! -f "$tgz" ]; then
 else
   mkdir "$tmp/linux"
   tar -C "$tmp/linux" -xzf "$tgz"
-  want="$top/ $top/brovex $top/brovex-look $top/brovex.ini.sample $top/README.md $top/brovex.1"
-  if same_list "$want" "$(tar -tzf "$tgz")"; then ok "$tgz holds $want"; else
+  want="$top/ $top/brovex $top/brovex-look $top/brovex.ini.sample $top/README.md $top/brovex.1
+        $top/brovex-look.1"
+  if same_list "$want" "$(tar -tzf "$tgz")"; then ok "$tgz holds $(echo $want)"; else
     fail "$tgz holds: $(tar -tzf "$tgz" | tr '\n' ' ')"
   fi
   check_version "$tmp/linux/$top/brovex" "$tgz"
@@ -109,7 +110,8 @@ if [ ! -f "$deb" ]; then
   fail "missing $deb"
 else
   files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }')
-  want="./usr/bin/brovex ./usr/bin/brovex-look ./usr/share/man/man1/brovex.1.gz ./usr/share/doc/brovex/README.md
+  want="./usr/bin/brovex ./usr/bin/brovex-look ./usr/share/man/man1/brovex.1.gz
+        ./usr/share/man/man1/brovex-look.1.gz ./usr/share/doc/brovex/README.md
         ./usr/share/doc/brovex/changelog.gz ./usr/share/doc/brovex/examples/brovex.ini"
   if same_list "$want" "$files"; then ok "$deb holds $(echo $files)"; else
     fail "$deb holds: $(echo $files)"

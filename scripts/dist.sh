@@ -2,6 +2,7 @@
 # make dist: the door as sysops get it, in dist/:
 #   brovex-VERSION-linux-x86_64.tar.gz  the door and brovex-look,
 #                                       brovex.ini.sample, README.md, brovex.1,
+#                                       brovex-look.1,
 #                                       under brovex-VERSION/
 #   brovex-VERSION-win32.zip            BROVEX.EXE, BROVEX-LOOK.EXE,
 #                                       BROVEX.INI, BROVEX.TXT and FILE_ID.DIZ,
@@ -31,7 +32,7 @@ lin="$stage/brovex-$version"
 mkdir -p "$lin"
 strip -o "$lin/brovex" "$BUILD/brovex"
 strip -o "$lin/brovex-look" "$BUILD/brovex-look"
-cp "$docs/brovex.ini.sample" "$docs/brovex.1" README.md "$lin/"
+cp "$docs/brovex.ini.sample" "$docs/brovex.1" "$docs/brovex-look.1" README.md "$lin/"
 tar -C "$stage" --owner=0 --group=0 --numeric-owner --sort=name \
   -czf "$DIST/brovex-$version-linux-x86_64.tar.gz" "brovex-$version"
 

@@ -1,9 +1,11 @@
 // What a sysop sees of a release: the version the door reports, in -version,
-// in the usage and on the first line of -check, and the manual page as man
-// renders it.
+// in the usage and on the first line of -check, and the manual pages as man
+// renders them.
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "elebbs/ini.h"
 #include "support/proc.h"
@@ -56,9 +58,9 @@ TEST(Release, SampleSettingsSetNothing) {
     EXPECT_EQ(s.viewCmd, "") << file;
     EXPECT_TRUE(s.values.empty()) << file;
     EXPECT_TRUE(s.notes.empty()) << file;
-    for (std::string setting : {";viewer = " + std::string(viewer), std::string(";syspath = "),
-                                std::string(";viewtime = "), std::string(";log = "),
-                                std::string(";mouse = ")}) {
+    for (std::string setting :
+         {";viewer = " + std::string(viewer), std::string(";syspath = "),
+          std::string(";viewtime = "), std::string(";log = "), std::string(";mouse = ")}) {
       EXPECT_NE(text.find("\n" + setting), std::string::npos)
           << file << " does not show " << setting;
     }
@@ -78,22 +80,34 @@ TEST(Release, SampleSettingsSetNothing) {
   }
 }
 
-TEST(Release, ManualPageRendersWithoutWarnings) {
-  // -ww: every warning groff knows; -z: render, print nothing.
-  auto r = RunProgram("/usr/bin/groff", {"-man", "-ww", "-z", "-Tutf8", BROVEX_MANPAGE}, ".");
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  // man itself, the way a sysop reads it, where man-db is installed.
-  if (testsupport::ReadAll("/usr/bin/man").empty()) return;
-  r = RunProgram("/usr/bin/man", {"--warnings", "-l", BROVEX_MANPAGE}, ".",
-                 {"MANWIDTH=80", "MANPAGER=cat", "PAGER=cat", "LC_ALL=C.UTF-8"});
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  for (std::string section : {"SYNOPSIS", "OPTIONS", "LINK MODES", "FILES", "ENVIRONMENT",
-                              "EXIT STATUS", "-version", "door32.sys", "viewtime", "log"}) {
-    EXPECT_NE(r.out.find(section), std::string::npos) << section;
+TEST(Release, ManualPagesRenderWithoutWarnings) {
+  struct Page {
+    std::string path;
+    std::vector<std::string> shows;
+  } pages[] = {
+      {BROVEX_MANPAGE,
+       {"SYNOPSIS", "OPTIONS", "LINK MODES", "FILES", "ENVIRONMENT", "EXIT STATUS", "-version",
+        "door32.sys", "viewtime", "log"}},
+      {std::string(BROVEX_DOCS_DIR) + "/brovex-look.1",
+       {"SYNOPSIS", "OPTIONS", "EXIT STATUS", "-version", "--brovex-look-inside", "brovex(1)"}},
+  };
+  for (const Page& p : pages) {
+    SCOPED_TRACE(p.path);
+    // -ww: every warning groff knows; -z: render, print nothing.
+    auto r = RunProgram("/usr/bin/groff", {"-man", "-ww", "-z", "-Tutf8", p.path}, ".");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // man itself, the way a sysop reads it, where man-db is installed.
+    if (testsupport::ReadAll("/usr/bin/man").empty()) continue;
+    r = RunProgram("/usr/bin/man", {"--warnings", "-l", p.path}, ".",
+                   {"MANWIDTH=80", "MANPAGER=cat", "PAGER=cat", "LC_ALL=C.UTF-8"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    for (const std::string& section : p.shows) {
+      EXPECT_NE(r.out.find(section), std::string::npos) << section;
+    }
+    EXPECT_NE(r.out.find("brovex " BROVEX_PROJECT_VERSION), std::string::npos);
   }
-  EXPECT_NE(r.out.find("brovex " BROVEX_PROJECT_VERSION), std::string::npos);
 }
 
 }  // namespace
