@@ -40,7 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     size_t keys = 0;
     auto check = [&](const comm::Key& k) {
-      FUZZ_CHECK(k.Kind <= comm::KeyMouse);
+      FUZZ_CHECK(k.Kind <= comm::KeyDevice);
+      if (k.Kind == comm::KeyDevice) {
+        const std::string& a = kbd.DeviceAnswer();
+        FUZZ_CHECK(a.size() >= 3 && a.size() <= comm::kMaxAnswerBytes + 1 && a.back() == 'c');
+      }
       if (k.Kind == comm::KeyMouse) {
         FUZZ_CHECK(k.Row >= 1 && k.Col >= 1 && k.Button != comm::MouseButton::None);
       }

@@ -261,6 +261,7 @@ TEST(Keyboard, TerminalAnswers) {
     return Key{comm::KeyMouse, 0, 0, false, r, c, b};
   };
   const Key none = K(comm::KeyNone);
+  const Key device = K(comm::KeyDevice), unknown = K(comm::KeyNone, 27);
   struct AnswerCase {
     const char* name;
     bool asked, mouseOn;
@@ -300,6 +301,19 @@ TEST(Keyboard, TerminalAnswers) {
        "\x1b[M !!",
        {F(1), K(comm::KeySpace, 32), C('!'), C('!')}},
       {"ESC [ M and a control key is F1 and that key", false, true, "\x1b[M\r", {F(1), kEnter}},
+      // Who the terminal is: CTerm, PuTTY, xterm, xterm's second answer.
+      // Longer than any key; not a digit of them may become a key.
+      {"device answers",
+       false,
+       false,
+       "\x1b[=67;84;101;114;109;1;316c\x1b[?6c"
+       "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c\x1b[>0;95;0cq",
+       {device, device, device, device, C('q')}},
+      {"private sequences that are no answer make no key",
+       false,
+       false,
+       "\x1b[?25h\x1b[=5nq",
+       {unknown, unknown, C('q')}},
   };
   auto expect = [](const AnswerCase& c, const std::vector<Piece>& pieces) {
     comm::Keyboard kb;
@@ -316,6 +330,13 @@ TEST(Keyboard, TerminalAnswers) {
       SCOPED_TRACE("cut after byte " + std::to_string(cut));
       expect(c, {{c.in.substr(0, cut)}, {c.in.substr(cut), 5ms}});
     }
+  }
+  // The answer as it came, for the door to read who answered.
+  {
+    comm::Keyboard kb;
+    EXPECT_EQ(decodeAll(kb, {{"\x1b[=67;84;101;114;109;1;3"}, {"16c", 5ms}}),
+              (std::vector<Key>{device}));
+    EXPECT_EQ(kb.DeviceAnswer(), "[=67;84;101;114;109;1;316c");
   }
   // SCO's F1 with mouse reports on: no report follows, and the key typed
   // later is a key of its own.

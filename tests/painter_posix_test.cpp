@@ -264,5 +264,51 @@ TEST(Painter, ArtAttributesAreSentOnlyWhenAsked) {
   EXPECT_EQ(p.Frame(g), "\x1b[?25l\x1b[0m\x1b[2J\x1b[H\x1b[1;37;104ma\x1b[5;44mb\x1b[0;1;37;44mc");
 }
 
+// A row of the control range's glyphs as each kind of terminal takes it
+// (BEL a look-alike for all); a row without them changes in the same bytes
+// for all.
+TEST(Painter, ControlRangeGlyphsAsTheTerminalTakesThem) {
+  Grid g;
+  g.Put(2, 5, Attr{}, "\x03\x04 x\x07\x0e\x7f");
+  g.Put(3, 1, Attr{}, "plain");
+  Grid more = g;
+  more.Put(3, 6, Attr{}, "er");
+  struct Case {
+    Glyphs glyphs;
+    std::string start, cells;
+  } cases[] = {
+      {Glyphs::LookAlikes, "\x1b[?25l\x1b[0m\x1b[2J",
+       "v+ x\xf9"
+       "d^"},
+      {Glyphs::CTerm, "\x1b[?25l\x1b[0m\x1b[2J", "\x03\x04 x\xf9\x0e\x7f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.glyphs));
+    Painter p;
+    (void)p.SetGlyphs(c.glyphs);
+    EXPECT_EQ(p.Frame(g), c.start + "\x1b[2;5H" + c.cells + "\r\nplain");
+    EXPECT_EQ(p.Frame(more), "er");
+  }
+
+  // Told who the terminal is, the painter sends again the glyphs it sent
+  // as look-alikes, and nothing else.
+  Painter p;
+  (void)p.Frame(g);
+  EXPECT_TRUE(p.StandInsSent());
+  EXPECT_TRUE(p.SetGlyphs(Glyphs::CTerm));
+  EXPECT_FALSE(p.SetGlyphs(Glyphs::CTerm));
+  const std::string again = p.Frame(g);
+  EXPECT_NE(again.find("\x03\x04 x\xf9\x0e\x7f"), std::string::npos) << again;
+  EXPECT_EQ(again.find("plain"), std::string::npos) << again;
+  EXPECT_EQ(p.Frame(g), "");
+
+  // Frames without such glyphs give no cause to ask the terminal.
+  Painter q;
+  Grid plain;
+  plain.Put(3, 1, Attr{}, "plain \xdb\xb0");
+  (void)q.Frame(plain);
+  EXPECT_FALSE(q.StandInsSent());
+}
+
 }  // namespace
 }  // namespace ui

@@ -210,6 +210,10 @@ void keyboard() {
                        {0, "\xff\xff\xff\xf1q\xff\xfa\x1f\xff"},
                        {5, "\xf0"}}));
   sample("keyboard_fuzz", "long", pieces(1, {{0, "\x1b[1;2;3;4;5;6;7;8;9~\x1b[999999999A\x1bO"}}));
+  sample("keyboard_fuzz", "answers",
+         pieces(0, {{0, "\x1b[=67;84;101;114;109;1;3"},
+                    {2, "16c\x1b[?6c\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"},
+                    {0, "\x1b[>0;95;0c\x1b[?25hq"}}));
 }
 
 void text() {

@@ -60,6 +60,7 @@ std::optional<Key> Keyboard::Take(sys::Time now) {
     askAt_ = d.wait > sys::Duration::zero() ? lastAt_ + d.wait : sys::Time{};
     return std::nullopt;
   }
+  if (d.key->Kind == KeyDevice) device_ = buf_.substr(1, d.used - 1);
   buf_.erase(0, d.used);
   askAt_ = {};
   if (d.key->Kind == KeySize) sizeAsked_ = false;
@@ -125,6 +126,7 @@ Keyboard::Decoded Keyboard::escape(bool late) const {
     // The Linux console's F1-F5 have a second '[': ESC [ [ A.
     if (seq == "[[") continue;
     if (seq == "[<") most = kMaxReportBytes;
+    if (seq == "[?" || seq == "[=" || seq == "[>") most = kMaxAnswerBytes;
     // A final byte ('@' to '~') ends the sequence; digits and ';' go on.
     if (c >= '@' && c <= '~') break;
   }
@@ -282,6 +284,17 @@ Key decodeCSI(std::string_view sequence) {
 
 std::optional<Key> decodeReport(std::string_view sequence, bool sizeAsked) {
   if (sequence.size() < 3 || sequence[0] != '[') return std::nullopt;
+  const char marker = sequence[1];
+  if (marker == '?' || marker == '=' || marker == '>') {
+    // No key is sent with these markers: what is not a whole answer is
+    // part of one, or a sequence of no use to the door, never keys.
+    Key none = key(KeyNone, 27);
+    if (sequence.back() != 'c') return none;
+    for (char c : sequence.substr(2, sequence.size() - 3)) {
+      if ((c < '0' || c > '9') && c != ';') return none;
+    }
+    return key(KeyDevice);
+  }
   const bool sgr = sequence[1] == '<';
   const char last = sequence.back();
   if (sgr ? last != 'M' && last != 'm' : last != 'R') return std::nullopt;

@@ -51,6 +51,9 @@ enum KeyKind : uint8_t {
   // A mouse button pressed or the wheel turned: Key::Button, at the cell
   // Key::Row, Key::Col (from 1). Releases and moves make no key.
   KeyMouse = 20,
+  // The terminal's answer to a device attributes request (ESC [ c), which
+  // says what kind of terminal it is: Keyboard::DeviceAnswer holds it.
+  KeyDevice = 21,
 };
 
 enum class MouseButton : uint8_t { None, Left, Middle, Right, WheelUp, WheelDown };
@@ -86,6 +89,9 @@ inline constexpr std::chrono::milliseconds kCRLFWait{20};  // an LF after CR
 inline constexpr size_t kMaxSeqBytes = 8;                  // after the introducer
 // An SGR mouse report, ESC [ < 65;160;66 M, runs longer than any key.
 inline constexpr size_t kMaxReportBytes = 16;
+// A device attributes answer lists a terminal's features, xterm's a dozen:
+// ESC [ ? 64;1;2;6;9;15;16;17;18;21;22;28 c.
+inline constexpr size_t kMaxAnswerBytes = 64;
 
 class Keyboard {
  public:
@@ -111,6 +117,9 @@ class Keyboard {
   // Mouse reports are on (or off again): ESC [ M followed at once by three
   // bytes is then an X10 mouse report; without them it stays SCO's F1.
   void MouseReports(bool on) { mouse_ = on; }
+  // The last device attributes answer taken as a KeyDevice, as it came
+  // after the ESC: "[?6c", "[=67;84;101;114;109;1;316c".
+  const std::string& DeviceAnswer() const { return device_; }
 
  private:
   // What the bytes at the front make: a key and the bytes it takes, or
@@ -129,6 +138,7 @@ class Keyboard {
   bool telnet_;
   bool sizeAsked_ = false;
   bool mouse_ = false;
+  std::string device_;
   std::string buf_;     // fed and not yet taken, oldest first
   sys::Time lastAt_{};  // when the last bytes came
   sys::Time askAt_{};
@@ -140,7 +150,9 @@ Key decodeCSI(std::string_view sequence);
 // The terminal's answer a collected sequence is, if it is one: a cursor
 // position report "[24;80R" (KeySize; one of row 1 only when sizeAsked),
 // an SGR mouse report "[<0;12;5M" (KeyMouse, or KeyNone for a release or
-// a move). None for a key's sequence.
+// a move), a device attributes answer "[?1;2c" or "[=67;84c" (KeyDevice;
+// any other sequence whose parameters start with '?', '=' or '>' is
+// KeyNone, as no key's do). None for a key's sequence.
 std::optional<Key> decodeReport(std::string_view sequence, bool sizeAsked);
 // A KeyChar whose character is letter, ignoring ASCII case.
 bool KeyCharEquals(const Key& key, char32_t letter);

@@ -188,6 +188,12 @@ base::Status App::paint(std::string_view text) {
     StatusRow(want, text, kStatusColour);
   }
   std::string bytes = painter.Frame(want);
+  // Most screens hold no such glyph, and most terminals cannot draw them:
+  // only a frame that needed a look-alike asks, with no wait for the answer.
+  if (!deviceAsked && sizeFrom == SizeFrom::Terminal && painter.StandInsSent()) {
+    deviceAsked = true;
+    bytes += Painter::AskDevice();
+  }
   lastFrameBytes = bytes.size();
   stale = false;
   if (bytes.empty()) return {};
@@ -276,6 +282,9 @@ bool App::answer(const comm::Key& k) {
       return true;  // an unrecognised sequence changes nothing on screen
     case comm::KeySize:
       sized(k);
+      return true;
+    case comm::KeyDevice:
+      identified();
       return true;
     default:
       break;

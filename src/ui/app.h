@@ -99,6 +99,9 @@ class App final : public Door {
   bool mouseAllowed;
   bool mouseOn = false;
   bool mouseWas = false;
+  // Who the terminal is has been asked (once, when a frame first needed a
+  // look-alike for a glyph of the control range).
+  bool deviceAsked = false;
   // The screen has moved on since the last frame, since heldSince: it is
   // painted once the keys already waiting are answered and the line has
   // carried the frames before it.
@@ -155,6 +158,8 @@ class App final : public Door {
   void sized(const comm::Key& answer);
   void resize(int newRows, int newCols);
   void mouse(bool on);
+  // The terminal's answer to the device request: the glyphs it can draw.
+  void identified();
 };
 
 }  // namespace ui

@@ -28,20 +28,7 @@ std::string cup(int row, int col) {
 // frame can hold, so every cell of the row is sent again.
 constexpr Cell kUnknownCell{'\0', Attr{-2, -2, false}};
 
-// Look-alikes for CP437's glyphs of 0x00-0x1F: NUL blank, then
-// ☺ ☻ ♥ ♦ ♣ ♠ • ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼ ► ◄ ↕ ‼ ¶ § ▬ ↨ ↑ ↓ → ← ∟ ↔ ▲ ▼.
-constexpr unsigned char kStandIn[32] = {' ',  'o',  'O', 'v', '+', '&', '*',  0xF9, 0xDB, 'o', 0xDB,
-                                        'o',  '+',  'd', 'd', '*', '>', '<',  0xB3, '!',  'P', 'S',
-                                        0xDC, 0xB3, '^', 'v', '>', '<', 0xC0, '-',  '^',  'v'};
-
 }  // namespace
-
-char WireByte(char ch) {
-  auto b = static_cast<unsigned char>(ch);
-  if (b == 0x7F) return '^';  // ⌂
-  if (b >= 0x20) return ch;
-  return static_cast<char>(kStandIn[b]);
-}
 
 Grid::Grid(int rows, int cols)
     : rows_(rows), cols_(cols), cells_(static_cast<size_t>(rows) * static_cast<size_t>(cols)) {}
@@ -73,6 +60,26 @@ void Painter::markRow(int row) {
 }
 
 void Painter::Resend(int row) { markRow(row); }
+
+bool Painter::SetGlyphs(Glyphs glyphs) {
+  if (glyphs == glyphs_) return false;
+  glyphs_ = glyphs;
+  for (int r = 1; r <= kept_.Rows(); ++r) {
+    for (int c = 1; c <= kept_.Cols(); ++c) {
+      if (ControlGlyph(kept_.At(r, c).ch)) kept_.At(r, c) = kUnknownCell;
+    }
+  }
+  return true;
+}
+
+void Painter::cellBytes(std::string& out, const Grid& want, int row, int first, int last) {
+  for (int c = first; c <= last; ++c) {
+    const char ch = want.At(row, c).ch;
+    const bool glyph = SentAsGlyph(glyphs_, ch);
+    if (!glyph && ControlGlyph(ch)) standIns_ = true;
+    out += glyph ? ch : WireByte(ch);
+  }
+}
 
 std::string Painter::AskSize() {
   // The cursor stops at the screen's edge, so the position reported is
@@ -158,7 +165,7 @@ std::string Painter::moveSeq(const Grid& want, int row, int col) const {
     for (int c = col_; c < col; ++c) {
       const Cell& w = want.At(row, c);
       if (w.attr != attr_ || !(kept_.At(row, c) == w)) return best;
-      same += WireByte(w.ch);
+      same += SentAsGlyph(glyphs_, w.ch) ? w.ch : WireByte(w.ch);
     }
     best = std::move(same);
   }
@@ -239,10 +246,8 @@ std::string Painter::Frame(const Grid& want) {
     out += sgrSeq(run.attr);
     attr_ = run.attr;
     attrKnown_ = true;
-    for (int c = run.first; c <= run.last; ++c) {
-      out += WireByte(want.At(run.row, c).ch);
-      kept_.At(run.row, c) = want.At(run.row, c);
-    }
+    cellBytes(out, want, run.row, run.first, run.last);
+    for (int c = run.first; c <= run.last; ++c) kept_.At(run.row, c) = want.At(run.row, c);
     row_ = run.row;
     col_ = run.last + 1;
     // After the last column, one terminal waits to wrap and another has

@@ -16,15 +16,18 @@
 // written in the last column, so no terminal wraps a line or scrolls.
 // Drawn art alone asks for more: blink (SGR 5), bright backgrounds
 // (100-107, iCE colours) and the last column of every row but the last.
-// A CP437 byte of the control range is never sent as it stands: most
-// terminals would act on it (ENQ makes PuTTY answer with keys, BS and CR
-// move the cursor), so a cell holding one goes out as a look-alike.
+// A cell holding a glyph of CP437's control range goes out as a
+// look-alike unless the painter was told the terminal draws it (glyphs.h);
+// the first frame that sends such a look-alike says so, and the door may
+// then ask the terminal who it is.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ui/glyphs.h"
 
 namespace ui {
 
@@ -43,10 +46,6 @@ struct Attr {
   bool blink = false;
   friend bool operator==(const Attr&, const Attr&) = default;
 };
-
-// The byte sent for a cell holding ch: ch itself, or for the control range
-// a CP437 byte that looks like the glyph the byte stands for.
-char WireByte(char ch);
 
 struct Cell {
   char ch = ' ';  // a CP437 byte
@@ -113,6 +112,16 @@ class Painter {
   // The terminal's size: the cursor sent as far as it goes, then asked
   // where it is. The answer (ESC [ rows ; cols R) comes in with the keys.
   std::string AskSize();
+  // Who the terminal is (device attributes); the answer comes in with the
+  // keys (ESC [ ? 6 c, ESC [ = 67;84;... c).
+  static std::string AskDevice() { return "\x1b[c"; }
+
+  // How the terminal takes the control range's glyphs (look-alikes until
+  // told). The cells holding them that went out otherwise are sent again by
+  // the next frame. False when that is how it was taken already.
+  bool SetGlyphs(Glyphs glyphs);
+  // Some frame has sent a look-alike for a glyph of the control range.
+  bool StandInsSent() const { return standIns_; }
   // Mouse reports on, in the SGR form where the terminal knows it (X10's
   // otherwise), or off again.
   static std::string MouseReports(bool on);
@@ -136,6 +145,9 @@ class Painter {
   void markRow(int row);
   std::string moveSeq(const Grid& want, int row, int col) const;
   std::string sgrSeq(Attr a) const;
+  // The bytes of cells first..last of a row, each glyph as the terminal
+  // can take it.
+  void cellBytes(std::string& out, const Grid& want, int row, int first, int last);
 
   Grid kept_;
   bool known_ = false;  // kept_ holds the caller's screen
@@ -146,6 +158,8 @@ class Painter {
   // kept_ holds cells in the last column, which a frame that does not use
   // that column could never clear cell by cell.
   bool lastColumnSent_ = false;
+  Glyphs glyphs_ = Glyphs::LookAlikes;
+  bool standIns_ = false;
 };
 
 }  // namespace ui

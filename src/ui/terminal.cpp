@@ -1,7 +1,8 @@
 // The caller's terminal as the door learns it: its size, asked at start and
-// on Ctrl-L (or read from the console under -local), and its mouse, turned
-// on once the terminal has shown it answers requests. A terminal that
-// answers nothing keeps the size start-up chose, and no mouse.
+// on Ctrl-L (or read from the console under -local), its mouse, turned
+// on once the terminal has shown it answers requests, and the glyphs of the
+// control range it draws, from who it says it is. A terminal that answers
+// nothing keeps the size start-up chose, no mouse, and look-alikes.
 #include <algorithm>
 #include <optional>
 
@@ -71,6 +72,11 @@ void App::resize(int newRows, int newCols) {
   // The painter sends a grid of another size whole.
   for (auto& s : stack) s->Resized(rows, cols);
   changed();
+}
+
+void App::identified() {
+  // The glyphs sent as look-alikes meanwhile are sent again as they are.
+  if (painter.SetGlyphs(GlyphsFor(kbd->DeviceAnswer()))) changed();
 }
 
 void App::mouse(bool on) {

@@ -95,6 +95,77 @@ TEST(ArtView, NfoControlRangeGlyphs) {
   }
 }
 
+// The frame that first needs a look-alike for a glyph of the control range
+// asks who the terminal is, once. CTerm then gets every glyph it does not
+// act on as it stands (BEL stays a look-alike), at once and from then on;
+// PuTTY's answer changes nothing.
+TEST(ArtView, NfoGlyphsForTerminalsThatDrawThem) {
+  struct Case {
+    const char* who;
+    std::string answer;
+    std::vector<std::string> resent;  // at the answer: the glyphs alone
+    std::string want;                 // the row, sent whole
+  } cases[] = {
+      {"CTerm",
+       "\x1b[=67;84;101;114;109;1;316c",
+       {"\x03\x04\x05\x06", "\x01\xf9\x0e\x10"},
+       "\x03\x04\x05\x06 group \x01\xf9\x0e\x10"},
+      {"PuTTY",
+       "\x1b[?6c",
+       {},
+       "v+&* group o\xf9"
+       "d>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    DoorScreen d;
+    setup(d, {{"GROUP.NFO", "\x03\x04\x05\x06 group \x01\x07\x0e\x10\x1a"s}});
+    ASSERT_TRUE(d.Start());
+    EXPECT_EQ(d.door->Received().find("\x1b[c"), std::string::npos) << "asked before any glyph";
+    d.Send("v");
+    ASSERT_TRUE(d.WaitFor([&](const testsupport::VtScreen&) {
+      return d.door->Received().find("\x1b[c") != std::string::npos;
+    })) << d.screen.Dump();
+    ASSERT_TRUE(d.WaitText("v+&* group o\u2219d>")) << d.screen.Dump();
+    d.Settle();
+    (void)d.TakeNew();
+    d.Send(c.answer);
+    d.Settle();
+    const std::string answered = d.TakeNew();
+    for (const std::string& glyphs : c.resent) {
+      EXPECT_NE(answered.find(glyphs), std::string::npos) << testing::PrintToString(answered);
+    }
+    EXPECT_EQ(answered.find("group"), std::string::npos) << testing::PrintToString(answered);
+    if (c.resent.empty()) {
+      EXPECT_EQ(answered, "");
+    }
+    // Raw glyphs have put the emulator's cursor out of step: the bytes tell.
+    d.Send("q");
+    d.Settle();
+    d.Send("v");
+    d.Settle();
+    const std::string again = d.TakeNew();
+    EXPECT_NE(again.find(c.want), std::string::npos) << testing::PrintToString(again);
+    EXPECT_EQ(again.find("\x1b[c"), std::string::npos) << "asked twice";
+  }
+}
+
+// Screens without such glyphs never ask who the terminal is: the bytes of
+// every other screen stay as they were.
+TEST(ArtView, NoGlyphsNoQuestion) {
+  DoorScreen d;
+  d.answers = true;
+  setup(d, {{"README.TXT", "plain text \xdb\xb0 and box \xc4\xb3\r\n"s}});
+  ASSERT_TRUE(d.Start());
+  d.Send("v");
+  ASSERT_TRUE(d.WaitText("plain text")) << d.screen.Dump();
+  d.Send("q");
+  ASSERT_TRUE(d.WaitText("Description")) << d.screen.Dump();
+  d.Send("?");
+  d.Settle();
+  EXPECT_EQ(d.door->Received().find("\x1b[c"), std::string::npos);
+}
+
 // Four known colours in quadrants, in each kind of picture the look draws:
 // fitted and centred, every cell of a quadrant in its colour, and the kind,
 // size and colours on the title row.
