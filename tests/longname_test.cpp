@@ -77,7 +77,7 @@ std::string displayName(const std::string& shortName, uint32_t size, std::string
   std::string rec = fixture::EncodeFilesHdr({.name = shortName, .size = size}, -1, lfnPtr);
   elebbs::DirLongNames disk(std::string(FakeDir::kDir) + "\\");
   elebbs::EntryPeek::Scratch scratch;
-  return std::string(elebbs::EntryPeek(rec, text, disk, scratch).DisplayName());
+  return std::string(elebbs::EntryPeek(rec, text, disk, scratch).DisplayName().text);
 }
 
 TEST(DisplayName, Rules) {

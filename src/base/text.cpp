@@ -45,7 +45,14 @@ std::string mapRunes(std::string_view s, F f) {
 
 bool IsSpace(char32_t c) {
   switch (c) {
-    case '\t': case '\n': case '\v': case '\f': case '\r': case ' ': case 0x85: case 0xA0:
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case ' ':
+    case 0x85:
+    case 0xA0:
       return true;
   }
   if (c < 0x100) return false;
@@ -57,6 +64,10 @@ std::string_view TrimSpace(std::string_view s) {
   // An ASCII byte is a whole character, so the common case needs no
   // decoding.
   auto asciiSpace = [](unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); };
+  // Most names and descriptions begin and end with a visible ASCII
+  // character.
+  auto visible = [](char c) { return c > ' ' && c < 0x7F; };
+  if (s.empty() || (visible(s.front()) && visible(s.back()))) return s;
   size_t start = 0;
   while (start < s.size()) {
     auto b = static_cast<unsigned char>(s[start]);
@@ -201,7 +212,8 @@ Lines SplitLines(std::string_view data, size_t maxLine) {
       out.tooLong = true;
       return out;
     }
-    std::string_view line = data.substr(pos, nl == std::string_view::npos ? data.size() - pos : nl - pos);
+    std::string_view line =
+        data.substr(pos, nl == std::string_view::npos ? data.size() - pos : nl - pos);
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     out.lines.emplace_back(line);
     if (nl == std::string_view::npos) break;
