@@ -150,7 +150,14 @@ void AppendFold(std::string& out, std::string_view s) {
     out += Fold(s);
     return;
   }
-  for (char c : s) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  // Sized once and written in place: a directory of tens of thousands of
+  // names is folded name by name.
+  const size_t at = out.size();
+  out.resize(at + s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    out[at + i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
 }
 
 bool EqualFold(std::string_view a, std::string_view b) { return Fold(a) == Fold(b); }
