@@ -40,7 +40,7 @@ struct DirLongNames::Impl {
   base::Arena names;
   std::vector<File> files;         // files only, in directory order
   std::vector<uint32_t> byFolded;  // indices of files sorted by folded name
-  std::vector<uint64_t> heads;     // by file, headOf its folded name
+  std::vector<uint64_t> heads;     // by file, headOf its folded name (sortFrom's scratch)
   std::vector<uint32_t> hits;      // Find's scratch, kept to spare allocations
 
   std::string_view nameOf(const File& f) const { return names.View(f.name, f.nameLen); }
@@ -70,13 +70,31 @@ struct DirLongNames::Impl {
     }
     byFolded.resize(files.size());
     heads.resize(files.size());
-    for (uint32_t i = 0; i < byFolded.size(); ++i) {
-      byFolded[i] = i;
-      heads[i] = headOf(foldedOf(i));
+    for (uint32_t i = 0; i < byFolded.size(); ++i) byFolded[i] = i;
+    sortFrom(byFolded.data(), byFolded.data() + byFolded.size(), 0);
+    for (uint32_t i = 0; i < heads.size(); ++i) heads[i] = headOf(foldedOf(i));
+  }
+
+  // Sorts the files of [first, last), whose folded names agree in their
+  // first depth bytes, by the eight bytes from there as a number, then
+  // each run that agrees in those too by the next eight: names a
+  // directory holds often share a long beginning ("Big area upload
+  // number 000123.zip"), and comparing numbers in one array touches far
+  // less memory than comparing the names themselves.
+  void sortFrom(uint32_t* first, uint32_t* last, size_t depth) {
+    for (uint32_t* it = first; it != last; ++it) {
+      const std::string_view f = foldedOf(*it);
+      heads[*it] = headOf(f.substr(std::min(depth, f.size())));
     }
-    std::sort(byFolded.begin(), byFolded.end(), [&](uint32_t a, uint32_t b) {
-      return heads[a] != heads[b] ? heads[a] < heads[b] : foldedOf(a) < foldedOf(b);
-    });
+    std::sort(first, last, [&](uint32_t a, uint32_t b) { return heads[a] < heads[b]; });
+    for (uint32_t* run = first; run != last;) {
+      uint32_t* end = run;
+      bool longer = false;  // whether any name of the run goes on past these bytes
+      while (end != last && heads[*end] == heads[*run])
+        longer |= files[*end++].foldedLen > depth + 8;
+      if (end - run > 1 && longer) sortFrom(run, end, depth + 8);
+      run = end;
+    }
   }
 
   // Whether file i's folded name sorts before p, whose head is pHead.
