@@ -6,6 +6,7 @@
 // time. Asserts nothing.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -69,7 +70,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string root = argv[1];
-  const int runs = argc == 3 ? 40 : 9;
+  // BENCH_RUNS sets the runs, e.g. 1 under valgrind.
+  const char* runsSet = std::getenv("BENCH_RUNS");
+  const int runs = runsSet != nullptr ? std::atoi(runsSet) : argc == 3 ? 40 : 9;
   if (argc == 3) only = argv[2];
 
   Opened big;
@@ -92,7 +95,7 @@ int main(int argc, char** argv) {
   // The same search testing every entry but keeping none, making every
   // entry without a test, and reading alone: what keeping the matches
   // costs, what the test costs, and what making the entries costs.
-  measure("ScanFiles all, keyword, keep none", runs, [&] {
+  measure("ScanFiles all, test each, keep none", runs, [&] {
     const elebbs::MatchTest test = elebbs::KeywordTest(word);
     return elebbs::ScanFiles(many.in, many.area, elebbs::ScopeAll, caller,
                              [&test](const elebbs::FileEntry& e) {
@@ -109,8 +112,7 @@ int main(int argc, char** argv) {
     Verdict Judge(elebbs::EntryPeek&) override { return No; }
   } nothing;
   measure("ScanFiles all, reading only", runs, [&] {
-    return elebbs::ScanFiles(many.in, many.area, elebbs::ScopeAll, caller, never, &nothing)
-        .size();
+    return elebbs::ScanFiles(many.in, many.area, elebbs::ScopeAll, caller, never, &nothing).size();
   });
   return 0;
 }

@@ -77,7 +77,7 @@ std::string displayName(const std::string& shortName, uint32_t size, std::string
   std::string rec = fixture::EncodeFilesHdr({.name = shortName, .size = size}, -1, lfnPtr);
   elebbs::DirLongNames disk(std::string(FakeDir::kDir) + "\\");
   elebbs::EntryPeek::Scratch scratch;
-  return std::string(elebbs::EntryPeek(rec, text, disk, scratch).DisplayName());
+  return std::string(elebbs::EntryPeek(rec, text, disk, scratch).DisplayName().text);
 }
 
 TEST(DisplayName, Rules) {
@@ -143,6 +143,29 @@ TEST(DisplayName, Rules) {
       {"the 34th entry is never seen", thirtyFourth, "F.ZIP", 9, "", "F.ZIP"},
       {"the 33rd still is", thirtyThird, "F.ZIP", 9, "", "F.ZIP-33"},
       {"short name trimmed", {{"trim.me.please", 2}}, " TRIM.ME ", 2, "", "trim.me.please"},
+      // Names that agree beyond eight and sixteen bytes, or end right
+      // where eight bytes do, around the ones that match.
+      {"names agreeing past eight bytes",
+       {{"abcdefgh.zip-x", 1},
+        {"ABCDEFGH.ZIQ", 2},
+        {"abcdefgh", 3},
+        {"ABCDEFGH.ZIP.2", 4},
+        {"abcdefgh.zi", 5}},
+       "ABCDEFGH.ZIP",
+       4,
+       "",
+       "ABCDEFGH.ZIP.2"},
+      {"names agreeing past sixteen bytes",
+       {{"longname shared beginning 2.zip", 2},
+        {"LONGNAMF.ZIP", 9},
+        {"LONGNAME SHARED BEGINNING 1.ZIP", 1},
+        {"longname", 3},
+        {"Longname shared beginning", 4},
+        {"longnamd.zip", 9}},
+       "LONGNAME",
+       1,
+       "",
+       "LONGNAME SHARED BEGINNING 1.ZIP"},
   };
   for (const Case& c : cases) {
     FakeDir fake(c.dir);

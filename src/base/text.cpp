@@ -45,7 +45,14 @@ std::string mapRunes(std::string_view s, F f) {
 
 bool IsSpace(char32_t c) {
   switch (c) {
-    case '\t': case '\n': case '\v': case '\f': case '\r': case ' ': case 0x85: case 0xA0:
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case ' ':
+    case 0x85:
+    case 0xA0:
       return true;
   }
   if (c < 0x100) return false;
@@ -57,6 +64,10 @@ std::string_view TrimSpace(std::string_view s) {
   // An ASCII byte is a whole character, so the common case needs no
   // decoding.
   auto asciiSpace = [](unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); };
+  // Most names and descriptions begin and end with a visible ASCII
+  // character.
+  auto visible = [](char c) { return c > ' ' && c < 0x7F; };
+  if (s.empty() || (visible(s.front()) && visible(s.back()))) return s;
   size_t start = 0;
   while (start < s.size()) {
     auto b = static_cast<unsigned char>(s[start]);
@@ -139,7 +150,14 @@ void AppendFold(std::string& out, std::string_view s) {
     out += Fold(s);
     return;
   }
-  for (char c : s) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  // Sized once and written in place: a directory of tens of thousands of
+  // names is folded name by name.
+  const size_t at = out.size();
+  out.resize(at + s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    out[at + i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
 }
 
 bool EqualFold(std::string_view a, std::string_view b) { return Fold(a) == Fold(b); }
@@ -201,7 +219,8 @@ Lines SplitLines(std::string_view data, size_t maxLine) {
       out.tooLong = true;
       return out;
     }
-    std::string_view line = data.substr(pos, nl == std::string_view::npos ? data.size() - pos : nl - pos);
+    std::string_view line =
+        data.substr(pos, nl == std::string_view::npos ? data.size() - pos : nl - pos);
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     out.lines.emplace_back(line);
     if (nl == std::string_view::npos) break;

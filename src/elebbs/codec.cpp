@@ -66,8 +66,15 @@ void assignCString(std::string& out, std::string_view buffer) {
 StoredText scanStored(std::string_view buffer) {
   StoredText st;
   st.text = buffer.substr(0, buffer.find('\0'));
-  st.ascii = std::ranges::all_of(st.text, [](char c) { return (c & 0x80) == 0; });
-  st.cr = st.text.find('\r') != std::string_view::npos;
+  // One pass for both, with no early way out, which the compiler
+  // vectorises.
+  unsigned char any = 0, cr = 0;
+  for (char c : st.text) {
+    any |= static_cast<unsigned char>(c);
+    cr |= static_cast<unsigned char>(c == '\r');
+  }
+  st.ascii = any < 0x80;
+  st.cr = cr != 0;
   return st;
 }
 

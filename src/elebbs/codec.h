@@ -60,7 +60,8 @@ inline void putU16(std::string& rec, size_t off, uint16_t v) {
   rec[off + 1] = static_cast<char>(v >> 8);
 }
 inline void putU32(std::string& rec, size_t off, uint32_t v) {
-  for (int k = 0; k < 4; ++k) rec[off + static_cast<size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
+  for (int k = 0; k < 4; ++k)
+    rec[off + static_cast<size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
 }
 
 }  // namespace elebbs

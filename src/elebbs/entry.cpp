@@ -134,8 +134,9 @@ FileEntry& FileList::Add(const EntryHdr& hdr, const EntryText& text, uint16_t ar
   if (store_.get() == nullptr) store_ = StoreRef(new TextStore);
   FileEntry& e = entries_.emplace_back();
   e.store_ = store_;
-  e.  // An entry alone gets a block of its own size.
-      place(*store_.get(), text, 0);
+  // Copied texts share the list's large blocks: a block each would cost a
+  // heap block and a pointer for every entry.
+  e.place(*store_.get(), text, kBlockSize);
   e.areaNum_ = areaNum;
   e.areaAttr_ = areaAttr;
   e.Hdr = hdr;

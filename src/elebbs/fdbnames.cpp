@@ -65,15 +65,14 @@ NameView LongNameOf(std::string_view rec, std::string_view text, std::string& sc
   return {scratch, false};
 }
 
-std::string_view DisplayNameOf(NameView shortName, NameView longName, DirLongNames& disk,
-                               uint32_t size) {
+NameView DisplayNameOf(NameView shortName, NameView longName, DirLongNames& disk, uint32_t size) {
   // A text long name that adds nothing to the short one may be a stale
   // copy of it; the directory knows better.
-  if (!longName.text.empty() && longName.Chars() > shortName.Chars()) return longName.text;
+  if (!longName.text.empty() && longName.Chars() > shortName.Chars()) return longName;
   std::string_view onDisk = disk.Find(shortName.text, size);
-  if (!onDisk.empty()) return onDisk;
-  if (!longName.text.empty()) return longName.text;
-  return shortName.text;
+  if (!onDisk.empty()) return {onDisk, base::IsASCII(onDisk)};
+  if (!longName.text.empty()) return longName;
+  return shortName;
 }
 
 }  // namespace elebbs

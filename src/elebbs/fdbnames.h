@@ -29,7 +29,6 @@ NameView ShortNameOf(std::string_view rec, std::string& scratch);
 NameView LongNameOf(std::string_view rec, std::string_view text, std::string& scratch);
 // The name an entry is shown and opened under, from its trimmed short
 // name, the text file's long name and the area's directory.
-std::string_view DisplayNameOf(NameView shortName, NameView longName, DirLongNames& disk,
-                               uint32_t size);
+NameView DisplayNameOf(NameView shortName, NameView longName, DirLongNames& disk, uint32_t size);
 
 }  // namespace elebbs

@@ -82,8 +82,10 @@ class fdbReader {
   EntryText texts(std::string_view rec, std::string_view desc) {
     const NameView shortName = ShortNameOf(rec, shortName_);
     assignPascal(password_, rec.substr(hdrrec::Password, 16));
-    const std::string_view name = DisplayNameOf(
-        shortName.Trimmed(), LongNameOf(rec, textView_, longName_), disk_, u32(rec, hdrrec::Size));
+    const std::string_view name =
+        DisplayNameOf(shortName.Trimmed(), LongNameOf(rec, textView_, longName_), disk_,
+                      u32(rec, hdrrec::Size))
+            .text;
     return {shortName.text, password_, name, desc};
   }
 
@@ -167,19 +169,16 @@ ListedArea listed(const FilesArea& a) { return {a.AreaNum, a.Name, forceBack(a.F
 uint32_t EntryPeek::FileDate() const { return u32(rec_, hdrrec::FileDate); }
 uint32_t EntryPeek::UploadDate() const { return u32(rec_, hdrrec::UploadDate); }
 
-std::string_view EntryPeek::ShortName() {
+NameView EntryPeek::ShortName() {
   if (!haveShort_) {
-    NameView n = ShortNameOf(rec_, scratch_.shortName);
-    short_ = n.text;
-    shortASCII_ = n.ascii;
+    short_ = ShortNameOf(rec_, scratch_.shortName);
     haveShort_ = true;
   }
   return short_;
 }
 
-std::string_view EntryPeek::DisplayName() {
-  NameView shortName{ShortName(), shortASCII_};
-  return DisplayNameOf(shortName.Trimmed(), LongNameOf(rec_, text_, scratch_.longName), disk_,
+NameView EntryPeek::DisplayName() {
+  return DisplayNameOf(ShortName().Trimmed(), LongNameOf(rec_, text_, scratch_.longName), disk_,
                        u32(rec_, hdrrec::Size));
 }
 

@@ -12,6 +12,7 @@
 #include "base/error.h"
 #include "elebbs/areas.h"
 #include "elebbs/entry.h"
+#include "elebbs/fdbnames.h"
 #include "elebbs/install.h"
 
 namespace elebbs {
@@ -56,15 +57,15 @@ class EntryPeek {
   std::string_view StoredDescription() const { return desc_; }
   uint32_t UploadDate() const;
   // The entry's ShortName and DisplayName, as making it gives them.
-  std::string_view ShortName();
-  std::string_view DisplayName();
+  NameView ShortName();
+  NameView DisplayName();
 
  private:
   std::string_view rec_, text_, desc_;
   DirLongNames& disk_;
   Scratch& scratch_;
-  std::string_view short_;
-  bool haveShort_ = false, shortASCII_ = true;
+  NameView short_;
+  bool haveShort_ = false;
 };
 
 // A search's first look at each record: from a peek it rules out records

@@ -3,8 +3,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "base/text.h"
 #include "base/cp437.h"
+#include "base/text.h"
 #include "elebbs/limits.h"
 #include "elebbs/sysfiles.h"
 #include "sys/env.h"
@@ -208,7 +208,8 @@ candidate findFileBase(const std::string& sysPath) {
     std::string hdr = sys::winpath::Join(c.dir, "hdr");
     if (dirExists(hdr) && hasFDBHdr(hdr)) return {forceBack(c.dir), c.from};
     // The configured path may be the header directory itself.
-    if (isHdrDir(c.dir) && hasFDBHdr(c.dir)) return {forceBack(sys::winpath::Parent(c.dir)), c.from};
+    if (isHdrDir(c.dir) && hasFDBHdr(c.dir))
+      return {forceBack(sys::winpath::Parent(c.dir)), c.from};
   }
   // The list always holds the fixed candidates, so best is set.
   if (isHdrDir(best->dir)) return {forceBack(sys::winpath::Parent(best->dir)), best->from};

@@ -24,10 +24,10 @@ struct SysPathCandidate {
 
 // The system directory and the reasons for it.
 struct SysPathChoice {
-  std::string path;        // never empty, in the spelling in which it was found
-  bool found = false;      // a candidate (or its parent) holds CONFIG.RA or FILES.RA
-  bool viaParent = false;  // it was the parent of the candidate
-  SysPathCandidate from;   // the candidate that gave path; empty source for "."
+  std::string path;                     // never empty, in the spelling in which it was found
+  bool found = false;                   // a candidate (or its parent) holds CONFIG.RA or FILES.RA
+  bool viaParent = false;               // it was the parent of the candidate
+  SysPathCandidate from;                // the candidate that gave path; empty source for "."
   std::vector<SysPathCandidate> tried;  // every candidate, in order
 };
 

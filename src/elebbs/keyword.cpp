@@ -1,5 +1,7 @@
 #include "elebbs/keyword.h"
 
+#include <cstring>
+
 #include "base/cp437.h"
 #include "base/text.h"
 
@@ -73,6 +75,7 @@ KeywordMatcher::KeywordMatcher(std::string_view keyword) : fold_(folded().data()
   // A character spelt by more bytes than the slots hold (none is, in
   // CP437) is looked for a place at a time.
   slotted_ = firsts <= first_.size() && seconds <= second_.size();
+  twoSlots_ = firsts <= 2 && seconds <= 2;
   // A character that no CP437 byte spells rules out every CP437 text.
   spelt_ = true;
   for (char32_t c : k_) {
@@ -104,6 +107,37 @@ bool KeywordMatcher::matchAt(const unsigned char* p, size_t n, size_t q, Hit& hi
   return true;
 }
 
+namespace {
+
+// Marks the places of one round where the pair can start: c is one of the
+// first character's bytes and the byte after it one of the second's (or a
+// CR, where those are left out, or anything for a keyword of one
+// character). Slots compares as many of each: 2 serves nearly every
+// keyword (a letter's two cases), and halves the work of a round.
+template <bool kSkipCR, size_t kSlots>
+bool markRound(const unsigned char* __restrict s, unsigned char* __restrict mark,
+               const std::array<unsigned char, 4>& first,
+               const std::array<unsigned char, 4>& second, int any) {
+  const unsigned char a0 = first[0], a1 = first[1], a2 = first[kSlots - 2], a3 = first[kSlots - 1];
+  const unsigned char b0 = second[0], b1 = second[1], b2 = second[kSlots - 2],
+                      b3 = second[kSlots - 1];
+  for (size_t j = 0; j < kBlock; ++j) {
+    const unsigned char c = s[j], d = s[j + 1];
+    int a = (c == a0) | (c == a1);
+    int b = (d == b0) | (d == b1) | (kSkipCR && d == '\r') | any;
+    if constexpr (kSlots == 4) {
+      a |= (c == a2) | (c == a3);
+      b |= (d == b2) | (d == b3);
+    }
+    mark[j] = static_cast<unsigned char>(a & b);
+  }
+  unsigned char seen = 0;
+  for (size_t j = 0; j < kBlock; ++j) seen |= mark[j];
+  return seen != 0;
+}
+
+}  // namespace
+
 // found(hit) is told each match in order, and ends the scan by answering
 // true. Places are tried where the pair's first character stands and the
 // byte after it is the second (or, where CRs are left out, a CR that may
@@ -117,22 +151,26 @@ void KeywordMatcher::scan(const unsigned char* p, size_t n, F&& found) const {
   // pair_ - 1 after it.
   const size_t hi = n - (m - pair_ - 1);
   size_t q = pair_;
-  const unsigned char a0 = first_[0], a1 = first_[1], a2 = first_[2], a3 = first_[3];
-  const unsigned char b0 = second_[0], b1 = second_[1], b2 = second_[2], b3 = second_[3];
   const int any = anySecond_ ? 1 : 0;
   Hit hit;
-  for (; slotted_ && q + kBlock <= hi && q + kBlock < n; q += kBlock) {
-    const unsigned char* __restrict s = p + q;
-    unsigned char mark[kBlock];
-    for (size_t j = 0; j < kBlock; ++j) {
-      const unsigned char c = s[j], d = s[j + 1];
-      const int a = (c == a0) | (c == a1) | (c == a2) | (c == a3);
-      const int b = (d == b0) | (d == b1) | (d == b2) | (d == b3) | (kSkipCR && d == '\r') | any;
-      mark[j] = static_cast<unsigned char>(a & b);
+  unsigned char mark[kBlock];
+  if (slotted_ && n < kBlock && n >= 24) {
+    // A name: one round over a copy padded with zero bytes, as a search
+    // tests two names of nearly every record and most hold no place at
+    // all. Marks in the padding, or too near the end, are not places.
+    unsigned char padded[kBlock + 1] = {};
+    std::memcpy(padded, p, n);
+    const bool marked = twoSlots_ ? markRound<kSkipCR, 2>(padded, mark, first_, second_, any)
+                                  : markRound<kSkipCR, 4>(padded, mark, first_, second_, any);
+    for (; marked && q < hi; ++q) {
+      if (mark[q] != 0 && matchAt<kSkipCR>(p, n, q, hit) && found(hit)) return;
     }
-    unsigned char seen = 0;
-    for (size_t j = 0; j < kBlock; ++j) seen |= mark[j];
-    if (seen == 0) continue;
+    return;
+  }
+  for (; slotted_ && q + kBlock <= hi && q + kBlock < n; q += kBlock) {
+    const bool marked = twoSlots_ ? markRound<kSkipCR, 2>(p + q, mark, first_, second_, any)
+                                  : markRound<kSkipCR, 4>(p + q, mark, first_, second_, any);
+    if (!marked) continue;
     for (size_t j = 0; j < kBlock; ++j) {
       if (mark[j] != 0 && matchAt<kSkipCR>(p, n, q + j, hit) && found(hit)) return;
     }
@@ -160,10 +198,12 @@ void KeywordMatcher::Scan(std::string_view block, std::vector<Hit>& hits) const 
              });
 }
 
-bool KeywordMatcher::In(std::string_view text) const {
+bool KeywordMatcher::In(std::string_view text) const { return In(text, base::IsASCII(text)); }
+
+bool KeywordMatcher::In(std::string_view text, bool ascii) const {
   if (k_.empty()) return false;
   // ASCII is spelt alike in CP437 and UTF-8.
-  if (base::IsASCII(text)) return InCP437(text);
+  if (ascii) return InCP437(text);
   std::u32string runes;
   runes.reserve(text.size());
   for (size_t i = 0; i < text.size();) runes.push_back(base::FoldRune(base::DecodeUTF8(text, i)));

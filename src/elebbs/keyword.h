@@ -28,6 +28,9 @@ class KeywordMatcher {
   bool Empty() const { return k_.empty(); }
   // In UTF-8 text (a name).
   bool In(std::string_view text) const;
+  // The same, for a caller that knows whether the text is ASCII: a search
+  // tests two names of every record it reads.
+  bool In(std::string_view text, bool ascii) const;
   // In CP437 text, one byte a character (a description as an entry keeps
   // it).
   bool InCP437(std::string_view text) const;
@@ -66,6 +69,7 @@ class KeywordMatcher {
   bool anySecond_ = false;  // a keyword of one character: no second byte
   bool spelt_ = false;      // whether CP437 can spell the keyword at all
   bool slotted_ = true;     // whether the slots hold every byte of the pair
+  bool twoSlots_ = false;   // whether the first two slots of each do
 };
 
 // The keyword's spans in a UTF-8 text (see KeywordMatcher::Spans).

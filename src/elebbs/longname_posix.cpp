@@ -9,6 +9,7 @@
 // kept compact: each name and its folded form side by side in an arena, a
 // small record per file, and one index sorted by folded name.
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct DirLongNames::Impl {
   base::Arena names;
   std::vector<File> files;         // files only, in directory order
   std::vector<uint32_t> byFolded;  // indices of files sorted by folded name
+  std::vector<uint64_t> heads;     // by file, headOf its folded name (sortFrom's scratch)
   std::vector<uint32_t> hits;      // Find's scratch, kept to spare allocations
 
   std::string_view nameOf(const File& f) const { return names.View(f.name, f.nameLen); }
@@ -67,9 +69,47 @@ struct DirLongNames::Impl {
       return;
     }
     byFolded.resize(files.size());
+    heads.resize(files.size());
     for (uint32_t i = 0; i < byFolded.size(); ++i) byFolded[i] = i;
-    std::sort(byFolded.begin(), byFolded.end(),
-              [&](uint32_t a, uint32_t b) { return foldedOf(a) < foldedOf(b); });
+    sortFrom(byFolded.data(), byFolded.data() + byFolded.size(), 0);
+    for (uint32_t i = 0; i < heads.size(); ++i) heads[i] = headOf(foldedOf(i));
+  }
+
+  // Sorts the files of [first, last), whose folded names agree in their
+  // first depth bytes, by the eight bytes from there as a number, then
+  // each run that agrees in those too by the next eight: names a
+  // directory holds often share a long beginning ("Big area upload
+  // number 000123.zip"), and comparing numbers in one array touches far
+  // less memory than comparing the names themselves.
+  void sortFrom(uint32_t* first, uint32_t* last, size_t depth) {
+    for (uint32_t* it = first; it != last; ++it) {
+      const std::string_view f = foldedOf(*it);
+      heads[*it] = headOf(f.substr(std::min(depth, f.size())));
+    }
+    std::sort(first, last, [&](uint32_t a, uint32_t b) { return heads[a] < heads[b]; });
+    for (uint32_t* run = first; run != last;) {
+      uint32_t* end = run;
+      bool longer = false;  // whether any name of the run goes on past these bytes
+      while (end != last && heads[*end] == heads[*run])
+        longer |= files[*end++].foldedLen > depth + 8;
+      if (end - run > 1 && longer) sortFrom(run, end, depth + 8);
+      run = end;
+    }
+  }
+
+  // Whether file i's folded name sorts before p, whose head is pHead.
+  bool before(uint32_t i, std::string_view p, uint64_t pHead) const {
+    return heads[i] != pHead ? heads[i] < pHead : foldedOf(i) < p;
+  }
+
+  // A name's first eight bytes as a number that orders as the bytes do
+  // (names hold no zero byte): most comparisons of sorting a directory of
+  // tens of thousands of names, and of looking one up, end there.
+  static uint64_t headOf(std::string_view name) {
+    uint64_t h = 0;
+    for (size_t i = 0; i < 8; ++i)
+      h = h << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0U);
+    return h;
   }
 
   bool sizeIs(File& f, uint32_t size) {
@@ -103,9 +143,10 @@ std::string_view DirLongNames::Find(std::string_view shortName, uint32_t size) {
 
   // The sorted index gives the names that begin with the prefix; the search
   // would have met them in directory order.
-  auto first = std::lower_bound(
-      m.byFolded.begin(), m.byFolded.end(), prefix,
-      [&](uint32_t i, const std::string& p) { return m.foldedOf(i) < std::string_view(p); });
+  const uint64_t head = Impl::headOf(prefix);
+  auto first =
+      std::lower_bound(m.byFolded.begin(), m.byFolded.end(), prefix,
+                       [&](uint32_t i, const std::string& p) { return m.before(i, p, head); });
   std::vector<uint32_t>& hits = m.hits;
   hits.clear();
   for (auto it = first; it != m.byFolded.end() && m.foldedOf(*it).starts_with(prefix); ++it)

@@ -86,11 +86,14 @@ Marks LoadMarks(const std::string& sysPath, int32_t userRec) {
   return loadDir(CallerMarksDir(sysPath, userRec), nullptr);
 }
 
-base::Status SaveMarks(const std::string& sysPath, int32_t userRec, int32_t node, const Marks& add) {
+base::Status SaveMarks(const std::string& sysPath, int32_t userRec, int32_t node,
+                       const Marks& add) {
   if (userRec < 1 || add.empty()) return {};
   const std::string dir = CallerMarksDir(sysPath, userRec);
-  if (base::Status s = sys::MakeDir(MarksRoot(sysPath)); !s) return base::Fail(base::Wrap("save marks", s.error()));
-  if (base::Status s = sys::MakeDir(dir); !s) return base::Fail(base::Wrap("save marks", s.error()));
+  if (base::Status s = sys::MakeDir(MarksRoot(sysPath)); !s)
+    return base::Fail(base::Wrap("save marks", s.error()));
+  if (base::Status s = sys::MakeDir(dir); !s)
+    return base::Fail(base::Wrap("save marks", s.error()));
   const std::string name = "node" + std::to_string(node) + ".mrk";
   // Read as late as possible: another node of the same caller may have
   // written since this door started. Only one door runs on a node, so a

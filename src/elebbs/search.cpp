@@ -71,23 +71,38 @@ class keywordFilter final : public Prefilter {
   void Area(std::string_view text) override {
     text_ = text;
     m_->Scan(text, hits_);
-    next_ = 0;
+    next_ = nameNext_ = 0;
   }
 
   Verdict Judge(EntryPeek& p) override {
     if (inDescription(p.StoredDescription())) return Yes;
-    return m_->In(p.DisplayName()) || m_->In(p.ShortName()) ? Yes : No;
+    const NameView shortName = p.ShortName();
+    if (m_->In(shortName.text, shortName.ascii)) return Yes;
+    // A long name used as the text file holds it is a view into the text,
+    // and the scan has found every match there already.
+    const NameView shown = p.DisplayName();
+    if (inText(shown.text)) return inScanned(shown.text, nameNext_) ? Yes : No;
+    return m_->In(shown.text, shown.ascii) ? Yes : No;
   }
 
  private:
-  bool inDescription(std::string_view d) {
-    if (d.empty() || hits_.empty()) return false;
+  bool inText(std::string_view s) const {
+    return !s.empty() && s.data() >= text_.data() &&
+           s.data() + s.size() <= text_.data() + text_.size();
+  }
+
+  bool inDescription(std::string_view d) { return !d.empty() && inScanned(d, next_); }
+
+  // Whether a match lies wholly inside bytes d of the text (CRs left out,
+  // as the scan leaves them out): the first hit from d's start on ends
+  // first of those that start there or later. Records mostly point
+  // further into the text file one after another, so the search goes on
+  // from where the last one of its kind was, a few steps and then by
+  // halves.
+  bool inScanned(std::string_view d, size_t& next) const {
+    if (hits_.empty()) return false;
     const size_t from = static_cast<size_t>(d.data() - text_.data());
-    // The first hit from the description's start on: it ends first of
-    // those that start there or later. Records mostly point further into
-    // the text file one after another, so the search goes on from the last
-    // place, a few steps and then by halves.
-    size_t i = next_;
+    size_t i = next;
     if (i > 0 && hits_[i - 1].Start >= from) i = 0;
     for (int step = 0; step < 8 && i < hits_.size() && hits_[i].Start < from; ++step) ++i;
     if (i < hits_.size() && hits_[i].Start < from) {
@@ -101,14 +116,14 @@ class keywordFilter final : public Prefilter {
                                [from](const KeywordMatcher::Hit& h) { return h.Start < from; }) -
           hits_.begin());
     }
-    next_ = i;
+    next = i;
     return i < hits_.size() && hits_[i].End <= from + d.size();
   }
 
   std::shared_ptr<const KeywordMatcher> m_;
   std::string_view text_;
   std::vector<KeywordMatcher::Hit> hits_;
-  size_t next_ = 0;
+  size_t next_ = 0, nameNext_ = 0;
 };
 
 class daysFilter final : public Prefilter {
@@ -131,7 +146,7 @@ class wildFilter final : public Prefilter {
   explicit wildFilter(std::string_view pattern) : glob_(ParseGlob(pattern)) {}
   // MatchWild reads the two names and nothing else.
   Verdict Judge(EntryPeek& p) override {
-    return glob_.Match(p.DisplayName()) || glob_.Match(p.ShortName()) ? Yes : No;
+    return glob_.Match(p.DisplayName().text) || glob_.Match(p.ShortName().text) ? Yes : No;
   }
 
  private:
