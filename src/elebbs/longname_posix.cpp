@@ -38,10 +38,16 @@ struct DirLongNames::Impl {
   std::string dir;
   bool loaded = false;
   base::Arena names;
-  std::vector<File> files;         // files only, in directory order
-  std::vector<uint32_t> byFolded;  // indices of files sorted by folded name
-  std::vector<uint64_t> heads;     // by file, headOf its folded name (sortFrom's scratch)
-  std::vector<uint32_t> hits;      // Find's scratch, kept to spare allocations
+  std::vector<File> files;  // files only, in directory order
+  // The files sorted by folded name, each beside the first eight bytes of
+  // its folded name as a number (headOf): sorting and looking up compare
+  // those in one array, and the names only where they agree.
+  struct Keyed {
+    uint64_t head = 0;
+    uint32_t file = 0;
+  };
+  std::vector<Keyed> byFolded;
+  std::vector<uint32_t> hits;  // Find's scratch, kept to spare allocations
 
   std::string_view nameOf(const File& f) const { return names.View(f.name, f.nameLen); }
   std::string_view foldedOf(uint32_t i) const {
@@ -69,37 +75,38 @@ struct DirLongNames::Impl {
       return;
     }
     byFolded.resize(files.size());
-    heads.resize(files.size());
-    for (uint32_t i = 0; i < byFolded.size(); ++i) byFolded[i] = i;
+    for (uint32_t i = 0; i < byFolded.size(); ++i) byFolded[i] = {headOf(foldedOf(i)), i};
     sortFrom(byFolded.data(), byFolded.data() + byFolded.size(), 0);
-    for (uint32_t i = 0; i < heads.size(); ++i) heads[i] = headOf(foldedOf(i));
   }
 
-  // Sorts the files of [first, last), whose folded names agree in their
-  // first depth bytes, by the eight bytes from there as a number, then
-  // each run that agrees in those too by the next eight: names a
-  // directory holds often share a long beginning ("Big area upload
-  // number 000123.zip"), and comparing numbers in one array touches far
-  // less memory than comparing the names themselves.
-  void sortFrom(uint32_t* first, uint32_t* last, size_t depth) {
-    for (uint32_t* it = first; it != last; ++it) {
-      const std::string_view f = foldedOf(*it);
-      heads[*it] = headOf(f.substr(std::min(depth, f.size())));
-    }
-    std::sort(first, last, [&](uint32_t a, uint32_t b) { return heads[a] < heads[b]; });
-    for (uint32_t* run = first; run != last;) {
-      uint32_t* end = run;
+  // Sorts [first, last), whose heads are their first eight bytes from depth
+  // on and whose names agree before that, by head, then each run that
+  // agrees in those bytes too by the next eight, and gives that run its
+  // head back: names a directory holds often share a long beginning ("Big
+  // area upload number 000123.zip").
+  void sortFrom(Keyed* first, Keyed* last, size_t depth) {
+    std::sort(first, last, [](const Keyed& a, const Keyed& b) { return a.head < b.head; });
+    for (Keyed* run = first; run != last;) {
+      Keyed* end = run;
       bool longer = false;  // whether any name of the run goes on past these bytes
-      while (end != last && heads[*end] == heads[*run])
-        longer |= files[*end++].foldedLen > depth + 8;
-      if (end - run > 1 && longer) sortFrom(run, end, depth + 8);
+      while (end != last && end->head == run->head)
+        longer |= files[end++->file].foldedLen > depth + 8;
+      if (end - run > 1 && longer) {
+        const uint64_t head = run->head;
+        for (Keyed* k = run; k != end; ++k) {
+          const std::string_view f = foldedOf(k->file);
+          k->head = headOf(f.substr(std::min(depth + 8, f.size())));
+        }
+        sortFrom(run, end, depth + 8);
+        for (Keyed* k = run; k != end; ++k) k->head = head;
+      }
       run = end;
     }
   }
 
-  // Whether file i's folded name sorts before p, whose head is pHead.
-  bool before(uint32_t i, std::string_view p, uint64_t pHead) const {
-    return heads[i] != pHead ? heads[i] < pHead : foldedOf(i) < p;
+  // Whether k's folded name sorts before p, whose head is pHead.
+  bool before(const Keyed& k, std::string_view p, uint64_t pHead) const {
+    return k.head != pHead ? k.head < pHead : foldedOf(k.file) < p;
   }
 
   // A name's first eight bytes as a number that orders as the bytes do
@@ -144,13 +151,13 @@ std::string_view DirLongNames::Find(std::string_view shortName, uint32_t size) {
   // The sorted index gives the names that begin with the prefix; the search
   // would have met them in directory order.
   const uint64_t head = Impl::headOf(prefix);
-  auto first =
-      std::lower_bound(m.byFolded.begin(), m.byFolded.end(), prefix,
-                       [&](uint32_t i, const std::string& p) { return m.before(i, p, head); });
+  auto first = std::lower_bound(
+      m.byFolded.begin(), m.byFolded.end(), prefix,
+      [&](const Impl::Keyed& k, const std::string& p) { return m.before(k, p, head); });
   std::vector<uint32_t>& hits = m.hits;
   hits.clear();
-  for (auto it = first; it != m.byFolded.end() && m.foldedOf(*it).starts_with(prefix); ++it)
-    hits.push_back(*it);
+  for (auto it = first; it != m.byFolded.end() && m.foldedOf(it->file).starts_with(prefix); ++it)
+    hits.push_back(it->file);
   if (hits.empty()) return "";
   // A lone file is the answer whatever its size, so it needs no stat.
   if (hits.size() == 1) return m.nameOf(m.files[hits.front()]);
