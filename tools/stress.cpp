@@ -220,7 +220,9 @@ void runCaller(int i, const std::string& node, const Script& script, Outcome& ou
   (void)door.Send("t");
   if (!caller.Until([&](const testsupport::VtScreen& s) { return showsTags(s, script.tags); },
                     limit)) {
-    out.detail = "the tag screen never showed the scripted tags; last screen:\n" +
+    std::string want;
+    for (const std::string& t : script.tags) want += (want.empty() ? "" : ", ") + t;
+    out.detail = "the tag screen never showed the scripted tags (" + want + "); last screen:\n" +
                  caller.Screen().Dump() + "\n" + door.Stderr();
     return;
   }
@@ -292,7 +294,8 @@ int main(int argc, char** argv) {
     u.name = doorproc::Door32{}.realName;
     u.handle = doorproc::Door32{}.alias;
     u.fileArea = 3;
-    if (base::Status s = fixture::WriteBytes(nodes.back() + "/EXITINFO.BBS", testsupport::ExitInfo(u));
+    if (base::Status s =
+            fixture::WriteBytes(nodes.back() + "/EXITINFO.BBS", testsupport::ExitInfo(u));
         !s) {
       std::fprintf(stderr, "stress: %s\n", s.error().Text().c_str());
       return 1;
