@@ -20,17 +20,27 @@ using Conn = testsupport::SocketConn;
 TEST(DoorSock, ReadDeadlines) {
   Conn c;
   ASSERT_TRUE(c.s);
-  // A deadline already past fails before the socket is looked at: the
-  // bytes waiting there stay for the next read.
+  // A deadline already past still gives what has come, without waiting:
+  // a door that did not have the processor for a while must not take the
+  // rest of a key, already there, for silence. With nothing there it
+  // fails at once.
   c.callerSends("queued");
-  ASSERT_TRUE(c.s->SetReadDeadline(sys::Now() - 1ms));
   char b[8];
-  auto r = c.s->Read(b, sizeof b);
+  // Its first byte read as it comes: the rest has come with it.
+  ASSERT_TRUE(c.s->SetReadDeadline(sys::Now() + 10s));
+  auto r = c.s->Read(b, 1);
+  ASSERT_TRUE(r) << r.error().Text();
+  ASSERT_TRUE(c.s->SetReadDeadline(sys::Now() - 1s));
+  r = c.s->Read(b, sizeof b);
+  ASSERT_TRUE(r) << r.error().Text();
+  EXPECT_EQ(std::string(b, *r), "ueued");
+  auto looked = sys::Now();
+  r = c.s->Read(b, sizeof b);
   ASSERT_FALSE(r);
   EXPECT_TRUE(base::Is(r.error(), base::ErrDeadline()));
   EXPECT_EQ(r.error().Text(), "i/o timeout");
+  EXPECT_LT(sys::Now() - looked, 1s);
   ASSERT_TRUE(c.s->SetReadDeadline(sys::Time{}));
-  EXPECT_EQ(c.read(), "queued");
 
   // A deadline ahead with nothing coming: the deadline error, not before
   // the deadline.

@@ -1,12 +1,12 @@
 // The polling read and write loops of the Windows socket stream, over a
 // scripted socket and a clock that moves only when the loop sleeps: the
 // steps, the deadlines and the error classes, without a socket or waiting.
-#include "comm/sockpoll.h"
-
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <vector>
+
+#include "comm/sockpoll.h"
 
 namespace {
 
@@ -65,7 +65,9 @@ class FakeSocket : public comm::SocketCalls {
     received.append(buf, static_cast<size_t>(n));
     return n;
   }
-  base::Error errorFor(int code) override { return base::SysError("socket error " + std::to_string(code), code); }
+  base::Error errorFor(int code) override {
+    return base::SysError("socket error " + std::to_string(code), code);
+  }
   sys::Time now() override { return clock; }
   void sleep(sys::Duration d) override {
     sleeps.push_back(d);
@@ -95,13 +97,21 @@ TEST(SockPoll, DeadlineEndsTheWaitWithoutOverrun) {
   EXPECT_EQ(s.sleeps, (std::vector<sys::Duration>{20ms, 20ms, 10ms}));
   EXPECT_EQ(s.clock, start + 50ms);
 
-  // A deadline already past: no socket call at all.
+  // A deadline already past: one look, without waiting. What has come is
+  // read (a door that did not have the processor for a while must not take
+  // it for silence); with nothing there, the deadline error.
   FakeSocket past;
   auto p = pollRead(past, past.clock - 1ms, buf, sizeof buf);
   ASSERT_FALSE(p);
   EXPECT_TRUE(base::Is(p.error(), base::ErrDeadline()));
-  EXPECT_EQ(past.calls, 0);
   EXPECT_TRUE(past.sleeps.empty());
+  FakeSocket waiting;
+  waiting.avail = {4};
+  waiting.recvs = {{4}};
+  auto w = pollRead(waiting, waiting.clock - 1ms, buf, sizeof buf);
+  ASSERT_TRUE(w) << w.error().Text();
+  EXPECT_EQ(*w, 4u);
+  EXPECT_TRUE(waiting.sleeps.empty());
 }
 
 TEST(SockPoll, ReceiveErrorClasses) {

@@ -4,6 +4,8 @@
 // them (Ctrl-C as byte 3, Enter as CR, no echo), and put back as it was
 // found when the stream closes. Reads honour deadlines, so a lone ESC is a
 // key after 150 ms here too.
+#include "comm/console_posix.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,13 +20,12 @@
 #include <cstring>
 #include <optional>
 
+#include "base/cp437.h"
 #include "comm/consoletext.h"
-#include "comm/console_posix.h"
 #include "comm/deadline.h"
 #include "comm/fdwait_posix.h"
 #include "comm/linequeue.h"
 #include "comm/link.h"
-#include "base/cp437.h"
 #include "sys/env.h"
 #include "sys/signals.h"
 
@@ -73,8 +74,7 @@ outputPath nonBlockingOutput(int out) {
 // The far end of standard output is gone: a hung-up terminal, a closed
 // pipe or socket.
 bool isGone(int e) {
-  return e == EPIPE || e == EIO || e == ECONNRESET || e == ENOTCONN || e == ESHUTDOWN ||
-         e == ENXIO;
+  return e == EPIPE || e == EIO || e == ECONNRESET || e == ENOTCONN || e == ESHUTDOWN || e == ENXIO;
 }
 
 class stdioStream final : public Stream {
@@ -99,7 +99,9 @@ class stdioStream final : public Stream {
   base::Result<size_t> Read(char* buf, size_t len) override {
     if (len == 0) return size_t{0};
     const sys::Time deadline = rdeadline_;
-    for (;;) {
+    // The first round looks at what has come even when the deadline has
+    // passed (see the socket's Read).
+    for (bool looked = false;; looked = true) {
       if (sys::StopSignal() != 0) return base::Fail(base::ErrStopped());
       if (!ready_.empty()) {
         size_t n = std::min(len, ready_.size());
@@ -107,7 +109,7 @@ class stdioStream final : public Stream {
         ready_.erase(0, n);
         return n;
       }
-      if (timedOut(deadline, sys::Now())) return base::Fail(base::ErrDeadline());
+      if (looked && timedOut(deadline, sys::Now())) return base::Fail(base::ErrDeadline());
       int ev = pollUntil(in_, POLLIN, deadline);
       if (ev == 0) continue;
       if (ev < 0) return base::Fail(base::Wrap("read console", sysErr(errno)));
@@ -217,7 +219,7 @@ base::Result<std::unique_ptr<Stream>> CallerStdio() {
   // The caller's connection (a telnet daemon's pseudo-terminal or socket)
   // closing under a write must end the session, not kill the door.
   ::signal(SIGPIPE, SIG_IGN);
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = onHangUp;
   ::sigemptyset(&sa.sa_mask);
   (void)::sigaction(SIGHUP, &sa, nullptr);
@@ -263,7 +265,7 @@ void HideConsole() {}
 
 ScreenSize ConsoleScreenSize() {
   for (int fd : {STDOUT_FILENO, STDIN_FILENO}) {
-    struct winsize ws{};
+    struct winsize ws {};
     if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
       return {ws.ws_row, ws.ws_col};
     }

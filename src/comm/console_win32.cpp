@@ -14,9 +14,9 @@
 // wait here as well as on the socket.
 #include <windows.h>
 
+#include "base/cp437.h"
 #include "comm/deadline.h"
 #include "comm/link.h"
-#include "base/cp437.h"
 #include "sys/wide_win32.h"
 
 namespace comm {
@@ -29,7 +29,9 @@ bool g_haveSaved = false;
 
 constexpr std::chrono::milliseconds kPipeStep{20};
 
-base::Error lastError(const char* op) { return base::Wrap(op, sys::win::CodeError(GetLastError())); }
+base::Error lastError(const char* op) {
+  return base::Wrap(op, sys::win::CodeError(GetLastError()));
+}
 
 bool isConsole(HANDLE h) {
   DWORD mode;
@@ -67,14 +69,17 @@ class stdioStream final : public Stream {
   base::Result<size_t> Read(char* buf, size_t len) override {
     if (len == 0) return size_t{0};
     const sys::Time deadline = rdeadline_;
-    for (;;) {
+    // The first round looks at what has come even when the deadline has
+    // passed: a door that did not have the processor for a while must not
+    // take keys already typed for silence.
+    for (bool looked = false;; looked = true) {
       if (!ready_.empty()) {
         size_t n = std::min(len, ready_.size());
         ready_.copy(buf, n);
         ready_.erase(0, n);
         return n;
       }
-      if (timedOut(deadline, sys::Now())) return base::Fail(base::ErrDeadline());
+      if (looked && timedOut(deadline, sys::Now())) return base::Fail(base::ErrDeadline());
       switch (inKind_) {
         case InKind::Console: {
           auto s = readConsole(deadline);

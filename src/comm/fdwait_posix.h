@@ -27,7 +27,9 @@ inline int pollUntil(int fd, short events, sys::Time deadline) {
   if (sys::StopSignal() != 0) return 0;
   if (deadline != sys::Time{}) {
     auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - sys::Now());
-    if (left.count() <= 0) return 0;
+    // A deadline already past still looks, without waiting, at what has
+    // come.
+    if (left.count() < 0) left = std::chrono::nanoseconds::zero();
     ts.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
     ts.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
     tsp = &ts;

@@ -77,9 +77,12 @@ class doorSock final : public Stream {
   base::Result<size_t> Read(char* buf, size_t len) override {
     if (len == 0) return size_t{0};
     const sys::Time deadline = rdeadline_;
-    for (;;) {
+    // The first round looks at what has come even when the deadline has
+    // passed: a door that did not have the processor for a while must not
+    // take bytes already there for silence.
+    for (bool looked = false;; looked = true) {
       if (sys::StopSignal() != 0) return base::Fail(base::ErrStopped());
-      if (timedOut(deadline, sys::Now())) return base::Fail(base::ErrDeadline());
+      if (looked && timedOut(deadline, sys::Now())) return base::Fail(base::ErrDeadline());
       int ev = pollUntil(h_, POLLIN, deadline);
       if (ev == 0) continue;
       if (ev < 0) {

@@ -37,8 +37,11 @@ void sleepUntil(SocketCalls& s, sys::Time deadline, sys::Duration step) {
 }
 
 base::Result<size_t> pollRead(SocketCalls& s, sys::Time deadline, char* buf, size_t len) {
-  for (;;) {
-    if (timedOut(deadline, s.now())) return base::Fail(base::ErrDeadline());
+  // The first round looks at what has come even when the deadline has
+  // passed: a door that did not have the processor for a while must not
+  // take bytes already there for silence.
+  for (bool looked = false;; looked = true) {
+    if (looked && timedOut(deadline, s.now())) return base::Fail(base::ErrDeadline());
     if (isReset(s.pendingError())) return base::Fail(base::ErrEOF());
     int code = 0;
     long avail = s.available(code);
