@@ -1,7 +1,5 @@
 #include "elebbs/keyword.h"
 
-#include <cstring>
-
 #include "base/cp437.h"
 #include "base/text.h"
 
@@ -154,19 +152,6 @@ void KeywordMatcher::scan(const unsigned char* p, size_t n, F&& found) const {
   const int any = anySecond_ ? 1 : 0;
   Hit hit;
   unsigned char mark[kBlock];
-  if (slotted_ && n < kBlock && n >= 24) {
-    // A name: one round over a copy padded with zero bytes, as a search
-    // tests two names of nearly every record and most hold no place at
-    // all. Marks in the padding, or too near the end, are not places.
-    unsigned char padded[kBlock + 1] = {};
-    std::memcpy(padded, p, n);
-    const bool marked = twoSlots_ ? markRound<kSkipCR, 2>(padded, mark, first_, second_, any)
-                                  : markRound<kSkipCR, 4>(padded, mark, first_, second_, any);
-    for (; marked && q < hi; ++q) {
-      if (mark[q] != 0 && matchAt<kSkipCR>(p, n, q, hit) && found(hit)) return;
-    }
-    return;
-  }
   for (; slotted_ && q + kBlock <= hi && q + kBlock < n; q += kBlock) {
     const bool marked = twoSlots_ ? markRound<kSkipCR, 2>(p + q, mark, first_, second_, any)
                                   : markRound<kSkipCR, 4>(p + q, mark, first_, second_, any);
